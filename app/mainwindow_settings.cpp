@@ -1,0 +1,128 @@
+#include "mainwindow.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+namespace {
+
+// Tarvix.ini in the per-user application-data folder.
+std::unique_ptr<QSettings> openSettings()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvix"));
+}
+
+} // namespace
+
+void MainWindow::loadSettings()
+{
+    const auto settings = openSettings();
+    if (settings->contains(QStringLiteral("Window/Geometry")))
+        setGeometry(settings->value(QStringLiteral("Window/Geometry")).toRect());
+    if (settings->contains(QStringLiteral("Window/State")))
+        restoreState(settings->value(QStringLiteral("Window/State")).toByteArray(), 0);
+
+    titleVisible = settings->value(QStringLiteral("Window/Title"), false).toBool();
+    applyDockTitles(titleVisible);
+    ui.actionHideTitle->setChecked(titleVisible);
+
+    recentFilePath = settings->value(QStringLiteral("Path/RecentFilePath"), QCoreApplication::applicationDirPath()).toString();
+    preamFilePath = settings->value(QStringLiteral("Path/PreamFilePath"), QString()).toString();
+    sampleRate = settings->value(QStringLiteral("Sett/DefSampleRate"), QStringLiteral("11025")).toUInt();
+
+    showGrid = settings->value(QStringLiteral("Sett/ShowGrid"), false).toBool();
+    on_actionShowGrid_triggered(showGrid);
+    ui.actionShowGrid->setChecked(showGrid);
+
+    const bool zoom = settings->value(QStringLiteral("Sett/ZoomAll"), false).toBool();
+    ui.spectrWidget->zoomChange(zoom ? 1 : 0);
+    ui.sonogramWidget->zoomChange(zoom ? 1 : 0);
+    zoomAll = zoom;
+    ui.actionZoom->setChecked(zoomAll);
+}
+
+void MainWindow::saveSettings()
+{
+    const auto settings = openSettings();
+    settings->setValue(QStringLiteral("Window/Geometry"), geometry());
+    settings->setValue(QStringLiteral("Window/State"), saveState(0));
+    settings->setValue(QStringLiteral("Window/Title"), titleVisible);
+    settings->setValue(QStringLiteral("Path/RecentFilePath"), recentFilePath);
+    settings->setValue(QStringLiteral("Path/PreamFilePath"), preamFilePath);
+    settings->setValue(QStringLiteral("Sett/DefSampleRate"), static_cast<qint64>(sampleRate));
+    settings->setValue(QStringLiteral("Sett/ShowGrid"), showGrid);
+    settings->setValue(QStringLiteral("Sett/ZoomAll"), zoomAll);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    event->accept();
+}
+
+void MainWindow::applyDockTitles(bool _visible)
+{
+    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
+        // The old empty title widget goes, so switching back and forth leaves at most one.
+        QWidget *old = dock->titleBarWidget();
+        dock->setTitleBarWidget(_visible ? nullptr : new QWidget(dock));
+        delete old;
+        dock->setFeatures(dock->features() & ~QDockWidget::DockWidgetVerticalTitleBar);
+    }
+}
+
+void MainWindow::on_actionHideTitle_triggered(bool _visible)
+{
+    titleVisible = _visible;
+    applyDockTitles(_visible);
+}
+
+void MainWindow::on_actionShowGrid_triggered(bool _showGrid)
+{
+    showGrid = _showGrid;
+    ui.sonogramWidget->setShowGrid(_showGrid);
+    ui.spectrWidget->setShowGrid(_showGrid);
+    ui.detectorWidget->setShowGrid(_showGrid);
+    ui.phasePlanWidget->setShowGrid(_showGrid);
+}
+
+void MainWindow::on_actionZoom_triggered(bool _zoomAll)
+{
+    ui.spectrWidget->zoomChange(_zoomAll ? 1 : 0);
+    ui.sonogramWidget->zoomChange(_zoomAll ? 1 : 0);
+    zoomAll = _zoomAll;
+}
+
+void MainWindow::on_actionLockBrightness_triggered(bool checked)
+{
+    ui.sonogramWidget->slotLockBrightness(checked);
+}
+
+void MainWindow::on_brightSlider_valueChanged(int value)
+{
+    ui.sonogramWidget->slotSonoSetBrightLevel(value);
+}
+
+void MainWindow::slotShortcutF11()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    const QString text =
+        tr("Tarvix Spectrum Analyzer<br>"
+           "<b>Developers:</b> <a href=\"mailto:team@tarvix.example\">the Tarvix team</a><br>"
+           "<b>Website:</b> <a href=\"https://tarvix.example\">tarvix.example</a><br>"
+           "Version of %1, %2")
+            .arg(QStringLiteral(__DATE__), QSysInfo::buildCpuArchitecture());
+    QMessageBox::about(this, tr("Tarvix"), text);
+}

@@ -1,0 +1,68 @@
+#include "userprompts.h"
+
+#include <QFileDialog>
+
+namespace UserPrompts {
+namespace {
+
+FileNameHandler openHandler;
+FileNameHandler saveHandler;
+MessageHandler messageHandler;
+ExecHandler execHandler;
+
+} // namespace
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (openHandler)
+        return openHandler(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (saveHandler)
+        return saveHandler(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    if (messageHandler) {
+        messageHandler(parent, icon, title, text);
+        return;
+    }
+    switch (icon) {
+    case QMessageBox::Warning:
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+        break;
+    case QMessageBox::Critical:
+        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+        break;
+    default:
+        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        break;
+    }
+}
+
+int exec(QDialog *dialog)
+{
+    if (execHandler)
+        return execHandler(dialog);
+    return dialog->exec();
+}
+
+void setOpenFileHandler(FileNameHandler handler) { openHandler = std::move(handler); }
+void setSaveFileHandler(FileNameHandler handler) { saveHandler = std::move(handler); }
+void setMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
+void setExecHandler(ExecHandler handler) { execHandler = std::move(handler); }
+
+void resetHandlers()
+{
+    openHandler = nullptr;
+    saveHandler = nullptr;
+    messageHandler = nullptr;
+    execHandler = nullptr;
+}
+
+} // namespace UserPrompts

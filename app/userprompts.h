@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The modal questions the main window asks. Tests replace the handlers to answer them
+// without a human; the program uses the toolkit's dialogs.
+namespace UserPrompts {
+
+using FileNameHandler = std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
+                                              const QString &filter)>;
+using MessageHandler = std::function<void(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                          const QString &text)>;
+using ExecHandler = std::function<int(QDialog *dialog)>;
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text);
+int exec(QDialog *dialog);
+
+void setOpenFileHandler(FileNameHandler handler);
+void setSaveFileHandler(FileNameHandler handler);
+void setMessageHandler(MessageHandler handler);
+void setExecHandler(ExecHandler handler);
+void resetHandlers();
+
+} // namespace UserPrompts

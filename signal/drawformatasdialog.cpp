@@ -1,0 +1,50 @@
+#include "drawformatasdialog.h"
+
+#include <QPushButton>
+
+DRAWFormatAsDialog::DRAWFormatAsDialog(QWidget *parent) : QDialog(parent)
+{
+    ui.setupUi(this);
+    ui.sampleRateListWidget->setCurrentRow(0);
+    ui.resolutionComboBox->setCurrentIndex(1);
+    // Every view divides by the rate, so OK stays off until the text is a usable rate.
+    connect(ui.sampleRateLineEdit, &QLineEdit::textChanged, this, &DRAWFormatAsDialog::updateAcceptable);
+    updateAcceptable();
+}
+
+bool isAcceptableSampleRate(const QString &text)
+{
+    bool ok = false;
+    const int rate = text.toInt(&ok, 10);
+    return ok && rate > 0;
+}
+
+void DRAWFormatAsDialog::updateAcceptable()
+{
+    const bool acceptable = isAcceptableSampleRate(ui.sampleRateLineEdit->text());
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(acceptable);
+    ui.sampleRateLineEdit->setToolTip(acceptable ? QString()
+                                                 : tr("The sample rate must be a whole number from 1 to 2147483647"));
+}
+
+void DRAWFormatAsDialog::setSampleRate(int _rate)
+{
+    ui.sampleRateLineEdit->setText(QString::number(_rate));
+}
+
+int DRAWFormatAsDialog::sampleRate() const
+{
+    return static_cast<int>(ui.sampleRateLineEdit->text().toUInt(nullptr, 10));
+}
+
+int DRAWFormatAsDialog::resolution() const
+{
+    switch (ui.resolutionComboBox->currentIndex()) {
+    case 0:
+        return 8;
+    case 2:
+        return 32;
+    default:
+        return 16;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui_drawformatasdialog.h"
+
+#include <QDialog>
+
+// Asks how to read a headerless recording: its sample rate and the resolution of I and Q.
+class DRAWFormatAsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DRAWFormatAsDialog(QWidget *parent = nullptr);
+
+    void setSampleRate(int _rate);
+    int sampleRate() const;
+    int resolution() const;
+
+private:
+    void updateAcceptable();
+
+    Ui_RAWFormatAsDialog ui;
+};
+
+// A sample rate the program can divide by: a whole number from 1 to 2147483647.
+bool isAcceptableSampleRate(const QString &text);
