@@ -1,0 +1,130 @@
+// One block through the whole program: read, convert, and all four views, against the frame
+// engine alone on the same block. `bench_pipeline --memory` instead reports the peak resident
+// memory of one 2^24-sample block per sample.
+#include "frameengine.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+// A noisy carrier, written in small pieces so writing never costs the memory being measured.
+QString writeRecording(const QString &folder, qint64 samples)
+{
+    const QString path = folder + QStringLiteral("/pipeline_%1.sgn").arg(samples);
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QVector<qint16> chunk(2 * 65536);
+    quint32 seed = 12345;
+    for (qint64 done = 0; done < samples; done += 65536) {
+        const int n = int(std::min<qint64>(65536, samples - done));
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double phase = 2.0 * M_PI * 0.1 * double(done + i);
+            const int noise = int(seed >> 24) - 128;
+            chunk[2 * i] = qint16(8000 * std::cos(phase) + noise);
+            chunk[2 * i + 1] = qint16(8000 * std::sin(phase) - noise);
+        }
+        file.write(reinterpret_cast<const char *>(chunk.constData()), qint64(n) * 4);
+    }
+    return path;
+}
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+MainWindow &window()
+{
+    static MainWindow *w = [] {
+        auto *created = new MainWindow;
+        created->show();
+        QApplication::processEvents();
+        return created;
+    }();
+    return *w;
+}
+
+void BM_BlockPipeline(benchmark::State &state)
+{
+    const qint64 n = state.range(0);
+    MainWindow &w = window();
+    w.openSignalFile(writeRecording(scratch().path(), n), 48000);
+    for (auto _ : state) {
+        w.readBlock(0, n);
+        benchmark::DoNotOptimize(w.currentBlock().constData());
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BlockPipeline)->Arg(1 << 18)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+
+void BM_PipelineFrames(benchmark::State &state)
+{
+    const qint64 n = state.range(0);
+    MainWindow &w = window();
+    w.openSignalFile(writeRecording(scratch().path(), n), 48000);
+    const SampleBlock block = w.currentBlock();
+    QVector<float> frames;
+    const FrameSettings settings;  // W = 512, no window, Log off
+    for (auto _ : state) {
+        computeFrameData(block, frames, settings);
+        benchmark::DoNotOptimize(frames.constData());
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PipelineFrames)->Arg(1 << 18)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int measureMemory()
+{
+    const qint64 n = qint64(1) << 24;
+    const QString path = writeRecording(scratch().path(), n);
+    MainWindow &w = window();
+    w.openSignalFile(path, 48000);  // the default block of 200000 samples
+    const long before = peakResidentKiB();
+    w.readBlock(0, n);
+    const long after = peakResidentKiB();
+    const double perSample = double(after - before) * 1024.0 / double(n);
+    std::printf("peak resident memory of one %lld-sample block: %.1f bytes per sample "
+                "(peak %ld KiB before, %ld KiB after)\n",
+                static_cast<long long>(n), perSample, before, after);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--memory") == 0)
+            return measureMemory();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
