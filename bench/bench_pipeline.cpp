@@ -117,7 +117,9 @@ int measureMemory()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The window treats a first argument as a recording to open, so it sees none of ours.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QStandardPaths::setTestModeEnabled(true);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory") == 0)
