@@ -51,13 +51,15 @@ bool replaceFileContent(const QString &_path, const QByteArray &_content, QStrin
         return false;
     }
     QSaveFile file(_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so a short write shows here: a buffered QSaveFile flushes at commit and then
+    // ignores the failed flush, committing a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (_error)
             *_error = file.errorString();
         return false;
     }
     file.setPermissions(original.permissions());
-    if (file.write(_content) != _content.size()) {
+    if (file.write(_content) != _content.size() || !file.flush()) {
         if (_error)
             *_error = file.errorString();
         file.cancelWriting();
