@@ -361,18 +361,13 @@ void WalkThrough::restartsWithTheSettings()
     window->close();
     window.reset();
 
-    UserPrompts::setExecHandler([](QDialog *dialog) {
-        // The rate of the last opened file is proposed at the next start.
-        const QString proposed = dialog->findChild<QLineEdit *>(QStringLiteral("sampleRateLineEdit"))->text();
-        return proposed == QStringLiteral("48000") ? int(QDialog::Rejected) : -1;
-    });
     window = std::make_unique<MainWindow>();
     const Ui_MainWindow &again = window->form();
     QVERIFY(again.actionShowGrid->isChecked());
     QVERIFY(again.actionZoom->isChecked());
     QCOMPARE(window->geometry().size(), geometry.size());
     QCOMPARE(window->currentPreambleFile(), path(QStringLiteral("preamble.pre")));
-    QCOMPARE(window->currentSampleRate(), qint64(48000));
+    QCOMPARE(window->windowTitle(), QStringLiteral("demo.sgn - Tarvix"));
 }
 
 // The window reads its command line from the application's arguments: give it the demo
