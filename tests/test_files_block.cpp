@@ -3,6 +3,7 @@
 
 #include "blockfile.h"
 #include "files_fixture.h"
+#include "windowtestmain.h"
 #include "rawsamples.h"
 
 #include <QCheckBox>
@@ -325,5 +326,5 @@ void TestFilesBlock::sparseFileBeyond4GiB()
     QCOMPARE(w->currentBlock().size(), 1000);
 }
 
-QTEST_MAIN(TestFilesBlock)
+TARVIX_WINDOW_TEST_MAIN(TestFilesBlock)
 #include "test_files_block.moc"

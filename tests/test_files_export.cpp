@@ -3,6 +3,7 @@
 
 #include "blockexport.h"
 #include "files_fixture.h"
+#include "windowtestmain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -306,5 +307,5 @@ void TestFilesExport::failedWriteWarnsAndLeavesNoFile()
     QCOMPARE(QFileInfo(target).size(), qint64(50000 * 4));
 }
 
-QTEST_MAIN(TestFilesExport)
+TARVIX_WINDOW_TEST_MAIN(TestFilesExport)
 #include "test_files_export.moc"

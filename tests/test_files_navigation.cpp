@@ -4,6 +4,7 @@
 #include "blockexport.h"
 #include "blocknavigation.h"
 #include "files_fixture.h"
+#include "windowtestmain.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -221,5 +222,5 @@ void TestFilesNavigation::frequencyPickRetunesTheCentre()
     QVERIFY2(proposed.contains(QStringLiteral("(IQ_Fc-8500_Fd48000_Sb0)")), qPrintable(proposed));
 }
 
-QTEST_MAIN(TestFilesNavigation)
+TARVIX_WINDOW_TEST_MAIN(TestFilesNavigation)
 #include "test_files_navigation.moc"

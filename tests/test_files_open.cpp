@@ -2,6 +2,7 @@
 // drag and drop, and stepping through the recordings of a folder.
 
 #include "files_fixture.h"
+#include "windowtestmain.h"
 #include "folderstep.h"
 
 #include <QDragEnterEvent>
@@ -384,5 +385,5 @@ void TestFilesOpen::steppedFileNameArithmetic()
     QCOMPARE(steppedFileName({}, QStringLiteral("a.sgn"), FolderStep::Next), QString());
 }
 
-QTEST_MAIN(TestFilesOpen)
+TARVIX_WINDOW_TEST_MAIN(TestFilesOpen)
 #include "test_files_open.moc"
