@@ -392,7 +392,9 @@ void TestDetector::correlationModeHidesMarkers()
 
     const QVector<float> correlation(block.size() + 40, 1.0f);
     detector->showCorrelation(&correlation);
-    QCOMPARE(countInColumn(picture(*detector), 50, blue), 0);
+    const QImage shown = picture(*detector);
+    for (int x = 0; x < plotWidth; ++x)
+        QCOMPARE(countInColumn(shown, x, blue), 0);
     dragBand(*detector, QPoint(0, 10), QPoint(plotWidth - 1, 60));
     QVERIFY(pressDelete(*detector).isEmpty());
 
