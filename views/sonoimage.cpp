@@ -102,13 +102,23 @@ static void paintBinsOneToOne(QRgb *row, const float *levels, int bins, const QR
         row[j] = palette[paletteIndex(levels[j])];
 }
 
-static void paintRuns(QRgb *row, const float *levels, int validBins, const QVector<ColumnRun> &runs,
-                      const QRgb *palette)
+static void paintRuns(QRgb *row, const float *levels, const QVector<ColumnRun> &runs, const QRgb *palette)
 {
-    for (const ColumnRun &run : runs) {
-        if (run.bin >= validBins)
-            continue;
+    for (const ColumnRun &run : runs)
         std::fill(row + run.x0, row + run.x1, palette[paletteIndex(levels[run.bin])]);
+}
+
+// A row whose frame is cut short by the end of the levels: the bins that exist are painted in
+// order, so a column keeps the last bin that exists rather than the background.
+static void paintPartialRow(QRgb *row, const float *levels, int validBins, int plotWidth, int windowSize,
+                            const QRgb *palette)
+{
+    const float kx = float(plotWidth) / float(windowSize);
+    for (int j = 0; j < validBins; ++j) {
+        const QRgb color = palette[paletteIndex(levels[j])];
+        const int x0 = int(float(j) * kx);
+        for (int k = 0; float(k) < kx && x0 + k < plotWidth; ++k)
+            row[x0 + k] = color;
     }
 }
 
@@ -139,8 +149,10 @@ void renderSonogram(QImage &plot, const QImage &background, const QVector<float>
         auto *row = reinterpret_cast<QRgb *>(plot.scanLine(int(i)));
         if (layout.zoomMode == 0)
             paintBinsOneToOne(row, data + base, std::min(validBins, plotWidth), colors);
+        else if (validBins == W)
+            paintRuns(row, data + base, runs, colors);
         else
-            paintRuns(row, data + base, validBins, runs, colors);
+            paintPartialRow(row, data + base, validBins, plotWidth, W, colors);
     }
 }
 
