@@ -26,6 +26,8 @@ private slots:
     void rescaleLockedKeepsRange();
     void rescaleFlatRangeGivesBackground();
     void rescaleEmptyIsLeftAlone();
+    void indicesMatchRescaleThenIndex_data();
+    void indicesMatchRescaleThenIndex();
     void sonogramMatchesPixelReference_data();
     void sonogramMatchesPixelReference();
     void sonogramZoomSpreadsBins();
@@ -157,8 +159,47 @@ void TestSonoImage::rescaleEmptyIsLeftAlone()
     QCOMPARE(range.levelMax, 3.0f);
 }
 
+void TestSonoImage::indicesMatchRescaleThenIndex_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("measure");
+    QTest::addColumn<float>("lo");
+    QTest::addColumn<float>("hi");
+    QTest::newRow("default brightness, 1003 values") << 1003 << true << 100.0f << 355.0f;
+    QTest::newRow("darkest, 8 values") << 8 << true << 0.0f << 255.0f;
+    QTest::newRow("brightest, 5 values") << 5 << true << 200.0f << 455.0f;
+    QTest::newRow("locked range, 77 values") << 77 << false << 100.0f << 355.0f;
+}
+
+void TestSonoImage::indicesMatchRescaleThenIndex()
+{
+    QFETCH(int, count);
+    QFETCH(bool, measure);
+    QFETCH(float, lo);
+    QFETCH(float, hi);
+    QRandomGenerator random(count);
+    QVector<float> values(count);
+    for (float &v : values)
+        v = float(random.bounded(60.0) - 30.0);
+    if (count > 8) {
+        values[3] = std::numeric_limits<float>::quiet_NaN();
+        values[7] = std::numeric_limits<float>::infinity();
+    }
+    LevelRange rangeA{-10.0f, 10.0f};
+    LevelRange rangeB = rangeA;
+    QVector<float> rescaled = values;
+    rescaleLevels(rescaled, lo, hi, measure, rangeA);
+    QVector<quint8> indices;
+    rescaleToPaletteIndices(values, lo, hi, measure, rangeB, indices);
+    QCOMPARE(rangeB.levelMin, rangeA.levelMin);
+    QCOMPARE(rangeB.levelMax, rangeA.levelMax);
+    QCOMPARE(indices.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(int(indices[i]), paletteIndex(rescaled[i]));
+}
+
 // The picture exactly as it is described pixel by pixel, with setPixel: the reference.
-static QImage referenceSonogram(const QImage &background, const QVector<float> &levels, int W, int firstRow,
+static QImage referenceSonogram(const QImage &background, const QVector<quint8> &levels, int W, int firstRow,
                                 int zoomMode, const QVector<QRgb> &palette)
 {
     QImage plot = background.copy();
@@ -169,7 +210,7 @@ static QImage referenceSonogram(const QImage &background, const QVector<float> &
             const qint64 index = qint64(firstRow + i) * W + j;
             if (index >= levels.size())
                 continue;
-            const QRgb color = palette[paletteIndex(levels[int(index)])];
+            const QRgb color = palette[levels[int(index)]];
             if (zoomMode == 0) {
                 plot.setPixel(j, i, color);
                 continue;
@@ -215,9 +256,9 @@ void TestSonoImage::sonogramMatchesPixelReference()
     QFETCH(int, zoomMode);
 
     QRandomGenerator random(42);
-    QVector<float> levels(frames * windowSize + extra);
-    for (float &level : levels)
-        level = float(random.bounded(320.0) - 20.0);
+    QVector<quint8> levels(frames * windowSize + extra);
+    for (quint8 &level : levels)
+        level = quint8(random.bounded(256));
     QImage background(plotWidth, plotHeight, QImage::Format_ARGB32);
     background.fill(QColor(10, 20, 30));
     QVector<QRgb> palette = buildColorRamp(QColor(40, 0, 0), kChart);
@@ -235,8 +276,8 @@ void TestSonoImage::sonogramMatchesPixelReference()
 void TestSonoImage::sonogramZoomSpreadsBins()
 {
     // Two frames of 512 bins, only bin 384 loud, shown with and without zoom.
-    QVector<float> levels(2 * 512, 0.0f);
-    levels[384] = levels[512 + 384] = 255.0f;
+    QVector<quint8> levels(2 * 512, 0);
+    levels[384] = levels[512 + 384] = 255;
     QImage background(1000, 4, QImage::Format_ARGB32);
     background.fill(Qt::black);
     const QVector<QRgb> palette = buildColorRamp(Qt::black, kChart);

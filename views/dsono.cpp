@@ -95,11 +95,10 @@ void DSono::computeFrameData()
 
 void DSono::deriveLevels(float lo, float hi, bool measure)
 {
-    // Reuses the levels' storage: a new block of the same length allocates nothing.
-    levels.resize(frameData->size());
-    std::copy(frameData->constBegin(), frameData->constEnd(), levels.begin());
-    rescaleLevels(levels, lo, hi, measure, levelRange);
-    if (measure && !levels.isEmpty())
+    // Straight from the frame data to palette positions; a new block of the same length reuses
+    // the storage.
+    rescaleToPaletteIndices(*frameData, lo, hi, measure, levelRange, levels);
+    if (measure && !frameData->isEmpty())
         levelRangeKnown = true;
 }
 

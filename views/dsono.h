@@ -107,7 +107,7 @@ private:
     QColor backgroundColor_{Qt::black};
     QVector<QRgb> palette;
     bool gammaEnabled = false;
-    QVector<float> levels;
+    QVector<quint8> levels;  // palette positions of the frame data, one byte per value
     LevelRange levelRange;
     bool levelRangeKnown = false;  // a lock set before any block still lets the first one be measured
     int brightLevel = 0;

@@ -8,10 +8,13 @@ void fillRect(QImage &image, const QRect &rect, QRgb color)
     const QRect area = rect.intersected(image.rect());
     if (area.isEmpty())
         return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::fill(row + area.left(), row + area.right() + 1, color);
-    }
+    // One row filled pixel by pixel, the others copied from it: memcpy moves the bytes in the
+    // widest stores the machine has.
+    auto *first = reinterpret_cast<QRgb *>(image.scanLine(area.top())) + area.left();
+    std::fill(first, first + area.width(), color);
+    const size_t bytes = size_t(area.width()) * sizeof(QRgb);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb *>(image.scanLine(y)) + area.left(), first, bytes);
 }
 
 void fillImage(QImage &image, QRgb color)

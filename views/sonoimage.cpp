@@ -1,9 +1,8 @@
 #include "sonoimage.h"
 
-#include "scanlinefill.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 QVector<QRgb> buildColorRamp(const QColor &from, const QColor &to)
@@ -31,15 +30,44 @@ void applyGamma(QVector<QRgb> &palette)
         entry = qRgb(squareLaw(qRed(entry)), squareLaw(qGreen(entry)), squareLaw(qBlue(entry)));
 }
 
+// The smallest and largest value, NaN skipped unless it comes first. Branch-free, since noise
+// makes every comparison a coin toss.
 static void measureRange(const QVector<float> &levels, LevelRange &range)
 {
-    range.levelMin = range.levelMax = levels.first();
-    for (float v : levels) {
-        if (v < range.levelMin)
-            range.levelMin = v;
-        else if (v > range.levelMax)
-            range.levelMax = v;
+    const float *v = levels.constData();
+    const int count = levels.size();
+    float low = v[0];
+    float high = v[0];
+    int i = 1;
+#if defined(__SSE2__)
+    if (count >= 9) {
+        // minps/maxps return their second operand when the first is NaN: a NaN value is skipped,
+        // and a NaN first value stays, as in the plain loop.
+        __m128 lows = _mm_set1_ps(low);
+        __m128 highs = lows;
+        for (; i + 4 <= count; i += 4) {
+            const __m128 x = _mm_loadu_ps(v + i);
+            lows = _mm_min_ps(x, lows);
+            highs = _mm_max_ps(x, highs);
+        }
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        _mm_store_ps(l, lows);
+        _mm_store_ps(h, highs);
+        for (int k = 0; k < 4; ++k) {
+            low = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(l[k]), _mm_set_ss(low)));
+            high = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(h[k]), _mm_set_ss(high)));
+        }
     }
+#endif
+    for (; i < count; ++i) {
+        if (v[i] < low)
+            low = v[i];
+        else if (v[i] > high)
+            high = v[i];
+    }
+    range.levelMin = low;
+    range.levelMax = high;
 }
 
 void rescaleLevels(QVector<float> &levels, float lo, float hi, bool measure, LevelRange &range)
@@ -61,99 +89,166 @@ void rescaleLevels(QVector<float> &levels, float lo, float hi, bool measure, Lev
         v[i] = lo + (v[i] - levelMin) * scale;
 }
 
-QVector<ColumnRun> sonogramColumnRuns(int plotWidth, int windowSize, int zoomMode)
+QVector<int> sonogramColumnOwners(int plotWidth, int windowSize, int zoomMode)
 {
-    QVector<ColumnRun> runs;
+    QVector<int> owner(std::max(0, plotWidth), -1);
     if (plotWidth <= 0 || windowSize <= 0)
-        return runs;
+        return owner;
     if (zoomMode == 0) {
-        const int bins = std::min(plotWidth, windowSize);
-        runs.reserve(bins);
-        for (int j = 0; j < bins; ++j)
-            runs.append({j, j, j + 1});
-        return runs;
+        for (int j = 0; j < std::min(plotWidth, windowSize); ++j)
+            owner[j] = j;
+        return owner;
     }
-    // Which bin owns each column, the later bin winning, then the owners as runs.
-    QVector<int> owner(plotWidth, -1);
     const float kx = float(plotWidth) / float(windowSize);
     for (int j = 0; j < windowSize; ++j) {
         const int x0 = int(float(j) * kx);
-        for (int k = 0; float(k) < kx; ++k) {
-            const int x = x0 + k;
-            if (x >= 0 && x < plotWidth)
-                owner[x] = j;
-        }
+        for (int k = 0; float(k) < kx && x0 + k < plotWidth; ++k)
+            owner[x0 + k] = j;
     }
-    for (int x = 0; x < plotWidth; ++x) {
-        if (owner[x] < 0)
-            continue;
-        if (!runs.isEmpty() && runs.last().bin == owner[x] && runs.last().x1 == x)
-            runs.last().x1 = x + 1;
-        else
-            runs.append({owner[x], x, x + 1});
+    return owner;
+}
+
+void rescaleToPaletteIndices(const QVector<float> &values, float lo, float hi, bool measure, LevelRange &range,
+                             QVector<quint8> &indices)
+{
+    if (values.isEmpty())
+        return;
+    if (measure)
+        measureRange(values, range);
+    indices.resize(values.size());
+    const float scale = (hi - lo) / (range.levelMax - range.levelMin);
+    quint8 *out = indices.data();
+    const float *v = values.constData();
+    const int count = values.size();
+    if (!std::isfinite(scale)) {
+        std::fill(out, out + count, quint8(0));
+        return;
     }
-    return runs;
+    const float levelMin = range.levelMin;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 vLo = _mm_set1_ps(lo);
+    const __m128 vMin = _mm_set1_ps(levelMin);
+    const __m128 vScale = _mm_set1_ps(scale);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    for (; i + 8 <= count; i += 8) {
+        // The same operations as paletteIndex(lo + (v − levelMin)·scale), eight levels at a time.
+        __m128 a = _mm_add_ps(vLo, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + i), vMin), vScale));
+        __m128 b = _mm_add_ps(vLo, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + i + 4), vMin), vScale));
+        a = _mm_min_ps(_mm_max_ps(a, zero), top);
+        b = _mm_min_ps(_mm_max_ps(b, zero), top);
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = quint8(paletteIndex(lo + (v[i] - levelMin) * scale));
 }
 
-// One row of zoom mode 0: column j is bin j.
-static void paintBinsOneToOne(QRgb *row, const float *levels, int bins, const QRgb *palette)
+// Colours for `count` palette positions, stored four to a 16-byte write where the machine allows.
+static void lookUpColors(QRgb *out, const quint8 *levels, int count, const QRgb *palette)
 {
-    for (int j = 0; j < bins; ++j)
-        row[j] = palette[paletteIndex(levels[j])];
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= count; j += 4) {
+        const __m128i colors = _mm_set_epi32(int(palette[levels[j + 3]]), int(palette[levels[j + 2]]),
+                                             int(palette[levels[j + 1]]), int(palette[levels[j]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), colors);
+    }
+#endif
+    for (; j < count; ++j)
+        out[j] = palette[levels[j]];
 }
 
-static void paintRuns(QRgb *row, const float *levels, const QVector<ColumnRun> &runs, const QRgb *palette)
+// Colours of the bins for each covered column, four columns to a 16-byte write where possible.
+static void gatherColumns(QRgb *out, const int *owner, int columns, const QRgb *binColors)
 {
-    for (const ColumnRun &run : runs)
-        std::fill(row + run.x0, row + run.x1, palette[paletteIndex(levels[run.bin])]);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= columns; x += 4) {
+        const __m128i colors = _mm_set_epi32(int(binColors[owner[x + 3]]), int(binColors[owner[x + 2]]),
+                                             int(binColors[owner[x + 1]]), int(binColors[owner[x]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), colors);
+    }
+#endif
+    for (; x < columns; ++x)
+        out[x] = binColors[owner[x]];
 }
 
-// A row whose frame is cut short by the end of the levels: the bins that exist are painted in
-// order, so a column keeps the last bin that exists rather than the background.
-static void paintPartialRow(QRgb *row, const float *levels, int validBins, int plotWidth, int windowSize,
+// A whole frame: one palette lookup per bin that shows, one gather per covered column, and the
+// background beyond the last covered column.
+static void paintFrameRow(QRgb *row, const QRgb *backgroundRow, const quint8 *levels, int binsShown,
+                          const int *owner, int coveredColumns, int plotWidth, const QRgb *palette,
+                          QRgb *binColors)
+{
+    if (coveredColumns == 0) {
+        // no bin reaches the plot
+    } else if (binsShown == coveredColumns && owner[coveredColumns - 1] == coveredColumns - 1) {
+        lookUpColors(row, levels, binsShown, palette);  // one column per bin: straight into the row
+    } else {
+        lookUpColors(binColors, levels, binsShown, palette);
+        gatherColumns(row, owner, coveredColumns, binColors);
+    }
+    std::memcpy(row + coveredColumns, backgroundRow + coveredColumns, size_t(plotWidth - coveredColumns) * sizeof(QRgb));
+}
+
+// A frame cut short by the end of the levels: the bins that exist are painted in order over the
+// background, so a column keeps the last bin that exists.
+static void paintPartialRow(QRgb *row, const quint8 *levels, int validBins, int plotWidth, const SonogramLayout &layout,
                             const QRgb *palette)
 {
-    const float kx = float(plotWidth) / float(windowSize);
+    if (layout.zoomMode == 0) {
+        for (int j = 0; j < std::min(validBins, plotWidth); ++j)
+            row[j] = palette[levels[j]];
+        return;
+    }
+    const float kx = float(plotWidth) / float(layout.windowSize);
     for (int j = 0; j < validBins; ++j) {
-        const QRgb color = palette[paletteIndex(levels[j])];
+        const QRgb color = palette[levels[j]];
         const int x0 = int(float(j) * kx);
         for (int k = 0; float(k) < kx && x0 + k < plotWidth; ++k)
             row[x0 + k] = color;
     }
 }
 
-void renderSonogram(QImage &plot, const QImage &background, const QVector<float> &levels,
+void renderSonogram(QImage &plot, const QImage &background, const QVector<quint8> &levels,
                     const SonogramLayout &layout, const QVector<QRgb> &palette)
 {
     if (plot.isNull() || palette.size() < kPaletteSize || layout.windowSize <= 0)
         return;
-    if (plot.size() != background.size())
+    if (plot.size() != background.size() || plot.format() != QImage::Format_ARGB32)
         plot = QImage(background.size(), QImage::Format_ARGB32);
-    copyImageRows(plot, background);
 
     const int plotWidth = plot.width();
+    const int plotHeight = plot.height();
     const int W = layout.windowSize;
     const qint64 size = levels.size();
-    const qint64 rows = std::min<qint64>(plot.height(), size / W);
-    if (rows <= 0 || layout.firstRow < 0)
-        return;
-    const QVector<ColumnRun> runs = layout.zoomMode == 0 ? QVector<ColumnRun>()
-                                                         : sonogramColumnRuns(plotWidth, W, layout.zoomMode);
-    const float *data = levels.constData();
-    const QRgb *colors = palette.constData();
-    for (qint64 i = 0; i < rows; ++i) {
-        const qint64 base = (layout.firstRow + i) * W;
+    const qint64 rows = layout.firstRow < 0 ? 0 : std::min<qint64>(plotHeight, size / W);
+    const QVector<int> owner = sonogramColumnOwners(plotWidth, W, layout.zoomMode);
+    const int binsShown = layout.zoomMode == 0 ? std::min(W, plotWidth) : W;
+    const int coveredColumns = int(std::count_if(owner.cbegin(), owner.cend(), [](int bin) { return bin >= 0; }));
+    QVector<QRgb> binColors(W);
+    const size_t rowBytes = size_t(plotWidth) * sizeof(QRgb);
+
+    int y = 0;
+    for (; y < rows; ++y) {
+        const qint64 base = (layout.firstRow + y) * W;
         if (base >= size)
             break;  // this and every later row lies past the levels
+        auto *row = reinterpret_cast<QRgb *>(plot.scanLine(y));
+        const auto *backgroundRow = reinterpret_cast<const QRgb *>(background.constScanLine(y));
         const int validBins = int(std::min<qint64>(W, size - base));
-        auto *row = reinterpret_cast<QRgb *>(plot.scanLine(int(i)));
-        if (layout.zoomMode == 0)
-            paintBinsOneToOne(row, data + base, std::min(validBins, plotWidth), colors);
-        else if (validBins == W)
-            paintRuns(row, data + base, runs, colors);
-        else
-            paintPartialRow(row, data + base, validBins, plotWidth, W, colors);
+        if (validBins == W) {
+            paintFrameRow(row, backgroundRow, levels.constData() + base, binsShown, owner.constData(), coveredColumns,
+                          plotWidth, palette.constData(), binColors.data());
+        } else {
+            std::memcpy(row, backgroundRow, rowBytes);
+            paintPartialRow(row, levels.constData() + base, validBins, plotWidth, layout, palette.constData());
+        }
     }
+    for (; y < plotHeight; ++y)
+        std::memcpy(plot.scanLine(y), background.constScanLine(y), rowBytes);
 }
 
 QRect stripBox(int stripWidth, int stripHeight, int rowCount, qint64 firstRow)

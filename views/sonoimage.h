@@ -5,6 +5,11 @@
 #include <QRect>
 #include <QVector>
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The sonogram picture: frame data rescaled to palette positions, painted one frame per row.
 
 constexpr int kPaletteSize = 256;
@@ -28,14 +33,25 @@ struct LevelRange
 // every level then lands below the ramp (palette entry 0). An empty vector is left alone.
 void rescaleLevels(QVector<float> &levels, float lo, float hi, bool measure, LevelRange &range);
 
+// rescaleLevels followed by paletteIndex in one pass, without a rescaled copy of the values:
+// indices[i] = paletteIndex(lo + (values[i] − levelMin)·scale), 0 where the scale is not finite.
+// The picture keeps one byte per value. An empty vector is left alone.
+void rescaleToPaletteIndices(const QVector<float> &values, float lo, float hi, bool measure, LevelRange &range,
+                             QVector<quint8> &indices);
+
 // Palette position of a level: truncated toward zero, clamped to 0..255; NaN counts as below 0.
+// Branch-free, since levels of noise fall on both sides of the ramp at random.
 inline int paletteIndex(float level)
 {
+#if defined(__SSE2__)
+    // maxss returns its second operand when the first is NaN.
+    __m128 v = _mm_max_ss(_mm_set_ss(level), _mm_setzero_ps());
+    return _mm_cvttss_si32(_mm_min_ss(v, _mm_set_ss(255.0f)));
+#else
     if (!(level >= 0.0f))
         return 0;
-    if (level >= 255.0f)
-        return 255;
-    return int(level);
+    return level >= 255.0f ? 255 : int(level);
+#endif
 }
 
 // What one sonogram picture needs besides the images.
@@ -47,21 +63,17 @@ struct SonogramLayout
 };
 
 // plot = background, then row i shows frame firstRow + i for as many whole frames as the levels
-// hold (and the plot has rows). Levels past the end of `levels` keep the background. Written
-// through scan lines with one palette lookup per bin; where bins share a column the later wins.
-void renderSonogram(QImage &plot, const QImage &background, const QVector<float> &levels,
+// (palette positions, see rescaleToPaletteIndices) hold and the plot has rows. Levels past the end
+// keep the background. Written through scan lines with one palette lookup per bin; where bins
+// share a column the later wins.
+void renderSonogram(QImage &plot, const QImage &background, const QVector<quint8> &levels,
                     const SonogramLayout &layout, const QVector<QRgb> &palette);
 
-// The columns each bin owns in the plot, as runs [x0, x1) in ascending x. With zoomMode 0 bin j
-// owns column j; otherwise x0 = trunc(j·kx) with kx = plotWidth/W (32-bit float) and ⌈kx⌉
-// columns (at least one); a later bin takes over the columns it shares with an earlier one.
-struct ColumnRun
-{
-    int bin;
-    int x0;
-    int x1;
-};
-QVector<ColumnRun> sonogramColumnRuns(int plotWidth, int windowSize, int zoomMode);
+// The bin each plot column shows, −1 for a column no bin reaches; the columns reached are always
+// the leading ones. With zoomMode 0 bin j owns
+// column j; otherwise bin j starts at trunc(j·kx) with kx = plotWidth/W (32-bit float) and covers
+// ⌈kx⌉ columns (at least one); a later bin takes over the columns it shares with an earlier one.
+QVector<int> sonogramColumnOwners(int plotWidth, int windowSize, int zoomMode);
 
 // The dark box of the overview strip: the frames firstRow .. firstRow + stripHeight − 1 that the
 // plot can show, scaled to the strip (stripHeight/rowCount pixels per frame, 32-bit float).
