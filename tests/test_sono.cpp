@@ -103,6 +103,7 @@ private slots:
 
     void contextMenuStructure();
     void pointerIgnoredBeforeFirstBlock();
+    void rightClickRunsMenu();
     void ctrlClickRetunes_data();
     void ctrlClickRetunes();
     void altMeasurementWithPow();
@@ -219,6 +220,25 @@ void TestSono::pointerIgnoredBeforeFirstBlock()
     QCoreApplication::processEvents();
     QVERIFY(!menuShown);
     QCOMPARE(*log, QStringList());
+}
+
+void TestSono::rightClickRunsMenu()
+{
+    giveBlock(quarterRateTone(512 * 8, 1.0f));
+    QSignalSpy spy(sono.get(), &DSono::sigFFT_ws_changed);
+    QMenu *shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (shown) {
+            menuAction(*sono, "FFT", "1024")->trigger();
+            shown->close();
+        }
+    });
+    press(sono.get(), {100, 100}, Qt::NoModifier, Qt::RightButton);
+    // The chosen action has run by the time the press handler returns.
+    QCOMPARE(shown, sono->menu());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toInt(), 1024);
 }
 
 void TestSono::ctrlClickRetunes_data()

@@ -23,6 +23,7 @@ private slots:
     void paletteIndexClamps_data();
     void paletteIndexClamps();
     void rescaleMeasuresAndMaps();
+    void rescaleLongVectorRange();
     void rescaleLockedKeepsRange();
     void rescaleFlatRangeGivesBackground();
     void rescaleEmptyIsLeftAlone();
@@ -123,6 +124,31 @@ void TestSonoImage::rescaleMeasuresAndMaps()
     QCOMPARE(range.levelMax, 5.0f);
     // lo + (v − 1)·255/4
     QCOMPARE(levels, (QVector<float>{227.5f, 100.0f, 163.75f, 355.0f}));
+}
+
+void TestSonoImage::rescaleLongVectorRange()
+{
+    // Long enough for the four-wide pass, with the extremes in different lanes and in the tail,
+    // and a NaN that must not count.
+    QVector<float> levels(23, 2.0f);
+    levels[5] = -3.5f;
+    levels[10] = std::numeric_limits<float>::quiet_NaN();
+    levels[22] = 7.25f;
+    LevelRange range;
+    QVector<quint8> indices;
+    rescaleToPaletteIndices(levels, 0.0f, 255.0f, true, range, indices);
+    QCOMPARE(range.levelMin, -3.5f);
+    QCOMPARE(range.levelMax, 7.25f);
+    QCOMPARE(int(indices[5]), 0);
+    QCOMPARE(int(indices[22]), 255);
+    QCOMPARE(int(indices[0]), int(5.5f * (255.0f / 10.75f)));
+    QCOMPARE(int(indices[10]), 0);
+
+    // A NaN first value leaves no range: everything at entry 0.
+    levels[0] = std::numeric_limits<float>::quiet_NaN();
+    rescaleToPaletteIndices(levels, 0.0f, 255.0f, true, range, indices);
+    QVERIFY(std::isnan(range.levelMin));
+    QCOMPARE(indices, QVector<quint8>(23, 0));
 }
 
 void TestSonoImage::rescaleLockedKeepsRange()
