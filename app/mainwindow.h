@@ -92,6 +92,7 @@ private:
     QString markerFilePath() const;
     void refreshMarkers();
     void resetMarkerDisplay();
+    void rebuildMarkerMenu();
 
     Ui_MainWindow ui;
 

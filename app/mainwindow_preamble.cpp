@@ -1,4 +1,55 @@
 #include "mainwindow.h"
 
-void MainWindow::on_actionPreamble_triggered() {}
-void MainWindow::on_actionTest_triggered() {}
+#include "preamblefile.h"
+#include "preamblesearch.h"
+#include "tracecompute.h"
+#include "userprompts.h"
+
+#include <QDebug>
+#include <QFile>
+
+void MainWindow::on_actionPreamble_triggered()
+{
+    const QString name = UserPrompts::openFileName(this, tr("Open File"), preamFilePath, tr("Preamble (*)"));
+    if (!name.isEmpty() && QFile::exists(name))
+        preamFilePath = name;
+}
+
+void MainWindow::on_actionTest_triggered()
+{
+    if (block.isEmpty())
+        return;
+    if (!QFile::exists(preamFilePath)) {
+        UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"), tr("Preamble file not exists"));
+        return;
+    }
+    SampleBlock preamble;
+    if (!readPreambleFile(preamFilePath, preamble)) {
+        qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(preamFilePath);
+        return;
+    }
+    if (preamble.isEmpty())
+        return;
+
+    // One correlation serves both the detector's picture and the peak search.
+    SampleBlock correlation;
+    crossCorrelate(block, preamble, correlation);
+    computeMagnitude(correlation, correlationTrace);
+    ui.detectorWidget->showCorrelation(&correlationTrace);
+
+    const QVector<int> positions = preamblePositions(correlationTrace, block.size());
+    if (positions.isEmpty()) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Preamble not found"));
+        return;
+    }
+    MarkerList found;
+    found.reserve(positions.size());
+    for (int position : positions) {
+        MarkerRecord record;
+        record.position = position;
+        found.append(record);
+    }
+    ui.sonogramWidget->setMarkers(found);
+    ui.detectorWidget->setMarkers(found);
+    UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Found %1 preamble").arg(positions.size()));
+}
