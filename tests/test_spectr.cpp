@@ -240,9 +240,12 @@ void TestSpectr::zoomSpreadsBins()
     giveFrames(512, 4);
     QCOMPARE(curveTop(spectr->plotPicture(), 600), -1);  // past the 512 bins without zoom
     spectr->zoomChange(1);
-    // bin 384 starts at column 750; bin 385 (value 1) takes column 751
+    // bin 384 covers columns 750 and 751; bin 385 (value 1) starts at 751 too, but drawn in the
+    // same colour it cannot hide the taller line
+    QCOMPARE(curveTop(spectr->plotPicture(), 749), 286);
     QCOMPARE(curveTop(spectr->plotPicture(), 750), 165);
-    QCOMPARE(curveTop(spectr->plotPicture(), 751), 286);
+    QCOMPARE(curveTop(spectr->plotPicture(), 751), 165);
+    QCOMPARE(curveTop(spectr->plotPicture(), 752), 286);
     QCOMPARE(curveTop(spectr->plotPicture(), 999), 286);
 }
 
