@@ -1,6 +1,7 @@
 // The read-out panel: what the cursors of the sonogram and the spectrum report, formatted in
 // the C locale with the stated decimals.
 #include "mainwindow.h"
+#include "windowtestmain.h"
 #include "readoutformat.h"
 
 #include <QFile>
@@ -115,5 +116,5 @@ void TestReadouts::noRateShowsNoTime()
     QCOMPARE(ui.label_dfv->text(), QStringLiteral("20"));
 }
 
-QTEST_MAIN(TestReadouts)
+TARVIX_WINDOW_TEST_MAIN(TestReadouts)
 #include "test_readouts.moc"

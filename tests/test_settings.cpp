@@ -1,5 +1,6 @@
 // Settings kept in Tarvix.ini between runs, and the view switches of the View menu.
 #include "mainwindow.h"
+#include "windowtestmain.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -206,5 +207,5 @@ void TestSettings::aboutBox()
     QVERIFY(QRegularExpression(QStringLiteral("^Version of [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, \\S+$")).match(lines.at(3)).hasMatch());
 }
 
-QTEST_MAIN(TestSettings)
+TARVIX_WINDOW_TEST_MAIN(TestSettings)
 #include "test_settings.moc"
