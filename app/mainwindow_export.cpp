@@ -1,3 +1,31 @@
 #include "mainwindow.h"
 
-void MainWindow::on_actionSave_triggered() {}
+#include "blockexport.h"
+#include "userprompts.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+void MainWindow::on_actionSave_triggered()
+{
+    const QString proposed = proposedBlockFileName(filePath, centerFreq, sampleRate, firstSample, inverted);
+    const QString chosen = UserPrompts::saveFileName(this, tr("Save Block"), proposed,
+                                                     tr("Raw Data (*);;signal (*.sgn *.SGN);;pcm (*.pcm)"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    const BlockSaveResult result = saveBlockAs16Bit(path, block.constData(), block.size());
+    switch (result.status) {
+    case BlockSaveResult::Saved:
+        break;
+    case BlockSaveResult::OpenFailed:
+        qDebug().noquote() << QStringLiteral("Error open save file ") + path;
+        break;
+    case BlockSaveResult::WriteFailed:
+        UserPrompts::message(this, QMessageBox::Warning, tr("Save Block"),
+                             tr("Could not save the block to %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(path), result.reason));
+        break;
+    }
+}

@@ -1,9 +1,59 @@
 #include "mainwindow.h"
 
-void MainWindow::on_prevBlockToolButton_clicked() {}
-void MainWindow::on_nextBlockToolButton_clicked() {}
-void MainWindow::on_numBlockLineEdit_returnPressed() {}
-void MainWindow::on_sizeBlockLineEdit_returnPressed() {}
-void MainWindow::on_checkBoxInv_clicked(bool checked) { Q_UNUSED(checked) }
-void MainWindow::on_spinBoxCFreq_valueChanged(double _d) { Q_UNUSED(_d) }
-void MainWindow::on_sonogramWidget_sigPosXChanged(int _freq) { Q_UNUSED(_freq) }
+#include "blocknavigation.h"
+
+void MainWindow::on_prevBlockToolButton_clicked()
+{
+    const qint64 n = blockSizeField();
+    const qint64 s = previousBlockStart(blockStartField(), n);
+    ui.numBlockLineEdit->setText(QString::number(s));
+    readBlock(s, n);
+}
+
+void MainWindow::on_nextBlockToolButton_clicked()
+{
+    const qint64 n = blockSizeField();
+    const qint64 s = nextBlockStart(blockStartField(), n, allSmplCount);
+    ui.numBlockLineEdit->setText(QString::number(s));
+    readBlock(s, n);
+}
+
+void MainWindow::on_numBlockLineEdit_returnPressed()
+{
+    const BlockRange r = blockForEnteredStart(blockStartField(), blockSizeField(), allSmplCount);
+    if (r.size != blockSizeField())
+        ui.sizeBlockLineEdit->setText(QString::number(r.size));
+    ui.numBlockLineEdit->setText(QString::number(r.start));
+    readBlock(r.start, r.size);
+    // Left and Right step blocks again instead of moving the text cursor.
+    setFocus();
+}
+
+void MainWindow::on_sizeBlockLineEdit_returnPressed()
+{
+    const BlockRange r = blockForEnteredSize(blockStartField(), blockSizeField(), allSmplCount);
+    ui.numBlockLineEdit->setText(QString::number(r.start));
+    ui.sizeBlockLineEdit->setText(QString::number(r.size));
+    readBlock(r.start, r.size);
+    setFocus();
+}
+
+void MainWindow::on_checkBoxInv_clicked(bool checked)
+{
+    inverted = checked;
+    if (!filePath.isEmpty())
+        readBlock(blockStartField(), blockSizeField());
+}
+
+void MainWindow::on_spinBoxCFreq_valueChanged(double _d)
+{
+    centerFreq = _d;
+    if (!filePath.isEmpty())
+        readBlock(blockStartField(), blockSizeField());
+}
+
+void MainWindow::on_sonogramWidget_sigPosXChanged(int _freq)
+{
+    // The spin box rounds and clamps; its change signal re-tunes and re-reads the block.
+    ui.spinBoxCFreq->setValue(double(_freq) + centerFreq);
+}

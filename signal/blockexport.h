@@ -1,0 +1,30 @@
+#pragma once
+
+#include "complexsample.h"
+
+#include <QString>
+
+// Saving the current block as a headerless 16-bit I/Q file.
+
+// The name proposed for a saved block: base name, then "(IQ_Fc<Hz>_Fd<rate>_Sb<first>[_INV])",
+// then the suffix, in the recording's folder. The numbers are written in the C locale.
+QString proposedBlockFileName(const QString &signalFilePath, double centerFreq, qint64 sampleRate,
+                              qint64 firstSample, bool inverted);
+
+// One component as a 16-bit sample: truncated toward zero and saturated to -32768..32767, so an
+// out-of-range value stays at full scale instead of wrapping to the other sign. NaN becomes 0.
+qint16 toInt16Saturated(float value);
+
+// Writes count samples as little-endian I, Q pairs of 16-bit values (4 bytes per sample).
+void toInt16Samples(const Complex32f *samples, qint64 count, char *out);
+
+struct BlockSaveResult
+{
+    enum Status { Saved, OpenFailed, WriteFailed };
+    Status status = Saved;
+    QString reason;  // the system's words for what went wrong
+};
+
+// Writes the block to path as 16-bit raw data. The file appears only when it is complete: until
+// then an existing file of that name stays as it was, and a failed write leaves nothing behind.
+BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples, qint64 count);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "complexsample.h"
+
+#include <QString>
+
+class QFile;
+
+// The most samples one SampleBlock can hold: its storage is sized by a signed 32-bit byte count.
+qint64 maxBlockSamples();
+
+// Gives block room for exactly count samples (their values are then unspecified). Storage that is
+// not shared and fits is reused, so stepping through a file with one block size allocates nothing.
+// When the room cannot be had, block is left exactly as it was, reason says why and false is
+// returned; nothing throws.
+bool prepareBlockStorage(SampleBlock &block, qint64 count, QString *reason);
+
+// Reads samples first .. first + count - 1 of an open raw recording into out (count samples) with
+// one read, converting in place. Samples the file does not supply (before sample 0, past the end,
+// or missing from a short read) are 0. Returns the number of whole samples in the file.
+qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out);

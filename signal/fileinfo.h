@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The duration of a recording as the Ts read-out shows it: "hh:mm:ss.zzz", wrapping at 24 hours.
+// Empty when the rate is not positive, since there is then no duration to show.
+QString recordingDurationText(qint64 sampleCount, qint64 sampleRate);
+
+// The Fs read-out: "<rate> Hz".
+QString sampleRateText(qint64 sampleRate);

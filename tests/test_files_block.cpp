@@ -1,0 +1,330 @@
+// The block reader: conversion of each resolution, the run past the file's ends, the failures
+// that must leave the previous block in place, and recordings larger than 4 GiB.
+
+#include "blockfile.h"
+#include "files_fixture.h"
+#include "windowtestmain.h"
+#include "rawsamples.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+
+using namespace filesfixture;
+
+class TestFilesBlock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { UserPrompts::resetHandlers(); }
+
+    void everyIntegerValueConvertsByValue();
+    void conversionPerResolution_data();
+    void conversionPerResolution();
+    void runsBeyondTheFileAreZero_data();
+    void runsBeyondTheFileAreZero();
+    void missingFileKeepsThePreviousBlock();
+    void unallocatableBlockKeepsThePreviousBlock();
+    void steppingDoesNotDisturbACopyOfTheBlock();
+    void invOnAndOffGivesBackTheBlock();
+    void sparseFileBeyond4GiB();
+};
+
+void TestFilesBlock::everyIntegerValueConvertsByValue()
+{
+    // All 65536 16-bit values and all 256 8-bit values, as I and as Q (swapped order in Q).
+    QByteArray raw16(65536 * 4, '\0');
+    for (int v = 0; v < 65536; ++v) {
+        qToLittleEndian<qint16>(qint16(v - 32768), raw16.data() + 4 * v);
+        qToLittleEndian<qint16>(qint16(32767 - v), raw16.data() + 4 * v + 2);
+    }
+    QVector<Complex32f> out(65536);
+    convertRawSamples(raw16.constData(), 65536, 16, false, out.data());
+    for (int v = 0; v < 65536; ++v) {
+        QCOMPARE(out[v].re, float(v - 32768));
+        QCOMPARE(out[v].im, float(32767 - v));
+    }
+    convertRawSamples(raw16.constData(), 65536, 16, true, out.data());
+    for (int v = 0; v < 65536; ++v)
+        QCOMPARE(out[v].im, -float(32767 - v));
+
+    QByteArray raw8(256 * 2, '\0');
+    for (int v = 0; v < 256; ++v) {
+        raw8[2 * v] = char(v);
+        raw8[2 * v + 1] = char(255 - v);
+    }
+    convertRawSamples(raw8.constData(), 256, 8, false, out.data());
+    for (int v = 0; v < 256; ++v) {
+        QCOMPARE(out[v].re, float(qint8(v)));
+        QCOMPARE(out[v].im, float(qint8(255 - v)));
+    }
+}
+
+void TestFilesBlock::conversionPerResolution_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QVector<quint32>>("expectedBits");  // re, im of each sample
+
+    const QVector<quint32> hand16{bitsOf(1000.0f), bitsOf(-2000.0f), bitsOf(-32768.0f), bitsOf(32767.0f)};
+    QTest::newRow("16 bit") << 16 << int16Samples({1000, -2000, -32768, 32767}) << false << hand16;
+    QTest::newRow("16 bit inv") << 16 << int16Samples({1000, -2000, -32768, 32767}) << true
+                                << QVector<quint32>{bitsOf(1000.0f), bitsOf(2000.0f), bitsOf(-32768.0f),
+                                                    bitsOf(-32767.0f)};
+    QTest::newRow("8 bit") << 8 << QByteArray("\x80\x7f\x00\xff", 4) << false
+                           << QVector<quint32>{bitsOf(-128.0f), bitsOf(127.0f), bitsOf(0.0f), bitsOf(-1.0f)};
+    // Inversion flips the sign bit, so a zero Q becomes -0.
+    QTest::newRow("8 bit inv") << 8 << QByteArray("\x80\x7f\x00\x00", 4) << true
+                               << QVector<quint32>{bitsOf(-128.0f), bitsOf(-127.0f), bitsOf(0.0f), 0x80000000u};
+    // Signalling and quiet NaNs with payloads, infinities, a denormal: all bit for bit.
+    const QVector<quint32> floats{0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u, 0x00000001u, bitsOf(-0.5f)};
+    QTest::newRow("32 bit") << 32
+                            << floatSamples({0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u, 0x00000001u,
+                                             bitsOf(-0.5f)})
+                            << false << floats;
+    QTest::newRow("32 bit inv") << 32
+                                << floatSamples({0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u,
+                                                 0x00000001u, bitsOf(-0.5f)})
+                                << true
+                                << QVector<quint32>{0x7fa00001u, 0x7fc12345u, 0x7f800000u, 0x7f800000u,
+                                                    0x00000001u, bitsOf(0.5f)};
+    // Trailing bytes that do not make a whole sample are not a sample.
+    QTest::newRow("16 bit partial tail") << 16 << int16Samples({5, 6}) + QByteArray("\x01\x02\x03", 3) << false
+                                         << QVector<quint32>{bitsOf(5.0f), bitsOf(6.0f)};
+    QTest::newRow("8 bit partial tail") << 8 << QByteArray("\x01\x02\x03", 3) << false
+                                        << QVector<quint32>{bitsOf(1.0f), bitsOf(2.0f)};
+}
+
+void TestFilesBlock::conversionPerResolution()
+{
+    QFETCH(int, resolution);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, inverted);
+    QFETCH(QVector<quint32>, expectedBits);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
+    auto answer = std::make_shared<FormatDialogAnswer>();
+    answer->resolution = resolution;
+    answerFormatDialog(answer);
+    auto w = makeWindow();
+    w->openSignalFile(path, 0);
+    if (inverted)
+        QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
+    QCOMPARE(w->form().checkBoxInv->isChecked(), inverted);
+
+    const SampleBlock &block = w->currentBlock();
+    QCOMPARE(w->currentSampleCount(), qint64(expectedBits.size() / 2));
+    QCOMPARE(block.size(), expectedBits.size() / 2);
+    for (int i = 0; i < block.size(); ++i) {
+        QCOMPARE(bitsOf(block[i].re), expectedBits[2 * i]);
+        QCOMPARE(bitsOf(block[i].im), expectedBits[2 * i + 1]);
+    }
+}
+
+void TestFilesBlock::runsBeyondTheFileAreZero_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("count");
+
+    QTest::newRow("inside") << qint64(10) << qint64(50);
+    QTest::newRow("whole file") << qint64(0) << qint64(100);
+    QTest::newRow("past the end") << qint64(80) << qint64(50);
+    QTest::newRow("negative start") << qint64(-30) << qint64(50);
+    QTest::newRow("around the file") << qint64(-5) << qint64(110);
+    QTest::newRow("wholly before") << qint64(-500) << qint64(50);
+    QTest::newRow("wholly after") << qint64(100) << qint64(20);
+    QTest::newRow("far after") << qint64(9000000000000000000) << qint64(20);
+    QTest::newRow("empty") << qint64(40) << qint64(0);
+}
+
+void TestFilesBlock::runsBeyondTheFileAreZero()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, count);
+
+    for (int resolution : {8, 16, 32}) {
+        // Sample k of the file holds I = k + 1 and Q = -(k + 1), so 0 can only come from the fill.
+        QByteArray file;
+        for (int k = 0; k < 100; ++k) {
+            if (resolution == 8)
+                file += int8_t(k + 1), file += char(-(k + 1));
+            else if (resolution == 16)
+                file += int16Samples({k + 1, -(k + 1)});
+            else
+                file += floatSamples({bitsOf(float(k + 1)), bitsOf(-float(k + 1))});
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
+        auto answer = std::make_shared<FormatDialogAnswer>();
+        answer->resolution = resolution;
+        answerFormatDialog(answer);
+        auto w = makeWindow();
+        w->openSignalFile(path, 0);
+
+        w->readBlock(first, count);
+
+        QCOMPARE(w->currentFirstSample(), first);
+        const SampleBlock &block = w->currentBlock();
+        QCOMPARE(block.size(), int(count));
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 k = first + i;
+            const float expected = (k >= 0 && k < 100) ? float(k + 1) : 0.0f;
+            if (block[int(i)].re != expected || block[int(i)].im != -expected)
+                QFAIL(qPrintable(QStringLiteral("resolution %1, sample %2: %3 %4")
+                                     .arg(resolution).arg(i).arg(block[int(i)].re).arg(block[int(i)].im)));
+        }
+    }
+}
+
+void TestFilesBlock::missingFileKeepsThePreviousBlock()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(100));
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    w->readBlock(20, 10);
+    const SampleBlock before = w->currentBlock();
+
+    QVERIFY(QFile::remove(path));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file ") + path));
+    w->readBlock(50, 30);
+
+    QCOMPARE(w->currentFirstSample(), qint64(20));
+    QCOMPARE(w->currentBlock().size(), 10);
+    QCOMPARE(w->currentBlock().at(0).re, 20.0f);
+    QCOMPARE(std::memcmp(before.constData(), w->currentBlock().constData(), 10 * sizeof(Complex32f)), 0);
+}
+
+void TestFilesBlock::unallocatableBlockKeepsThePreviousBlock()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(100));
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    w->readBlock(30, 40);
+
+    {
+        // The size field accepts 999,999,999 samples: 8 GB of block.
+        MessageLog log;
+        w->readBlock(5, 999999999);
+        QVERIFY2(log.contains(QStringLiteral("Error allocate block of 999999999 samples")), qPrintable(log.messages.join('|')));
+    }
+    QCOMPARE(w->currentFirstSample(), qint64(30));
+    QCOMPARE(w->currentBlock().size(), 40);
+    QCOMPARE(w->currentBlock().at(0).re, 30.0f);
+    QCOMPARE(w->currentBlock().at(39).im, -69.0f);
+
+    // Storage is only refused where the vector cannot count it, not before.
+    SampleBlock probe;
+    QString reason;
+    QVERIFY(!prepareBlockStorage(probe, maxBlockSamples() + 1, &reason));
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(probe.isEmpty());
+    QVERIFY(prepareBlockStorage(probe, 1000, &reason));
+    QCOMPARE(probe.size(), 1000);
+}
+
+void TestFilesBlock::steppingDoesNotDisturbACopyOfTheBlock()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(1000));
+    auto w = makeWindow();
+    setBlockFields(*w, 0, 200);
+    w->openSignalFile(path, 8000);
+    const SampleBlock copy = w->currentBlock();
+
+    w->form().nextBlockToolButton->click();
+
+    QCOMPARE(w->currentBlock().at(0).re, 200.0f);
+    QCOMPARE(copy.size(), 200);
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(copy[i].re, float(i));
+}
+
+void TestFilesBlock::invOnAndOffGivesBackTheBlock()
+{
+    QTemporaryDir dir;
+    QByteArray file;
+    for (int k = 0; k < 500; ++k)
+        file += int16Samples({(k * 7919) % 65536 - 32768, (k * 104729) % 65536 - 32768});
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), file);
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    const SampleBlock plain = w->currentBlock();
+    QCOMPARE(plain.size(), 500);
+
+    QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
+    QVERIFY(w->form().checkBoxInv->isChecked());
+    const SampleBlock &inv = w->currentBlock();
+    for (int i = 0; i < 500; ++i) {
+        QCOMPARE(bitsOf(inv[i].re), bitsOf(plain[i].re));
+        QCOMPARE(bitsOf(inv[i].im), bitsOf(plain[i].im) ^ 0x80000000u);
+    }
+
+    QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
+    QVERIFY(!w->form().checkBoxInv->isChecked());
+    QCOMPARE(w->currentBlock().size(), 500);
+    QCOMPARE(std::memcmp(plain.constData(), w->currentBlock().constData(), 500 * sizeof(Complex32f)), 0);
+}
+
+void TestFilesBlock::sparseFileBeyond4GiB()
+{
+    // 2^31 + 3000 samples of 16 bits: a little over 8 GiB, almost all of it a hole.
+    const qint64 N = (qint64(1) << 31) + 3000;
+    const qint64 marked = (qint64(1) << 31) + 10;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.sgn"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(N * 4));
+        QVERIFY(f.seek(marked * 4));
+        QCOMPARE(f.write(int16Samples({1234, -4321, 77, 88})), qint64(8));
+        QVERIFY(f.seek((N - 1) * 4));
+        QCOMPARE(f.write(int16Samples({-5, 5})), qint64(4));
+    }
+    QCOMPARE(QFileInfo(path).size(), N * 4);
+
+    auto w = makeWindow();
+    setBlockFields(*w, 0, 1000);
+    w->openSignalFile(path, 1000);
+    QCOMPARE(w->currentSampleCount(), N);
+    // 2147486648 samples at 1000 Hz are 24 days, 20:31:26.648 h: the clock shows the hours past the days.
+    QCOMPARE(w->form().label_tsv->text(), QStringLiteral("20:31:26.648"));
+
+    w->form().numBlockLineEdit->setText(QString::number(marked));
+    pressEnter(w->form().numBlockLineEdit);
+    QCOMPARE(w->currentFirstSample(), marked);
+    QCOMPARE(w->currentBlock().size(), 1000);
+    QCOMPARE(w->currentBlock().at(0).re, 1234.0f);
+    QCOMPARE(w->currentBlock().at(0).im, -4321.0f);
+    QCOMPARE(w->currentBlock().at(1).re, 77.0f);
+
+    w->form().nextBlockToolButton->click();
+    QCOMPARE(w->form().numBlockLineEdit->text(), QString::number(marked + 1000));
+    QCOMPARE(w->currentFirstSample(), marked + 1000);
+
+    // From here a whole block no longer follows: the last block ends with the file.
+    w->form().nextBlockToolButton->click();
+    QCOMPARE(w->currentFirstSample(), N - 1000);
+    QCOMPARE(w->currentBlock().at(999).re, -5.0f);
+    QCOMPARE(w->currentBlock().at(999).im, 5.0f);
+
+    w->form().prevBlockToolButton->click();
+    QCOMPARE(w->currentFirstSample(), N - 2000);
+
+    // The size field lets a user ask for 999,999,999 samples of this file: refused, nothing lost.
+    {
+        MessageLog log;
+        w->form().sizeBlockLineEdit->setText(QStringLiteral("999999999"));
+        pressEnter(w->form().sizeBlockLineEdit);
+        QVERIFY(log.contains(QStringLiteral("Error allocate block")));
+    }
+    QCOMPARE(w->currentFirstSample(), N - 2000);
+    QCOMPARE(w->currentBlock().size(), 1000);
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestFilesBlock)
+#include "test_files_block.moc"

@@ -1,0 +1,311 @@
+// Saving a block: the proposed name, the 16-bit conversion with saturation, the round trip through
+// a saved file, and failures that must neither damage files nor go unreported.
+
+#include "blockexport.h"
+#include "files_fixture.h"
+#include "windowtestmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
+
+using namespace filesfixture;
+
+class TestFilesExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { UserPrompts::resetHandlers(); }
+
+    void proposedNames_data();
+    void proposedNames();
+    void componentsTo16Bit_data();
+    void componentsTo16Bit();
+    void saveDialogGetsTheProposedName();
+    void eightBitBlockReadsBackAs16Bit();
+    void floatsWithinOneSaveAsMinusOneZeroOne();
+    void emptyBlockGivesEmptyFile();
+    void cancelWritesAndLogsNothing();
+    void unopenableFileOnlyLogs();
+    void failedWriteWarnsAndLeavesNoFile();
+};
+
+void TestFilesExport::proposedNames_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<double>("fc");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QString>("proposed");
+
+    QTest::newRow("example") << "/rec/sig.pcm" << 1500.0 << qint64(96000) << qint64(200000) << true
+                             << "/rec/sig(IQ_Fc1500_Fd96000_Sb200000_INV).pcm";
+    QTest::newRow("several dots") << "/rec/a.b.c" << 0.0 << qint64(8000) << qint64(0) << false
+                                  << "/rec/a.b(IQ_Fc0_Fd8000_Sb0).c";
+    QTest::newRow("no suffix") << "/rec/plain" << 0.0 << qint64(8000) << qint64(5) << false
+                               << "/rec/plain(IQ_Fc0_Fd8000_Sb5).";
+    QTest::newRow("negative centre") << "/rec/x.sgn" << -2500.0 << qint64(48000) << qint64(10) << false
+                                     << "/rec/x(IQ_Fc-2500_Fd48000_Sb10).sgn";
+    QTest::newRow("fractional centre") << "/rec/x.sgn" << 1234.567 << qint64(48000) << qint64(0) << false
+                                       << "/rec/x(IQ_Fc1235_Fd48000_Sb0).sgn";
+    QTest::newRow("large numbers, no grouping") << "/rec/x.sgn" << 1234567890.0 << qint64(2000000000)
+                                                << qint64(8589934592) << false
+                                                << "/rec/x(IQ_Fc1234567890_Fd2000000000_Sb8589934592).sgn";
+}
+
+void TestFilesExport::proposedNames()
+{
+    QFETCH(QString, signal);
+    QFETCH(double, fc);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, first);
+    QFETCH(bool, inverted);
+    QFETCH(QString, proposed);
+    QCOMPARE(proposedBlockFileName(signal, fc, rate, first, inverted), proposed);
+}
+
+void TestFilesExport::componentsTo16Bit_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("zero") << 0.0f << 0;
+    QTest::newRow("1.9 truncates") << 1.9f << 1;
+    QTest::newRow("-1.9 truncates toward zero") << -1.9f << -1;
+    QTest::newRow("-0.5") << -0.5f << 0;
+    QTest::newRow("top") << 32767.0f << 32767;
+    QTest::newRow("just above top") << 32767.9f << 32767;
+    QTest::newRow("bottom") << -32768.0f << -32768;
+    QTest::newRow("just below bottom") << -32768.9f << -32768;
+    QTest::newRow("40000 saturates") << 40000.0f << 32767;
+    QTest::newRow("-40000 saturates") << -40000.0f << -32768;
+    QTest::newRow("65536 does not wrap to 0") << 65536.0f << 32767;
+    QTest::newRow("huge") << 3e38f << 32767;
+    QTest::newRow("+inf") << std::numeric_limits<float>::infinity() << 32767;
+    QTest::newRow("-inf") << -std::numeric_limits<float>::infinity() << -32768;
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << 0;
+    QTest::newRow("-NaN") << -std::numeric_limits<float>::quiet_NaN() << 0;
+}
+
+void TestFilesExport::componentsTo16Bit()
+{
+    QFETCH(float, value);
+    QFETCH(int, expected);
+    QCOMPARE(int(toInt16Saturated(value)), expected);
+
+    // In a sample, as I and as Q, little-endian.
+    const Complex32f sample{value, -1.0f};
+    char bytes[4];
+    toInt16Samples(&sample, 1, bytes);
+    QCOMPARE(int(qFromLittleEndian<qint16>(bytes)), expected);
+    QCOMPARE(int(qFromLittleEndian<qint16>(bytes + 2)), -1);
+}
+
+void TestFilesExport::saveDialogGetsTheProposedName()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(1000));
+    auto w = makeWindow();
+    setBlockFields(*w, 300, 200);
+    w->openSignalFile(path, 96000);
+    QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
+
+    QStringList asked;
+    QWidget *askedParent = nullptr;
+    UserPrompts::setSaveFileHandler([&](QWidget *parent, const QString &caption, const QString &file,
+                                        const QString &filter) {
+        askedParent = parent;
+        asked << caption << file << filter;
+        return file;
+    });
+    w->form().actionSave->trigger();
+
+    QCOMPARE(askedParent, w.get());
+    QCOMPARE(asked.value(0), QStringLiteral("Save Block"));
+    const QString proposed = dir.filePath(QStringLiteral("rec(IQ_Fc0_Fd96000_Sb300_INV).sgn"));
+    QCOMPARE(asked.value(1), proposed);
+    QCOMPARE(asked.value(2), QStringLiteral("Raw Data (*);;signal (*.sgn *.SGN);;pcm (*.pcm)"));
+
+    // The block as the views show it, conjugated, in 16 bits.
+    QFile saved(proposed);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes.size(), 200 * 4);
+    for (int i = 0; i < 200; ++i) {
+        QCOMPARE(int(qFromLittleEndian<qint16>(bytes.constData() + 4 * i)), 300 + i);
+        QCOMPARE(int(qFromLittleEndian<qint16>(bytes.constData() + 4 * i + 2)), 300 + i);
+    }
+}
+
+void TestFilesExport::eightBitBlockReadsBackAs16Bit()
+{
+    QTemporaryDir dir;
+    QByteArray file;
+    for (int k = 0; k < 256; ++k)
+        file += char(k), file += char(255 - k);
+    const QString path = writeFile(dir, QStringLiteral("rec8.sgn"), file);
+    auto answer = std::make_shared<FormatDialogAnswer>();
+    answer->resolution = 8;
+    answer->rate = 22050;
+    answerFormatDialog(answer);
+    auto w = makeWindow();
+    w->openSignalFile(path, 0);
+    const SampleBlock read8 = w->currentBlock();
+    QCOMPARE(read8.size(), 256);
+
+    const QString target = dir.filePath(QStringLiteral("saved16.sgn"));
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
+    w->form().actionSave->trigger();
+    QCOMPARE(QFileInfo(target).size(), qint64(256 * 4));
+
+    // Read back as a 16-bit recording at the same rate: the same values.
+    w->openSignalFile(target, 22050);
+    QCOMPARE(w->currentResolution(), 16);
+    QCOMPARE(w->currentBlock().size(), 256);
+    for (int k = 0; k < 256; ++k) {
+        QCOMPARE(w->currentBlock()[k].re, float(qint8(k)));
+        QCOMPARE(w->currentBlock()[k].im, float(qint8(255 - k)));
+        QCOMPARE(w->currentBlock()[k].re, read8[k].re);
+    }
+}
+
+void TestFilesExport::floatsWithinOneSaveAsMinusOneZeroOne()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("f.raw"),
+                                   floatSamples({bitsOf(0.99f), bitsOf(-0.99f), bitsOf(1.0f), bitsOf(-1.0f),
+                                                 bitsOf(0.5f), bitsOf(-0.0f)}));
+    auto answer = std::make_shared<FormatDialogAnswer>();
+    answer->resolution = 32;
+    answerFormatDialog(answer);
+    auto w = makeWindow();
+    w->openSignalFile(path, 0);
+    const QString target = dir.filePath(QStringLiteral("out.raw"));
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
+    w->form().actionSave->trigger();
+
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), int16Samples({0, 0, 1, -1, 0, 0}));
+}
+
+void TestFilesExport::emptyBlockGivesEmptyFile()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("empty.sgn"), QByteArray());
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    QVERIFY(w->currentBlock().isEmpty());
+    const QString target = dir.filePath(QStringLiteral("out.sgn"));
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
+    w->form().actionSave->trigger();
+    QVERIFY(QFileInfo(target).isFile());
+    QCOMPARE(QFileInfo(target).size(), qint64(0));
+}
+
+void TestFilesExport::cancelWritesAndLogsNothing()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(100));
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    int boxes = 0;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &) { ++boxes; });
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+    MessageLog log;
+    w->form().actionSave->trigger();
+    QVERIFY(log.messages.isEmpty());
+    QCOMPARE(boxes, 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rec.sgn"});
+}
+
+void TestFilesExport::unopenableFileOnlyLogs()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(100));
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    int boxes = 0;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &) { ++boxes; });
+    const QString target = dir.filePath(QStringLiteral("no/such/folder/out.sgn"));
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open save file ") + target));
+    w->form().actionSave->trigger();
+    QCOMPARE(boxes, 0);
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+// A disk that fills up mid-write, made with the file size limit: writes past it fail with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+void TestFilesExport::failedWriteWarnsAndLeavesNoFile()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(50000));  // 200 kB out
+    const QString existing = writeFile(dir, QStringLiteral("old.sgn"), QByteArray("precious"));
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+
+    struct Box { QMessageBox::Icon icon; QString title, text; };
+    QVector<Box> boxes;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text) {
+        boxes.append({icon, title, text});
+    });
+
+    for (const QString &target : {dir.filePath(QStringLiteral("new.sgn")), existing}) {
+        UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
+        boxes.clear();
+        {
+            FileSizeLimit limit(64 * 1024);
+            w->form().actionSave->trigger();
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+        QVERIFY2(boxes[0].text.contains(QDir::toNativeSeparators(target)), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("large"), Qt::CaseInsensitive)
+                     || boxes[0].text.contains(QStringLiteral("space"), Qt::CaseInsensitive),
+                 qPrintable(boxes[0].text));
+    }
+    // Nothing half-written anywhere; the file that was there keeps its content.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"old.sgn", "rec.sgn"}));
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("precious"));
+
+    // With room again the same save succeeds.
+    const QString target = dir.filePath(QStringLiteral("new.sgn"));
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
+    boxes.clear();
+    w->form().actionSave->trigger();
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(QFileInfo(target).size(), qint64(50000 * 4));
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestFilesExport)
+#include "test_files_export.moc"

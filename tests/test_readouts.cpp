@@ -1,0 +1,146 @@
+// The read-out panel: what the cursors of the sonogram and the spectrum report, formatted in
+// the C locale with the stated decimals.
+#include "mainwindow.h"
+#include "windowtestmain.h"
+#include "readoutformat.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestReadouts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void milliseconds_data();
+    void milliseconds();
+    void sonogramCursor();
+    void timeCountsFromTheFileStart();
+    void spectrumCursor();
+    void noRateShowsNoTime();
+
+private:
+    void writeRate(const QVariant &rate);
+};
+
+void TestReadouts::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // A locale with a decimal comma and grouping must not leak into the read-outs.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestReadouts::writeRate(const QVariant &rate)
+{
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tarvix.ini");
+    QFile::remove(ini);
+    QSettings settings(ini, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Sett/DefSampleRate"), rate);
+}
+
+void TestReadouts::milliseconds_data()
+{
+    QTest::addColumn<qint64>("samples");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("16000 + 4 at 8000") << qint64(16004) << qint64(8000) << "2000.5";
+    QTest::newRow("3,000,000 at 8000") << qint64(3000000) << qint64(8000) << "375000.0";
+    QTest::newRow("negative distance") << qint64(-12) << qint64(8000) << "-1.5";
+    QTest::newRow("zero") << qint64(0) << qint64(48000) << "0.0";
+    QTest::newRow("rounds to one decimal") << qint64(1) << qint64(48000) << "0.0";
+    QTest::newRow("product beyond 32 bits") << qint64(3000000000LL) << qint64(1000) << "3000000000.0";
+    QTest::newRow("rate 0") << qint64(16004) << qint64(0) << "";
+    QTest::newRow("negative rate") << qint64(16004) << qint64(-8000) << "";
+}
+
+void TestReadouts::milliseconds()
+{
+    QFETCH(qint64, samples);
+    QFETCH(qint64, rate);
+    QFETCH(QString, text);
+    QCOMPARE(formatMilliseconds(samples, rate), text);
+}
+
+void TestReadouts::sonogramCursor()
+{
+    writeRate(qint64(8000));
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    QCOMPARE(ui.label_tv->text(), QString());
+
+    emit ui.sonogramWidget->sigAltPosChanged(4, -1500);
+    QCOMPARE(ui.label_tv->text(), QStringLiteral("0.5"));
+    QCOMPARE(ui.label_fv->text(), QStringLiteral("-1500"));
+
+    emit ui.sonogramWidget->sigAltDPosChanged(3000000, 12500);
+    QCOMPARE(ui.label_dtv->text(), QStringLiteral("375000.0"));
+    QCOMPARE(ui.label_dfv->text(), QStringLiteral("12500"));
+    // The position read-outs keep their values.
+    QCOMPARE(ui.label_tv->text(), QStringLiteral("0.5"));
+}
+
+void TestReadouts::timeCountsFromTheFileStart()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(40000 * 4, '\0'));
+    file.close();
+
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    ui.numBlockLineEdit->setText(QStringLiteral("16000"));
+    ui.sizeBlockLineEdit->setText(QStringLiteral("8000"));
+    window.openSignalFile(recording, 8000);
+    QCOMPARE(window.currentFirstSample(), qint64(16000));
+
+    emit ui.sonogramWidget->sigAltPosChanged(4, -1500);
+    QCOMPARE(ui.label_tv->text(), QStringLiteral("2000.5"));
+    QCOMPARE(ui.label_fv->text(), QStringLiteral("-1500"));
+    // A distance does not depend on where the block starts.
+    emit ui.sonogramWidget->sigAltDPosChanged(4, 0);
+    QCOMPARE(ui.label_dtv->text(), QStringLiteral("0.5"));
+}
+
+void TestReadouts::spectrumCursor()
+{
+    writeRate(qint64(8000));
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+
+    emit ui.spectrWidget->sigAltPosChanged(-23.456, -1500);
+    QCOMPARE(ui.label_lv->text(), QStringLiteral("-23.46"));
+    QCOMPARE(ui.label_fv->text(), QStringLiteral("-1500"));
+
+    emit ui.spectrWidget->sigAltDPosChanged(0.0, 2000500);
+    QCOMPARE(ui.label_dlv->text(), QStringLiteral("0.00"));
+    QCOMPARE(ui.label_dfv->text(), QStringLiteral("2000500"));
+
+    // F and dF are shared with the sonogram: the last report wins.
+    emit ui.sonogramWidget->sigAltPosChanged(0, 77);
+    QCOMPARE(ui.label_fv->text(), QStringLiteral("77"));
+    QCOMPARE(ui.label_lv->text(), QStringLiteral("-23.46"));
+}
+
+void TestReadouts::noRateShowsNoTime()
+{
+    writeRate(QStringLiteral("garbage"));
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    QCOMPARE(window.currentSampleRate(), qint64(0));
+    emit ui.sonogramWidget->sigAltPosChanged(4, 10);
+    emit ui.sonogramWidget->sigAltDPosChanged(8, 20);
+    QCOMPARE(ui.label_tv->text(), QString());
+    QCOMPARE(ui.label_dtv->text(), QString());
+    QCOMPARE(ui.label_fv->text(), QStringLiteral("10"));
+    QCOMPARE(ui.label_dfv->text(), QStringLiteral("20"));
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestReadouts)
+#include "test_readouts.moc"

@@ -1,0 +1,240 @@
+// Settings kept in Tarvix.ini between runs, and the view switches of the View menu.
+#include "mainwindow.h"
+#include "userprompts.h"
+#include "windowtestmain.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstStartDefaults();
+    void everyKeyRoundTrips();
+    void unreadableRateReadsAsZero();
+    void lastOpenedFileSetsNextStart();
+    void titleSwitchKeepsOneTitleWidget();
+    void fullScreenSwitch();
+    void aboutBox();
+
+private:
+    QString iniPath() const;
+    QVariantMap readIni() const;
+};
+
+QString TestSettings::iniPath() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tarvix.ini");
+}
+
+QVariantMap TestSettings::readIni() const
+{
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString &key : ini.allKeys())
+        values.insert(key, ini.value(key));
+    return values;
+}
+
+void TestSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSettings::init()
+{
+    QFile::remove(iniPath());
+}
+
+void TestSettings::firstStartDefaults()
+{
+    QVERIFY(!QFile::exists(iniPath()));
+    {
+        MainWindow window;
+        const Ui_MainWindow &ui = window.form();
+        QVERIFY(!ui.actionHideTitle->isChecked());
+        QVERIFY(!ui.actionShowGrid->isChecked());
+        QVERIFY(!ui.actionZoom->isChecked());
+        QCOMPARE(window.currentSampleRate(), qint64(11025));
+        QCOMPARE(window.currentPreambleFile(), QString());
+        // The docks start without their title bars: each carries an empty title widget.
+        const QList<QDockWidget *> docks = window.findChildren<QDockWidget *>();
+        QVERIFY(!docks.isEmpty());
+        for (QDockWidget *dock : docks)
+            QVERIFY(dock->titleBarWidget() != nullptr);
+        window.show();
+        window.close();
+    }
+    const QVariantMap saved = readIni();
+    QCOMPARE(saved.value(QStringLiteral("Window/Title")).toBool(), false);
+    QCOMPARE(saved.value(QStringLiteral("Path/RecentFilePath")).toString(), QCoreApplication::applicationDirPath());
+    QCOMPARE(saved.value(QStringLiteral("Path/PreamFilePath")).toString(), QString());
+    QCOMPARE(saved.value(QStringLiteral("Sett/DefSampleRate")).toString(), QStringLiteral("11025"));
+    QCOMPARE(saved.value(QStringLiteral("Sett/ShowGrid")).toBool(), false);
+    QCOMPARE(saved.value(QStringLiteral("Sett/ZoomAll")).toBool(), false);
+    QVERIFY(saved.contains(QStringLiteral("Window/Geometry")));
+    QVERIFY(saved.contains(QStringLiteral("Window/State")));
+}
+
+void TestSettings::everyKeyRoundTrips()
+{
+    const QRect geometry(30, 40, 900, 600);
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Window/Geometry"), geometry);
+        ini.setValue(QStringLiteral("Window/Title"), true);
+        ini.setValue(QStringLiteral("Path/RecentFilePath"), QStringLiteral("/data/recordings"));
+        ini.setValue(QStringLiteral("Path/PreamFilePath"), QStringLiteral("/data/preambles/p.pre"));
+        ini.setValue(QStringLiteral("Sett/DefSampleRate"), qint64(48000));
+        ini.setValue(QStringLiteral("Sett/ShowGrid"), true);
+        ini.setValue(QStringLiteral("Sett/ZoomAll"), true);
+    }
+    {
+        MainWindow window;
+        const Ui_MainWindow &ui = window.form();
+        QCOMPARE(window.geometry(), geometry);
+        QVERIFY(ui.actionHideTitle->isChecked());
+        for (QDockWidget *dock : window.findChildren<QDockWidget *>())
+            QCOMPARE(dock->titleBarWidget(), nullptr);
+        QVERIFY(ui.actionShowGrid->isChecked());
+        QVERIFY(ui.actionZoom->isChecked());
+        QCOMPARE(window.currentSampleRate(), qint64(48000));
+        QCOMPARE(window.currentPreambleFile(), QStringLiteral("/data/preambles/p.pre"));
+
+        // Move a dock so that the stored dock layout differs from the form's.
+        QCOMPARE(window.dockWidgetArea(ui.dockWidget2) == Qt::LeftDockWidgetArea, false);
+        window.addDockWidget(Qt::LeftDockWidgetArea, ui.dockWidget2);
+        window.show();
+        window.close();
+    }
+    const QVariantMap saved = readIni();
+    QCOMPARE(saved.value(QStringLiteral("Window/Geometry")).toRect(), geometry);
+    QCOMPARE(saved.value(QStringLiteral("Window/Title")).toBool(), true);
+    QCOMPARE(saved.value(QStringLiteral("Path/RecentFilePath")).toString(), QStringLiteral("/data/recordings"));
+    QCOMPARE(saved.value(QStringLiteral("Path/PreamFilePath")).toString(), QStringLiteral("/data/preambles/p.pre"));
+    QCOMPARE(saved.value(QStringLiteral("Sett/DefSampleRate")).toString(), QStringLiteral("48000"));
+    QCOMPARE(saved.value(QStringLiteral("Sett/ShowGrid")).toBool(), true);
+    QCOMPARE(saved.value(QStringLiteral("Sett/ZoomAll")).toBool(), true);
+
+    MainWindow again;
+    QCOMPARE(again.dockWidgetArea(again.form().dockWidget2), Qt::LeftDockWidgetArea);
+    QCOMPARE(again.geometry(), geometry);
+}
+
+void TestSettings::unreadableRateReadsAsZero()
+{
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Sett/DefSampleRate"), QStringLiteral("fast"));
+    }
+    MainWindow window;
+    QCOMPARE(window.currentSampleRate(), qint64(0));
+}
+
+void TestSettings::lastOpenedFileSetsNextStart()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4000, '\0'));
+    file.close();
+    {
+        MainWindow window;
+        window.openSignalFile(recording, 48000);
+        window.show();
+        window.close();
+    }
+    MainWindow next;
+    QCOMPARE(next.currentSampleRate(), qint64(48000));
+    QString startFolder;
+    UserPrompts::setOpenFileHandler([&](QWidget *, const QString &, const QString &folder, const QString &) {
+        startFolder = folder;
+        return QString();
+    });
+    next.form().actionOpen->trigger();
+    UserPrompts::resetHandlers();
+    QCOMPARE(QDir(startFolder).canonicalPath(), QDir(dir.path()).canonicalPath());
+}
+
+void TestSettings::titleSwitchKeepsOneTitleWidget()
+{
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    auto plainChildren = [](QDockWidget *dock) {
+        int count = 0;
+        for (QWidget *child : dock->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            count += child != dock->widget() && child->metaObject() == &QWidget::staticMetaObject ? 1 : 0;
+        return count;
+    };
+    for (int round = 0; round < 5; ++round) {
+        ui.actionHideTitle->trigger();  // on: standard titles
+        for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
+            QCOMPARE(dock->titleBarWidget(), nullptr);
+            QVERIFY(!dock->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar));
+        }
+        ui.actionHideTitle->trigger();  // off: an empty title widget
+        for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
+            QVERIFY(dock->titleBarWidget() != nullptr);
+            QVERIFY(plainChildren(dock) <= 1);
+        }
+    }
+    window.show();
+    window.close();
+    QCOMPARE(readIni().value(QStringLiteral("Window/Title")).toBool(), false);
+}
+
+void TestSettings::fullScreenSwitch()
+{
+    MainWindow window;
+    window.show();
+    QShortcut *f11 = nullptr;
+    for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+        if (shortcut->key() == QKeySequence(Qt::Key_F11))
+            f11 = shortcut;
+    QVERIFY(f11);
+    emit f11->activated();
+    QVERIFY(window.isFullScreen());
+    emit f11->activated();
+    QVERIFY(!window.isFullScreen());
+}
+
+void TestSettings::aboutBox()
+{
+    MainWindow window;
+    window.show();
+    QString title;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    window.form().actionAbout->trigger();
+    QCOMPARE(title, QStringLiteral("Tarvix"));
+    const QStringList lines = text.split(QStringLiteral("<br>"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral("Tarvix Spectrum Analyzer"));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("<b>Developers:</b> <a href=\"mailto:")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("<b>Website:</b> <a href=\"http")));
+    QCOMPARE(lines.at(3), QStringLiteral("Version of %1, %2").arg(QStringLiteral(__DATE__), QSysInfo::buildCpuArchitecture()));
+    QVERIFY(QRegularExpression(QStringLiteral("^Version of [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, \\S+$")).match(lines.at(3)).hasMatch());
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestSettings)
+#include "test_settings.moc"
