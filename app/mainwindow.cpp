@@ -23,6 +23,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     resetMarkerDisplay();
     insertViewMenus();
     handleCommandLine();
+    // Left and Right step blocks from the start, instead of moving a text cursor.
+    setFocus();
 }
 
 MainWindow::~MainWindow() = default;

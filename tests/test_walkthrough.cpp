@@ -5,6 +5,7 @@
 #include "userprompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -112,18 +114,44 @@ void WalkThrough::aSessionOnTheDemoRecording()
     });
 
     startsWithTheRecordingFromTheCommandLine();
+    if (QTest::currentTestFailed())
+        return;
     stepsBlocksWithTheArrowKeys();
+    if (QTest::currentTestFailed())
+        return;
     changesTheBlockSize();
+    if (QTest::currentTestFailed())
+        return;
     invertsAndRestores();
+    if (QTest::currentTestFailed())
+        return;
     findsThePreambleBursts();
+    if (QTest::currentTestFailed())
+        return;
     showsTheMarkerFile();
+    if (QTest::currentTestFailed())
+        return;
     deletesOneMarkerInTheDetector();
+    if (QTest::currentTestFailed())
+        return;
     retunesToTheCarrier();
+    if (QTest::currentTestFailed())
+        return;
     measuresWithAltDrag();
+    if (QTest::currentTestFailed())
+        return;
     switchesTheSpectrumToPeak();
+    if (QTest::currentTestFailed())
+        return;
     savesTheBlockAndReadsItBack();
+    if (QTest::currentTestFailed())
+        return;
     dropsTheRecordingAndStepsToTheNextFile();
+    if (QTest::currentTestFailed())
+        return;
     restartsWithTheSettings();
+    if (QTest::currentTestFailed())
+        return;
 }
 
 void WalkThrough::startsWithTheRecordingFromTheCommandLine()
@@ -149,14 +177,16 @@ void WalkThrough::stepsBlocksWithTheArrowKeys()
 {
     const Ui_MainWindow &ui = window->form();
     const Complex32f atStart = window->currentBlock().at(0);
+    // An arrow key "clicks" its tool button, which lets go of it a moment later.
     press(Qt::Key_Right);
-    QCOMPARE(ui.numBlockLineEdit->text(), QStringLiteral("200000"));
+    QTRY_COMPARE(ui.numBlockLineEdit->text(), QStringLiteral("200000"));
     QCOMPARE(window->currentFirstSample(), qint64(200000));
     press(Qt::Key_Right);  // 200000 + 2·200000 is not below 480000: the last block ends the file
-    QCOMPARE(window->currentFirstSample(), qint64(280000));
+    QTRY_COMPARE(window->currentFirstSample(), qint64(280000));
     press(Qt::Key_Left);
+    QTRY_COMPARE(window->currentFirstSample(), qint64(80000));
     press(Qt::Key_Left);
-    QCOMPARE(ui.numBlockLineEdit->text(), QStringLiteral("0"));
+    QTRY_COMPARE(ui.numBlockLineEdit->text(), QStringLiteral("0"));
     QCOMPARE(window->currentBlock().at(0).re, atStart.re);
     QCOMPARE(window->currentBlock().at(0).im, atStart.im);
 }
@@ -234,12 +264,14 @@ void WalkThrough::deletesOneMarkerInTheDetector()
     const double samplesPerPixel = double(window->currentBlock().size()) / detector->width();
     const int x = int(target / samplesPerPixel);
     QTest::mousePress(detector, Qt::LeftButton, Qt::NoModifier, QPoint(x - 2, 5));
-    QTest::mouseMove(detector, QPoint(x + 2, detector->height() - 5));
+    sendMouse(detector, QEvent::MouseMove, QPoint(x + 2, detector->height() - 5), Qt::NoButton, Qt::LeftButton,
+              Qt::NoModifier);
     QTest::mouseRelease(detector, Qt::LeftButton, Qt::NoModifier, QPoint(x + 2, detector->height() - 5));
 
-    QSignalSpy removed(detector, &DDetector::markersToRemove);
+    int removals = 0;
+    connect(detector, &DDetector::markersToRemove, this, [&removals](QVector<quint64> &) { ++removals; });
     QTest::keyClick(detector, Qt::Key_Delete);
-    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removals, 1);
 
     QByteArray expected = before;
     const QByteArray line = QByteArray::number(target) + " #00a0ff Start\n";
@@ -341,6 +373,10 @@ void WalkThrough::dropsTheRecordingAndStepsToTheNextFile()
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("demo.sgn")))});
+    // The drop reaches the window because it accepted the drag entering it.
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &drop);
     QCOMPARE(window->windowTitle(), QStringLiteral("demo.sgn - Tarvix"));

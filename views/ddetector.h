@@ -38,6 +38,7 @@ public:
 
     // The mode the trace is drawn in (Correlation after a search until the next block).
     DetectorMode currentMode() const { return mode; }
+    const MarkerList &shownMarkers() const { return markers; }
 
     QMenu *modeMenu = nullptr;
 

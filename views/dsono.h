@@ -41,6 +41,7 @@ public:
     const QImage &plotPicture() const { return plotImage; }
     const QImage &stripPicture() const { return stripImage; }
     const QVector<QRgb> &colorPalette() const { return palette; }
+    const MarkerList &shownMarkers() const { return markers; }
 
 signals:
     void sigPosY_changed(qint64 _curSmplNum);
