@@ -5,6 +5,7 @@
 #include "userprompts.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDockWidget>
 #include <QStandardPaths>
 
@@ -40,6 +41,15 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     const Ui_MainWindow &ui = window.form();
+    // What an engineer would set up first: levels in dB, the whole band across the width.
+    for (QAction *action : ui.sonogramWidget->menu()->actions())
+        if (action->text() == QStringLiteral("Log") || action->text() == QStringLiteral("Gamma"))
+            action->trigger();
+    ui.actionZoom->trigger();
+    window.resizeDocks({ui.dockWidget}, {220}, Qt::Vertical);
+    window.resizeDocks({ui.dockWidget2, ui.dockWidget3}, {220, 220}, Qt::Vertical);
+    window.resizeDocks({ui.dockWidget2, ui.dockWidget3}, {1000, 400}, Qt::Horizontal);
+    QApplication::processEvents();
     ui.actionPreamble->trigger();
     ui.actionPos->trigger();
     ui.actionTest->trigger();

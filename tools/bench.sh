@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks in build-bench/ (Release) and runs them all.
+# Extra arguments go to every benchmark (for example --benchmark_filter=BM_Frame).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+export QT_QPA_PLATFORM=offscreen
+"$top/tools/setup.sh" "$top/build-bench"
+if ! grep -q "TARVIX_BENCH:BOOL=ON" "$top/build-bench/CMakeCache.txt"; then
+  cmake -S "$top" -B "$top/build-bench" -DTARVIX_BENCH=ON -DTARVIX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$top/build-bench" -j"$(nproc)"
+for bench in "$top"/build-bench/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench" --benchmark_min_time=0.2 "$@"
+done
+if [ -x "$top/build-bench/bench/bench_pipeline" ]; then
+  echo "== memory"
+  "$top/build-bench/bench/bench_pipeline" --memory
+fi
