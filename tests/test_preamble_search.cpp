@@ -322,8 +322,21 @@ void TestPreambleSearch::demoRecording()
     QFETCH(qint64, size);
     QFETCH(QVector<int>, bursts);
 
-    auto window = openWithPreamble(demoPath(QStringLiteral("demo.sgn")), demoPath(QStringLiteral("preamble.pre")),
-                                   first, size);
+    // A copy: the probe deletes the found markers, and deleting touches demo.pos beside the
+    // recording, whose lines sit at some of the same bursts.
+    QTemporaryDir copy;
+    const QString recording = copy.filePath(QStringLiteral("demo.sgn"));
+    const QString preamble = copy.filePath(QStringLiteral("preamble.pre"));
+    const QString markerFile = copy.filePath(QStringLiteral("demo.pos"));
+    QVERIFY(QFile::copy(demoPath(QStringLiteral("demo.sgn")), recording));
+    QVERIFY(QFile::copy(demoPath(QStringLiteral("preamble.pre")), preamble));
+    QVERIFY(QFile::copy(demoPath(QStringLiteral("demo.pos")), markerFile));
+    QFile original(markerFile);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QList<QByteArray> markerLines = original.readAll().split('\n');
+    original.close();
+
+    auto window = openWithPreamble(recording, preamble, first, size);
     QCOMPARE(window->currentBlock().size(), int(size));
     QVERIFY(showForProbe(*window));
     MessageLog log;
@@ -334,6 +347,16 @@ void TestPreambleSearch::demoRecording()
     for (int burst : bursts)
         expected.append(burst);
     QCOMPARE(takeDetectorMarkers(*window), expected);
+
+    // Deleting search markers deletes the marker file's lines at the same positions, and only those.
+    QByteArray kept;
+    for (const QByteArray &line : markerLines) {
+        if (!line.isEmpty() && !expected.contains(line.split(' ').first().toLongLong()))
+            kept += line + '\n';
+    }
+    QFile after(markerFile);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), kept);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestPreambleSearch)
