@@ -21,6 +21,8 @@ private slots:
     void everyIntegerValueConvertsByValue();
     void conversionPerResolution_data();
     void conversionPerResolution();
+    void longRunsMatchAPlainDecode_data();
+    void longRunsMatchAPlainDecode();
     void runsBeyondTheFileAreZero_data();
     void runsBeyondTheFileAreZero();
     void missingFileKeepsThePreviousBlock();
@@ -120,6 +122,53 @@ void TestFilesBlock::conversionPerResolution()
     for (int i = 0; i < block.size(); ++i) {
         QCOMPARE(bitsOf(block[i].re), expectedBits[2 * i]);
         QCOMPARE(bitsOf(block[i].im), expectedBits[2 * i + 1]);
+    }
+}
+
+void TestFilesBlock::longRunsMatchAPlainDecode_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("inverted");
+    for (int resolution : {8, 16, 32})
+        for (bool inverted : {false, true})
+            QTest::addRow("%d bit%s", resolution, inverted ? " inv" : "") << resolution << inverted;
+}
+
+// Long enough for the reader's slices, vector groups and leftovers all to take part; the expected
+// values come from decoding the bytes one at a time here.
+void TestFilesBlock::longRunsMatchAPlainDecode()
+{
+    QFETCH(int, resolution);
+    QFETCH(bool, inverted);
+    const int samples = 100003;
+    const int b = resolution / 4;
+    QByteArray file(samples * b, '\0');
+    quint32 seed = 99;
+    for (char &c : file)
+        c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
+    SampleBlock block;
+    const qint64 first = 7;
+    const int count = samples - 7 + 5;  // runs 5 samples past the end
+    QCOMPARE(readBlockFile(path, resolution, first, count, inverted, block).status, BlockReadResult::Read);
+    QCOMPARE(block.size(), count);
+
+    const uchar *bytes = reinterpret_cast<const uchar *>(file.constData());
+    auto component = [&](qint64 sample, int which) -> quint32 {
+        const uchar *p = bytes + sample * b + which * (b / 2);
+        if (resolution == 8)
+            return bitsOf(float(qint8(p[0])));
+        if (resolution == 16)
+            return bitsOf(float(qint16(quint16(p[0] | (p[1] << 8)))));
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    };
+    for (int i = 0; i < count; ++i) {
+        const qint64 k = first + i;
+        const quint32 re = k < samples ? component(k, 0) : 0u;
+        const quint32 im = k < samples ? component(k, 1) ^ (inverted ? 0x80000000u : 0u) : 0u;
+        if (bitsOf(block[i].re) != re || bitsOf(block[i].im) != im)
+            QFAIL(qPrintable(QStringLiteral("sample %1: %2 %3").arg(i).arg(block[i].re).arg(block[i].im)));
     }
 }
 
