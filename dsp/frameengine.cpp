@@ -1,16 +1,166 @@
 #include "frameengine.h"
 
+#include "fftplan.h"
+#include "vectorops.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Window coefficients with the DFT's 1/W folded in, so the frame needs one multiplication
+// before the transform and none after it. For the power-of-two frame sizes the folding is an
+// exact scaling by a power of two. Kept per (size, kind): the sonogram asks for the same few.
+std::shared_ptr<const std::vector<float>> scaledWindow(int windowSize, WindowKind kind)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<float>>> windows;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto &slot = windows[{windowSize, int(kind)}];
+    if (!slot) {
+        auto w = std::make_shared<std::vector<float>>(std::size_t(windowSize));
+        vec::windowCoefficients(kind, w->data(), windowSize);
+        const float inverse = 1.0f / float(windowSize);
+        for (float &c : *w)
+            c *= inverse;
+        slot = std::move(w);
+    }
+    return slot;
+}
+
+int powRounds(int powFactor)
+{
+    int rounds = 0;
+    for (int reached = 1; reached < powFactor && rounds < 30; reached *= 2)
+        ++rounds;
+    return rounds;
+}
+
+// Magnitudes of one transformed frame into its place in the frame data, halves swapped when
+// asked (so 0 Hz lands in the middle), then dB when asked. The frame is still in L1 here.
+void storeFrame(const Complex32f *spectrum, float *out, int windowSize, bool swapHalves, bool decibels)
+{
+    const int half = windowSize / 2;
+    if (swapHalves && windowSize % 2 == 0) {
+        vec::magnitude(spectrum, out + half, half);
+        vec::magnitude(spectrum + half, out, half);
+    } else {
+        vec::magnitude(spectrum, out, windowSize);
+        if (swapHalves)
+            for (int j = 0; j < half; ++j)
+                std::swap(out[j], out[half + j]);
+    }
+    if (decibels)
+        vec::toDecibels(out, windowSize);
+}
+
+// Frames of the span: window (with 1/W) → DFT with the cached plan → magnitudes. One frame
+// buffer for the whole call; nothing is allocated per frame.
+void transformSpan(const Complex32f *samples, qint64 count, float *out, int windowSize, WindowKind kind,
+                   bool swapHalves, bool decibels)
+{
+    const qint64 frames = count / windowSize;
+    if (frames == 0)
+        return;
+    const auto plan = FftPlan::get(windowSize, FftDirection::Forward, true);
+    const auto window = scaledWindow(windowSize, kind);
+    FftBuffer frame = allocateFftBuffer(windowSize);
+    for (qint64 k = 0; k < frames; ++k) {
+        vec::multiplyByWindow(samples + k * windowSize, window->data(), frame.get(), windowSize);
+        plan->execute(frame.get(), frame.get());
+        storeFrame(frame.get(), out + k * windowSize, windowSize, swapHalves, decibels);
+    }
+}
+
+}  // namespace
+
 void computeFrameData(const SampleBlock &block, QVector<float> &frameData, const FrameSettings &settings)
 {
     if (block.isEmpty())
         return;
-    frameData.fill(0.0f, block.size());
-    Q_UNUSED(settings)
+    const int count = block.size();
+    if (frameData.size() != count)
+        frameData.resize(count);
+    const int windowSize = settings.windowSize;
+    if (windowSize <= 0) {
+        std::fill(frameData.begin(), frameData.end(), 0.0f);
+        return;
+    }
+
+    // Pow works on a copy; without it the frames are read straight from the block.
+    const Complex32f *samples = block.constData();
+    SampleBlock work;
+    const int rounds = powRounds(settings.powFactor);
+    if (rounds > 0) {
+        work = block;
+        for (int r = 0; r < rounds; ++r) {
+            normalizePeak(work, 1400.0f);
+            squareSamples(work);
+        }
+        samples = work.constData();
+    }
+
+    float *out = frameData.data();
+    transformSpan(samples, count, out, windowSize, settings.windowKind, true, settings.logMode);
+    // The tail belongs to no frame; it is cleared so nothing of an earlier block lingers in it.
+    const qint64 covered = qint64(count / windowSize) * windowSize;
+    std::fill(out + covered, out + count, 0.0f);
 }
 
-void transformFrames(const SampleBlock &, QVector<float> &, int, WindowKind) {}
-void normalizePeak(SampleBlock &, float) {}
-void squareSamples(SampleBlock &) {}
-void applyWindow(Complex32f *, int, WindowKind) {}
-void swapFrameHalves(QVector<float> &, int) {}
-void toDecibels(QVector<float> &) {}
+void transformFrames(const SampleBlock &samples, QVector<float> &out, int windowSize, WindowKind kind)
+{
+    if (out.size() != samples.size())
+        out.resize(samples.size());
+    if (windowSize <= 0 || samples.isEmpty())
+        return;
+    transformSpan(samples.constData(), samples.size(), out.data(), windowSize, kind, false, false);
+}
+
+void normalizePeak(SampleBlock &samples, float target)
+{
+    if (samples.isEmpty())
+        return;
+    const float peak = vec::peakComponent(samples.constData(), samples.size());
+    if (!(peak > 0.0f))
+        return;  // an all-zero block stays as it is rather than being divided by zero
+    vec::scale(samples.data(), samples.size(), target / peak);
+}
+
+void squareSamples(SampleBlock &samples)
+{
+    if (samples.isEmpty())
+        return;
+    vec::square(samples.data(), samples.size());
+}
+
+void applyWindow(Complex32f *frame, int windowSize, WindowKind kind)
+{
+    if (kind == WindowKind::None || windowSize <= 0)
+        return;
+    std::vector<float> w(static_cast<std::size_t>(windowSize));
+    vec::windowCoefficients(kind, w.data(), windowSize);
+    vec::multiplyByWindow(frame, w.data(), frame, windowSize);
+}
+
+void swapFrameHalves(QVector<float> &out, int windowSize)
+{
+    if (windowSize <= 1)
+        return;
+    const int frames = out.size() / windowSize;
+    const int half = windowSize / 2;
+    float *data = out.data();
+    for (int k = 0; k < frames; ++k) {
+        float *frame = data + qint64(k) * windowSize;
+        std::swap_ranges(frame, frame + half, frame + half);
+    }
+}
+
+void toDecibels(QVector<float> &out)
+{
+    if (out.isEmpty())
+        return;
+    vec::toDecibels(out.data(), out.size());
+}

@@ -18,9 +18,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
   else
-    echo "Tarvix needs these Debian packages, which are not installed:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    echo "Run that line (or run this command as root), then try again." >&2
+    # A fresh Debian has no sudo, so the line is the one to run as root, exactly as we would.
+    echo "Tarvix needs Debian packages that are not installed: ${missing[*]}" >&2
+    echo "Install them as root with this line, or run this command again as root:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
 fi

@@ -1,9 +1,144 @@
 #include "spectrumcompute.h"
 
-SpectrumRange spectrumRange(const QVector<float> &, bool, int) { return {}; }
-bool spectrumValues(const QVector<float> &, int, SpectrumMode, qint64, QVector<float> &) { return false; }
-double spectrumBinScale(int, int, int) { return 1.0; }
-void spectrumLines(const QVector<float> &, const SpectrumRange &, double, int, int, QVector<QLine> &lines) { lines.clear(); }
-double spectrumFrequencyAt(int, double, int, int, int) { return 0.0; }
-double spectrumLevelAt(int, int, const SpectrumRange &, bool) { return 0.0; }
-double spectrumFrequencySpan(int, int, double, int, int) { return 0.0; }
+#include "vectorops.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Truncation toward zero to int, saturating instead of overflowing (NaN gives the bottom row).
+int truncToInt(double v, int nanValue)
+{
+    if (std::isnan(v))
+        return nanValue;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
+
+}  // namespace
+
+SpectrumRange spectrumRange(const QVector<float> &frameData, bool logMode, int plotHeight)
+{
+    SpectrumRange range;
+    if (frameData.isEmpty())
+        return range;
+    float smallest = 0.0f;
+    float largest = 0.0f;
+    vec::minMax(frameData.constData(), frameData.size(), smallest, largest);
+    range.levelFloor = logMode ? smallest : 0.0f;
+    const float span = largest - range.levelFloor;
+    if (!(largest > smallest) || !(span > 0.0f))
+        return range;
+    range.levelScale = plotHeight * 0.9 / double(span);
+    range.valid = std::isfinite(range.levelScale) && range.levelScale > 0.0;
+    return range;
+}
+
+bool spectrumValues(const QVector<float> &frameData, int windowSize, SpectrumMode mode, qint64 cursorSample,
+                    QVector<float> &values)
+{
+    if (windowSize <= 0)
+        return false;
+    const qint64 total = frameData.size();
+    const float *data = frameData.constData();
+    if (mode == SpectrumMode::Current) {
+        if (cursorSample < 0)
+            return false;
+        const qint64 start = cursorSample - cursorSample % windowSize;
+        if (start + windowSize > total)
+            return false;
+        values.resize(windowSize);
+        std::copy_n(data + start, windowSize, values.data());
+        return true;
+    }
+
+    const qint64 frames = total / windowSize;
+    values.fill(0.0f, windowSize);
+    if (frames == 0)
+        return true;
+    float *s = values.data();
+    if (mode == SpectrumMode::Mean) {
+        const float n = float(frames);
+        for (qint64 k = 0; k < frames; ++k) {
+            const float *frame = data + k * windowSize;
+            for (int b = 0; b < windowSize; ++b)
+                s[b] += frame[b] / n;
+        }
+    } else {
+        // The true maximum of each bin: starting from the first frame rather than from 0 keeps
+        // bins whose values are all below 0 dB where they are.
+        std::copy_n(data, windowSize, s);
+        for (qint64 k = 1; k < frames; ++k) {
+            const float *frame = data + k * windowSize;
+            for (int b = 0; b < windowSize; ++b)
+                s[b] = frame[b] > s[b] ? frame[b] : s[b];
+        }
+    }
+    return true;
+}
+
+double spectrumBinScale(int plotWidth, int windowSize, int zoomMode)
+{
+    if (zoomMode == 0 || windowSize <= 0)
+        return 1.0;
+    return double(plotWidth) / double(windowSize);
+}
+
+void spectrumLines(const QVector<float> &values, const SpectrumRange &range, double binScale, int zoomMode,
+                   int plotHeight, QVector<QLine> &lines)
+{
+    lines.clear();
+    if (!range.valid)
+        return;
+    const int count = values.size();
+    lines.reserve(count);
+    for (int b = 0; b < count; ++b) {
+        const float above = values[b] - range.levelFloor;
+        const int y = truncToInt(plotHeight - double(above) * range.levelScale, plotHeight);
+        if (zoomMode == 0) {
+            lines.append(QLine(b, y, b, plotHeight));
+            continue;
+        }
+        if (!(binScale > 0.0))
+            continue;
+        const int x0 = truncToInt(double(float(b)) * binScale, 0);
+        int added = 0;
+        do {
+            lines.append(QLine(x0 + added, y, x0 + added, plotHeight));
+            ++added;
+        } while (binScale > added);
+    }
+}
+
+double spectrumFrequencyAt(int x, double binScale, int windowSize, int sampleRate, int powFactor)
+{
+    if (windowSize <= 0)
+        return 0.0;
+    double bin = x / binScale;  // binScale 0: ±inf clamps to an edge, 0/0 reads as column 0
+    bin = std::isnan(bin) ? 0.0 : std::min(double(windowSize), std::max(0.0, bin));
+    const double divisor = powFactor != 0 ? powFactor : 1;
+    return (bin * sampleRate / windowSize - sampleRate * 0.5) / divisor;
+}
+
+double spectrumLevelAt(int y, int plotHeight, const SpectrumRange &range, bool logMode)
+{
+    if (!range.valid)
+        return 0.0;
+    const int yc = std::min(plotHeight, std::max(0, y));
+    const double v = (plotHeight - yc) / range.levelScale;
+    if (logMode)
+        return v + range.levelFloor;
+    return v > 0.0 ? 20.0 * std::log10(v) : 0.0;
+}
+
+double spectrumFrequencySpan(int x1, int x2, double binScale, int windowSize, int sampleRate)
+{
+    if (windowSize <= 0 || binScale == 0.0)
+        return 0.0;
+    return std::abs(double(x1) - double(x2)) / binScale * sampleRate / windowSize;
+}

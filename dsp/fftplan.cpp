@@ -1,0 +1,129 @@
+#include "fftplan.h"
+
+#include <fftw3.h>
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <climits>
+#include <list>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+void FftBufferDeleter::operator()(Complex32f *p) const { fftwf_free(p); }
+
+FftBuffer allocateFftBuffer(std::ptrdiff_t n)
+{
+    const std::size_t bytes = std::size_t(std::max<std::ptrdiff_t>(n, 1)) * sizeof(Complex32f);
+    auto *p = static_cast<Complex32f *>(fftwf_malloc(bytes));
+    if (!p)
+        throw std::bad_alloc();
+    std::fill(p, p + std::max<std::ptrdiff_t>(n, 1), Complex32f{0.0f, 0.0f});
+    return FftBuffer(p);
+}
+
+namespace {
+
+// FFTW's planner is not thread-safe; every plan creation and destruction goes through this.
+std::mutex &plannerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+struct CacheEntry
+{
+    int n;
+    FftDirection direction;
+    bool inPlace;
+    std::shared_ptr<const FftPlan> plan;
+};
+
+// A handful of sizes is in use at any time (the frame size, a correlation size or two); the
+// least recently used plan goes first.
+constexpr std::size_t maxCachedPlans = 24;
+
+std::list<CacheEntry> &cache()
+{
+    static std::list<CacheEntry> entries;
+    return entries;
+}
+
+// Frame-sized transforms (powers of two up to a few thousand, reused for every frame of every
+// block) are measured once, a few milliseconds, and then run at full speed. Correlation sizes
+// follow the block length and would take far longer to measure than to run, so they are
+// estimated.
+bool worthMeasuring(int n) { return n <= 4096 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
+FftPlan::FftPlan(int size, FftDirection direction, bool inPlace) : n(size)
+{
+    FftBuffer in = allocateFftBuffer(n);
+    FftBuffer out = inPlace ? FftBuffer() : allocateFftBuffer(n);
+    auto *i = reinterpret_cast<fftwf_complex *>(in.get());
+    auto *o = inPlace ? i : reinterpret_cast<fftwf_complex *>(out.get());
+    const unsigned flags = worthMeasuring(n) ? FFTW_MEASURE : FFTW_ESTIMATE;
+    plan = fftwf_plan_dft_1d(n, i, o, direction == FftDirection::Forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
+    if (!plan)
+        qFatal("FFTW could not plan a transform of %d points", n);
+}
+
+FftPlan::~FftPlan()
+{
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
+}
+
+std::shared_ptr<const FftPlan> FftPlan::get(int n, FftDirection direction, bool inPlace)
+{
+    std::vector<std::shared_ptr<const FftPlan>> evicted;  // released after the lock
+    std::shared_ptr<const FftPlan> result;
+    {
+        std::lock_guard<std::mutex> lock(plannerMutex());
+        auto &entries = cache();
+        auto hit = std::find_if(entries.begin(), entries.end(), [&](const CacheEntry &e) {
+            return e.n == n && e.direction == direction && e.inPlace == inPlace;
+        });
+        if (hit != entries.end()) {
+            entries.splice(entries.begin(), entries, hit);
+            return entries.front().plan;
+        }
+        result.reset(new FftPlan(n, direction, inPlace));
+        entries.push_front(CacheEntry{n, direction, inPlace, result});
+        while (entries.size() > maxCachedPlans) {
+            evicted.push_back(std::move(entries.back().plan));
+            entries.pop_back();
+        }
+    }
+    return result;
+}
+
+int FftPlan::cachedPlanCount()
+{
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    return int(cache().size());
+}
+
+void FftPlan::execute(Complex32f *in, Complex32f *out) const
+{
+    fftwf_execute_dft(static_cast<fftwf_plan>(plan), reinterpret_cast<fftwf_complex *>(in),
+                      reinterpret_cast<fftwf_complex *>(out));
+}
+
+int fftFriendlySize(int n)
+{
+    if (n <= 1)
+        return 1;
+    long long best = LLONG_MAX;
+    for (long long p7 = 1; p7 < best; p7 *= 7)
+        for (long long p5 = p7; p5 < best; p5 *= 5)
+            for (long long p3 = p5; p3 < best; p3 *= 3) {
+                long long v = p3;
+                while (v < n)
+                    v *= 2;
+                best = std::min(best, v);
+            }
+    return best > INT_MAX ? n : int(best);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "complexsample.h"
+
+#include <cstddef>
+#include <memory>
+
+// Buffers for the DFT: aligned the way FFTW's SIMD code wants, freed with fftwf_free.
+struct FftBufferDeleter
+{
+    void operator()(Complex32f *p) const;
+};
+using FftBuffer = std::unique_ptr<Complex32f[], FftBufferDeleter>;
+
+// n complex values, all zero.
+FftBuffer allocateFftBuffer(std::ptrdiff_t n);
+
+enum class FftDirection { Forward, Backward };
+
+// An unscaled complex DFT of one size and direction (Forward: X[k] = Σ x[n]·e^(−2πi·kn/N)),
+// planned once and kept in a small process-wide cache, so every later frame and every later
+// computation of the same size reuses it. Planning is serialised; execution is reentrant.
+class FftPlan
+{
+public:
+    ~FftPlan();
+    FftPlan(const FftPlan &) = delete;
+    FftPlan &operator=(const FftPlan &) = delete;
+
+    // The cached plan for size n (n ≥ 1). inPlace plans run with in == out, the others with
+    // distinct buffers. Both buffers must come from allocateFftBuffer.
+    static std::shared_ptr<const FftPlan> get(int n, FftDirection direction, bool inPlace);
+
+    void execute(Complex32f *in, Complex32f *out) const;
+    int size() const { return n; }
+
+    // How many plans the cache holds now (for tests of the reuse).
+    static int cachedPlanCount();
+
+private:
+    FftPlan(int n, FftDirection direction, bool inPlace);
+    int n;
+    void *plan = nullptr;
+};
+
+// The smallest size ≥ n whose only prime factors are 2, 3, 5 and 7: sizes FFTW handles fast.
+int fftFriendlySize(int n);
