@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <cmath>
 
 using namespace filesfixture;
 
@@ -29,6 +30,8 @@ private slots:
     void unallocatableBlockKeepsThePreviousBlock();
     void steppingDoesNotDisturbACopyOfTheBlock();
     void invOnAndOffGivesBackTheBlock();
+    void centreFrequencyShift_data();
+    void centreFrequencyShift();
     void sparseFileBeyond4GiB();
 };
 
@@ -316,6 +319,63 @@ void TestFilesBlock::invOnAndOffGivesBackTheBlock()
     QVERIFY(!w->form().checkBoxInv->isChecked());
     QCOMPARE(w->currentBlock().size(), 500);
     QCOMPARE(std::memcmp(plain.constData(), w->currentBlock().constData(), 500 * sizeof(Complex32f)), 0);
+}
+
+void TestFilesBlock::centreFrequencyShift_data()
+{
+    QTest::addColumn<double>("centre");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("0 Hz") << 0.0 << false;
+    QTest::newRow("quarter of the rate") << 2000.0 << false;
+    QTest::newRow("minus a quarter") << -2000.0 << false;
+    QTest::newRow("quarter, inverted") << 2000.0 << true;
+    QTest::newRow("1234.5 Hz") << 1234.5 << false;
+    QTest::newRow("-777 Hz, inverted") << -777.0 << true;
+}
+
+// Sample k is multiplied by e^(-2 pi i f k), f = centre / rate, after the inversion; the reference
+// is computed here in double precision from the file's values.
+void TestFilesBlock::centreFrequencyShift()
+{
+    QFETCH(double, centre);
+    QFETCH(bool, inverted);
+    const int rate = 8000;
+    QByteArray file;
+    for (int k = 0; k < 1000; ++k)
+        file += int16Samples({(k * 37) % 2001 - 1000, (k * 91) % 1801 - 900});
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), file);
+    auto w = makeWindow();
+    w->openSignalFile(path, rate);
+    const SampleBlock plain = w->currentBlock();
+    if (inverted)
+        QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
+    w->form().spinBoxCFreq->setValue(centre);
+
+    const SampleBlock &shifted = w->currentBlock();
+    QCOMPARE(shifted.size(), 1000);
+    if (centre == 0.0 && !inverted) {
+        QCOMPARE(std::memcmp(plain.constData(), shifted.constData(), 1000 * sizeof(Complex32f)), 0);
+        return;
+    }
+    const double f = double(float(centre) / float(rate));
+    for (int k = 0; k < 1000; ++k) {
+        const double a = plain[k].re;
+        const double b = inverted ? -double(plain[k].im) : double(plain[k].im);
+        const double angle = -2.0 * M_PI * std::fmod(f * k, 1.0);
+        const double re = a * std::cos(angle) - b * std::sin(angle);
+        const double im = a * std::sin(angle) + b * std::cos(angle);
+        if (std::abs(shifted[k].re - re) > 0.02 || std::abs(shifted[k].im - im) > 0.02)
+            QFAIL(qPrintable(QStringLiteral("sample %1: (%2, %3), expected (%4, %5)")
+                                 .arg(k).arg(shifted[k].re).arg(shifted[k].im).arg(re).arg(im)));
+    }
+    if (centre == 2000.0 && !inverted) {
+        // A quarter of the rate multiplies by 1, -i, -1, i: sample 1 = (a + ib)(-i) = (b, -a).
+        QCOMPARE(qRound(shifted[1].re), qRound(plain[1].im));
+        QCOMPARE(qRound(shifted[1].im), qRound(-plain[1].re));
+        QCOMPARE(qRound(shifted[2].re), qRound(-plain[2].re));
+        QCOMPARE(qRound(shifted[3].im), qRound(plain[3].re));
+    }
 }
 
 void TestFilesBlock::sparseFileBeyond4GiB()
