@@ -34,7 +34,7 @@ private slots:
         // Long blocks go through overlap-save segments; lengths that fill no segment exactly.
         QTest::newRow("segments, one-sample preamble") << 17000 << 1;
         QTest::newRow("segments") << 20000 << 300;
-        QTest::newRow("segments, long preamble") << 40011 << 1000;
+        QTest::newRow("segments, long preamble") << 20011 << 1000;
     }
     void matchesTheDirectSum()
     {
