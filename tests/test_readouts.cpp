@@ -1,12 +1,14 @@
 // The read-out panel: what the cursors of the sonogram and the spectrum report, formatted in
 // the C locale with the stated decimals.
 #include "mainwindow.h"
+#include "windowtestmain.h"
 #include "readoutformat.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestReadouts : public QObject
@@ -18,6 +20,7 @@ private slots:
     void milliseconds_data();
     void milliseconds();
     void sonogramCursor();
+    void timeCountsFromTheFileStart();
     void spectrumCursor();
     void noRateShowsNoTime();
 
@@ -81,6 +84,30 @@ void TestReadouts::sonogramCursor()
     QCOMPARE(ui.label_tv->text(), QStringLiteral("0.5"));
 }
 
+void TestReadouts::timeCountsFromTheFileStart()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(40000 * 4, '\0'));
+    file.close();
+
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    ui.numBlockLineEdit->setText(QStringLiteral("16000"));
+    ui.sizeBlockLineEdit->setText(QStringLiteral("8000"));
+    window.openSignalFile(recording, 8000);
+    QCOMPARE(window.currentFirstSample(), qint64(16000));
+
+    emit ui.sonogramWidget->sigAltPosChanged(4, -1500);
+    QCOMPARE(ui.label_tv->text(), QStringLiteral("2000.5"));
+    QCOMPARE(ui.label_fv->text(), QStringLiteral("-1500"));
+    // A distance does not depend on where the block starts.
+    emit ui.sonogramWidget->sigAltDPosChanged(4, 0);
+    QCOMPARE(ui.label_dtv->text(), QStringLiteral("0.5"));
+}
+
 void TestReadouts::spectrumCursor()
 {
     writeRate(qint64(8000));
@@ -115,5 +142,5 @@ void TestReadouts::noRateShowsNoTime()
     QCOMPARE(ui.label_dfv->text(), QStringLiteral("20"));
 }
 
-QTEST_MAIN(TestReadouts)
+TARVIX_WINDOW_TEST_MAIN(TestReadouts)
 #include "test_readouts.moc"

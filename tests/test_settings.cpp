@@ -1,5 +1,7 @@
 // Settings kept in Tarvix.ini between runs, and the view switches of the View menu.
 #include "mainwindow.h"
+#include "userprompts.h"
+#include "windowtestmain.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +24,7 @@ private slots:
     void firstStartDefaults();
     void everyKeyRoundTrips();
     void unreadableRateReadsAsZero();
+    void lastOpenedFileSetsNextStart();
     void titleSwitchKeepsOneTitleWidget();
     void fullScreenSwitch();
     void aboutBox();
@@ -139,6 +143,32 @@ void TestSettings::unreadableRateReadsAsZero()
     QCOMPARE(window.currentSampleRate(), qint64(0));
 }
 
+void TestSettings::lastOpenedFileSetsNextStart()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4000, '\0'));
+    file.close();
+    {
+        MainWindow window;
+        window.openSignalFile(recording, 48000);
+        window.show();
+        window.close();
+    }
+    MainWindow next;
+    QCOMPARE(next.currentSampleRate(), qint64(48000));
+    QString startFolder;
+    UserPrompts::setOpenFileHandler([&](QWidget *, const QString &, const QString &folder, const QString &) {
+        startFolder = folder;
+        return QString();
+    });
+    next.form().actionOpen->trigger();
+    UserPrompts::resetHandlers();
+    QCOMPARE(QDir(startFolder).canonicalPath(), QDir(dir.path()).canonicalPath());
+}
+
 void TestSettings::titleSwitchKeepsOneTitleWidget()
 {
     MainWindow window;
@@ -206,5 +236,5 @@ void TestSettings::aboutBox()
     QVERIFY(QRegularExpression(QStringLiteral("^Version of [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, \\S+$")).match(lines.at(3)).hasMatch());
 }
 
-QTEST_MAIN(TestSettings)
+TARVIX_WINDOW_TEST_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -1,19 +1,328 @@
 #include "ddetector.h"
 
+#include "densityimage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QColor selectionFill(0, 255, 60, 100);
+// Farther left or right than any picture or rubber band can reach.
+constexpr int offPictureColumn = 1 << 24;
+
+} // namespace
+
 DDetector::DDetector(QWidget *parent) : QWidget(parent)
 {
-    modeMenu = new QMenu(tr("Detector"), this);
+    QColor chart(QStringLiteral("#96be00"));
+    chart.setAlpha(150);
+    setChartColor(chart);
+
+    densityPalette = ::densityPalette();
+    modeMenu = new QMenu(this);
+    createModeActions();
+    modeMenu->setTitle(tr("Detector"));
+}
+
+void DDetector::createModeActions()
+{
+    actionAmplitude = createModeAction(tr("&Amplitude"), DetectorMode::Amplitude, QKeySequence(Qt::Key_A));
+    actionFrequency = createModeAction(tr("Frequency"), DetectorMode::Frequency, QKeySequence(Qt::Key_F));
+    actionPhase = createModeAction(tr("Phase"), DetectorMode::Phase, QKeySequence(Qt::Key_P));
+    actionCorrelation = createModeAction(tr("Correlation"), DetectorMode::Correlation, QKeySequence());
+    actionPhase->setChecked(true);
+
+    // Correlation is only ever offered while it is already the mode, so choosing it does nothing.
+    for (QAction *action : {actionAmplitude, actionFrequency, actionPhase})
+        connect(action, &QAction::triggered, this, &DDetector::modeChange);
+
+    modeGroup = new QActionGroup(this);
+    modeGroup->setExclusive(true);
+    for (QAction *action : {actionAmplitude, actionFrequency, actionPhase, actionCorrelation})
+        modeGroup->addAction(action);
+    modeMenu->addAction(actionAmplitude);
+    modeMenu->addAction(actionFrequency);
+    modeMenu->addAction(actionPhase);
+}
+
+QAction *DDetector::createModeAction(const QString &text, DetectorMode value, const QKeySequence &shortcut)
+{
+    auto *action = new QAction(text, this);
+    action->setData(static_cast<int>(value));
+    action->setCheckable(true);
+    action->setShortcut(shortcut);
+    return action;
 }
 
 void DDetector::setBlock(const SampleBlock *_block, int _sampleRate)
 {
     block = _block;
     sampleRate = _sampleRate;
+    // A correlation belongs to the block it was searched in.
+    if (mode == DetectorMode::Correlation)
+        mode = previousMode;
+    drawBackground();
+    drawTrace();
     update();
 }
 
-void DDetector::setMarkers(MarkerList) { update(); }
-void DDetector::showCorrelation(const QVector<float> *_values) { correlation = _values; update(); }
-void DDetector::setShowGrid(bool) { update(); }
-void DDetector::setChartColor(const QColor &_color) { chartColor_ = _color; update(); }
-void DDetector::setBackgroundColor(const QColor &_color) { backgroundColor_ = _color; update(); }
+void DDetector::setMarkers(MarkerList _markers)
+{
+    // The selection is kept on purpose: indices past the new list simply select nothing.
+    markers = std::move(_markers);
+    markersShown = true;
+    update();
+}
+
+void DDetector::showCorrelation(const QVector<float> *_values)
+{
+    if (mode != DetectorMode::Correlation)
+        previousMode = mode;
+    mode = DetectorMode::Correlation;
+    correlation = _values;
+    drawBackground();
+    drawTrace();
+    update();
+}
+
+void DDetector::setShowGrid(bool _showGrid)
+{
+    showGrid = _showGrid;
+    update();
+}
+
+void DDetector::setChartColor(const QColor &_color)
+{
+    chartColor_ = _color;
+    update();
+}
+
+void DDetector::setBackgroundColor(const QColor &_color)
+{
+    backgroundColor_ = _color;
+    update();
+}
+
+void DDetector::modeChange()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const auto chosen = static_cast<DetectorMode>(action->data().toInt());
+    if (chosen == mode)
+        return;
+    mode = chosen;
+    drawTrace();
+    update();
+}
+
+void DDetector::drawBackground()
+{
+    if (backgroundImage.isNull())
+        return;
+    backgroundImage.fill(backgroundColor_.rgb());
+    plotPixmap = QPixmap::fromImage(backgroundImage);
+}
+
+void DDetector::drawTrace()
+{
+    if (!block || block->isEmpty() || plotImage.isNull())
+        return;
+    computeTraceValues();
+    // The density picture writes every pixel, so the background need not be copied first.
+    traceDensityCounts(traceValues, plotImage.width(), plotImage.height(), densityCounts);
+    paintDensity(densityCounts, plotImage, densityPalette);
+    plotPixmap = QPixmap::fromImage(plotImage);
+}
+
+void DDetector::computeTraceValues()
+{
+    switch (mode) {
+    case DetectorMode::Amplitude:
+        computeMagnitude(*block, traceValues);
+        break;
+    case DetectorMode::Frequency:
+        computeFrequency(*block, traceValues, frequencyScale);
+        break;
+    case DetectorMode::Phase:
+        computePhase(*block, traceValues);
+        break;
+    case DetectorMode::Correlation:
+        // A copy, so the owner may replace its trace without changing this picture.
+        if (correlation)
+            traceValues = *correlation;
+        else
+            traceValues.clear();
+        break;
+    }
+}
+
+void DDetector::resizeEvent(QResizeEvent *)
+{
+    plotRect = QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1));
+    backgroundImage = QImage(size(), QImage::Format_ARGB32);
+    plotImage = QImage(plotRect.size(), QImage::Format_ARGB32);
+    drawBackground();
+    drawTrace();
+}
+
+bool DDetector::markersVisible() const
+{
+    return markersShown && !markers.isEmpty() && mode != DetectorMode::Correlation;
+}
+
+float DDetector::samplesPerPixel() const
+{
+    return static_cast<float>(traceValues.size()) / static_cast<float>(plotImage.width());
+}
+
+int DDetector::markerColumn(const MarkerRecord &marker, float spp) const
+{
+    // Before the first trace spp is 0 and the quotient infinite; such a marker is off the
+    // picture and must not reach an int conversion that has no defined result.
+    const float x = static_cast<float>(marker.position) / spp;
+    if (!(std::fabs(x) < offPictureColumn))
+        return offPictureColumn;
+    return static_cast<int>(x);
+}
+
+void DDetector::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (event->rect().intersects(plotRect))
+        painter.drawPixmap(0, 0, plotPixmap);
+    if (showGrid)
+        paintGrid(painter);
+    if (markersVisible())
+        paintMarkers(painter);
+    if (mouseInside && selectionVisible)
+        painter.fillRect(selectionRect, selectionFill);
+}
+
+void DDetector::paintGrid(QPainter &painter) const
+{
+    const int w = plotImage.width();
+    const int h = plotImage.height();
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    for (int k = 1; k <= 7; ++k) {
+        const int y = static_cast<int>(h * (k * 0.125));
+        painter.drawLine(0, y, w, y);
+    }
+    for (int k = 1; k <= 9; ++k) {
+        const int x = static_cast<int>(w * (k * 0.1));
+        painter.drawLine(x, 0, x, h);
+    }
+}
+
+void DDetector::paintMarkers(QPainter &painter) const
+{
+    const int h = plotImage.height();
+    const float spp = samplesPerPixel();
+    for (int i = 0; i < markers.size(); ++i) {
+        const Qt::PenStyle style = selectedMarkers.contains(i) ? Qt::DashLine : Qt::DotLine;
+        painter.setPen(QPen(QColor(markers[i].color), 1, style));
+        const int x = markerColumn(markers[i], spp);
+        if (x == offPictureColumn)
+            continue;
+        painter.drawLine(x, 0, x, h);
+    }
+}
+
+void DDetector::mousePressEvent(QMouseEvent *event)
+{
+    if (!block)
+        return;
+    const QPoint p = event->localPos().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        selecting = true;
+        selectionVisible = true;
+        selectionRect = QRect(p, p);
+        selectedMarkers.clear();
+    } else if (event->button() == Qt::RightButton) {
+        showContextMenu(event->screenPos().toPoint());
+    }
+    update();
+}
+
+void DDetector::showContextMenu(const QPoint &globalPos)
+{
+    const bool offerCorrelation = mode == DetectorMode::Correlation;
+    if (offerCorrelation) {
+        actionCorrelation->setChecked(true);
+        modeMenu->addAction(actionCorrelation);
+    }
+    modeMenu->exec(globalPos);
+    if (offerCorrelation)
+        modeMenu->removeAction(actionCorrelation);
+}
+
+void DDetector::mouseMoveEvent(QMouseEvent *event)
+{
+    if (selecting)
+        selectionRect.setBottomRight(event->localPos().toPoint());
+    update();
+}
+
+void DDetector::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !selecting)
+        return;
+    selectionRect.setBottomRight(event->localPos().toPoint());
+    selectionRect = selectionRect.normalized();
+    selecting = false;
+    selectionVisible = false;
+    if (markersVisible())
+        selectMarkersInBand();
+    update();
+}
+
+void DDetector::selectMarkersInBand()
+{
+    // Only the horizontal extent counts: markers are full-height lines.
+    const float spp = samplesPerPixel();
+    for (int i = 0; i < markers.size(); ++i) {
+        const int x = markerColumn(markers[i], spp);
+        if (x >= selectionRect.left() && x <= selectionRect.right())
+            selectedMarkers.append(i);
+    }
+}
+
+void DDetector::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && !selectedMarkers.isEmpty())
+        removeSelectedMarkers();
+    QWidget::keyPressEvent(event);
+}
+
+void DDetector::removeSelectedMarkers()
+{
+    QVector<quint64> positions;
+    MarkerList kept;
+    for (int i = 0; i < markers.size(); ++i) {
+        if (selectedMarkers.contains(i))
+            positions.append(static_cast<quint64>(static_cast<qint64>(markers[i].position)));
+        else
+            kept.append(markers[i]);
+    }
+    markers = kept;
+    selectedMarkers.clear();
+    emit markersToRemove(positions);
+    update();
+}
+
+void DDetector::enterEvent(QEvent *)
+{
+    mouseInside = true;
+}
+
+void DDetector::leaveEvent(QEvent *)
+{
+    mouseInside = false;
+    update();
+}

@@ -2,12 +2,21 @@
 
 #include "complexsample.h"
 #include "markerrecord.h"
+#include "tracecompute.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
+class QAction;
+class QActionGroup;
+
 // Time-domain density trace of the block: amplitude, frequency, phase or a correlation.
+// Shows the block's markers as vertical lines; a rubber band selects them and Delete asks the
+// owner to remove them.
 class DDetector : public QWidget
 {
     Q_OBJECT
@@ -27,15 +36,67 @@ public:
     void setChartColor(const QColor &_color);
     void setBackgroundColor(const QColor &_color);
 
+    // The mode the trace is drawn in (Correlation after a search until the next block).
+    DetectorMode currentMode() const { return mode; }
+
     QMenu *modeMenu = nullptr;
 
 signals:
     void markersToRemove(QVector<quint64> &positions);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void modeChange();
+
 private:
+    void createModeActions();
+    QAction *createModeAction(const QString &text, DetectorMode value, const QKeySequence &shortcut);
+    void drawBackground();
+    void drawTrace();
+    void computeTraceValues();
+    void showContextMenu(const QPoint &globalPos);
+    void selectMarkersInBand();
+    void removeSelectedMarkers();
+    bool markersVisible() const;
+    float samplesPerPixel() const;
+    int markerColumn(const MarkerRecord &marker, float spp) const;
+    void paintGrid(QPainter &painter) const;
+    void paintMarkers(QPainter &painter) const;
+
     const SampleBlock *block = nullptr;
+    QVector<float> traceValues;
     const QVector<float> *correlation = nullptr;
     int sampleRate = 0;
+    QRect plotRect;
+    QRect selectionRect;
+    bool mouseInside = false;
     QColor chartColor_{0x96, 0xbe, 0x00, 150};
     QColor backgroundColor_{Qt::black};
+    QImage backgroundImage;
+    QImage plotImage;
+    QPixmap plotPixmap;
+    MarkerList markers;
+    QVector<int> selectedMarkers;
+    bool markersShown = false;
+    bool showGrid = false;
+    bool selecting = false;
+    bool selectionVisible = false;
+    DetectorMode mode = DetectorMode::Phase;
+    DetectorMode previousMode = DetectorMode::Phase;
+    QAction *actionAmplitude = nullptr;
+    QAction *actionFrequency = nullptr;
+    QAction *actionPhase = nullptr;
+    QAction *actionCorrelation = nullptr;
+    QActionGroup *modeGroup = nullptr;
+    QVector<QRgb> densityPalette;
+    QVector<int> densityCounts;  // reused between pictures so a redraw allocates nothing new
 };

@@ -1,8 +1,107 @@
 #include "dphaseplan.h"
 
-DPhasePlan::DPhasePlan(QWidget *parent) : QWidget(parent) {}
+#include "densityimage.h"
+#include "planedensity.h"
 
-void DPhasePlan::setBlock(const SampleBlock *_block) { block = _block; update(); }
-void DPhasePlan::setShowGrid(bool) { update(); }
-void DPhasePlan::setChartColor(const QColor &_color) { chartColor_ = _color; update(); }
-void DPhasePlan::setBackgroundColor(const QColor &_color) { backgroundColor_ = _color; update(); }
+#include <QPaintEvent>
+#include <QPainter>
+
+DPhasePlan::DPhasePlan(QWidget *parent) : QWidget(parent)
+{
+    densityPalette = ::densityPalette();
+    update();
+}
+
+void DPhasePlan::setBlock(const SampleBlock *_block)
+{
+    block = _block;
+    drawBackground();
+    drawPlane();
+    update();
+}
+
+void DPhasePlan::setShowGrid(bool _showGrid)
+{
+    showGrid = _showGrid;
+    update();
+}
+
+void DPhasePlan::setChartColor(const QColor &_color)
+{
+    chartColor_ = _color;
+    update();
+}
+
+void DPhasePlan::setBackgroundColor(const QColor &_color)
+{
+    backgroundColor_ = _color;
+    update();
+}
+
+void DPhasePlan::drawBackground()
+{
+    if (backgroundImage.isNull())
+        return;
+    backgroundImage.fill(backgroundColor_.rgb());
+    plotPixmap = QPixmap::fromImage(backgroundImage);
+}
+
+void DPhasePlan::drawPlane()
+{
+    if (!block || block->isEmpty() || plotImage.isNull())
+        return;
+    // The density picture writes every pixel, so the background need not be copied first.
+    planeDensityCounts(*block, plotImage.width(), plotImage.height(), densityCounts);
+    paintDensity(densityCounts, plotImage, densityPalette);
+    plotPixmap = QPixmap::fromImage(plotImage);
+}
+
+void DPhasePlan::resizeEvent(QResizeEvent *)
+{
+    plotRect = QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1));
+    backgroundImage = QImage(size(), QImage::Format_ARGB32);
+    plotImage = QImage(plotRect.size(), QImage::Format_ARGB32);
+    drawBackground();
+    drawPlane();
+}
+
+void DPhasePlan::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (event->rect().intersects(plotRect))
+        painter.drawPixmap(0, 0, plotPixmap);
+    if (showGrid)
+        paintCross(painter);
+}
+
+void DPhasePlan::paintCross(QPainter &painter) const
+{
+    const int w = plotImage.width();
+    const int h = plotImage.height();
+    painter.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+    painter.drawLine(0, h / 2, w, h / 2);
+    painter.drawLine(w / 2, 0, w / 2, h);
+}
+
+void DPhasePlan::mousePressEvent(QMouseEvent *)
+{
+    update();
+}
+
+void DPhasePlan::mouseReleaseEvent(QMouseEvent *)
+{
+}
+
+void DPhasePlan::mouseMoveEvent(QMouseEvent *)
+{
+    update();
+}
+
+void DPhasePlan::enterEvent(QEvent *)
+{
+}
+
+void DPhasePlan::leaveEvent(QEvent *)
+{
+    update();
+}

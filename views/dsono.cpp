@@ -1,30 +1,457 @@
 #include "dsono.h"
 
+#include "frameengine.h"
+#include "scanlinefill.h"
+
+#include <QActionGroup>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 DSono::DSono(QWidget *parent) : QWidget(parent)
 {
-    contextMenu = new QMenu(tr("Sonogramma"), this);
+    rebuildPalette();
+    update();
+    buildContextMenu();
+    auto *up = new QShortcut(QKeySequence(Qt::Key_Up), this);
+    connect(up, &QShortcut::activated, this, &DSono::slotMoveUp);
+    auto *down = new QShortcut(QKeySequence(Qt::Key_Down), this);
+    connect(down, &QShortcut::activated, this, &DSono::slotMoveDown);
 }
+
+// ---- context menu
+
+QMenu *DSono::addChoiceMenu(const QString &title, const QList<QPair<QString, int>> &choices, int current,
+                            void (DSono::*slot)())
+{
+    QMenu *submenu = contextMenu->addMenu(title);
+    auto *group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (const auto &choice : choices) {
+        QAction *action = submenu->addAction(choice.first);
+        action->setData(choice.second);
+        action->setCheckable(true);
+        action->setChecked(choice.second == current);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    }
+    return submenu;
+}
+
+void DSono::buildContextMenu()
+{
+    contextMenu = new QMenu(tr("Sonogramma"), this);
+    addChoiceMenu(tr("FFT"),
+                  {{tr("128"), 128}, {tr("256"), 256}, {tr("512"), 512}, {tr("1024"), 1024}, {tr("2048"), 2048}},
+                  windowSize, &DSono::fftSizeChange);
+    addChoiceMenu(tr("Win"),
+                  {{tr("None"), 0}, {tr("Hamming"), 1}, {tr("Hann"), 2}, {tr("Barlett"), 3}, {tr("Blackman"), 4}},
+                  int(windowKind), &DSono::fftWinChange);
+    addChoiceMenu(tr("Pow"), {{tr("1"), 1}, {tr("2"), 2}, {tr("4"), 4}, {tr("8"), 8}}, powFactor, &DSono::powChange);
+
+    QAction *log = contextMenu->addAction(tr("Log"));
+    log->setCheckable(true);
+    log->setChecked(logMode);
+    connect(log, &QAction::triggered, this, &DSono::slotFFTLogEnabled);
+    QAction *gamma = contextMenu->addAction(tr("Gamma"));
+    gamma->setCheckable(true);
+    gamma->setChecked(gammaEnabled);
+    connect(gamma, &QAction::triggered, this, &DSono::slotGammaCorrectionEnabled);
+}
+
+// The data of the menu action that sent the current signal, or -1 when no action sent it.
+int DSono::actionData() const
+{
+    const auto *action = qobject_cast<const QAction *>(sender());
+    return action ? action->data().toInt() : -1;
+}
+
+// ---- block and settings
 
 void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate)
 {
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
-    emit sigSpectrChanged();
+    drawBackground();
+    computeFrameData();
+    drawSonogram();
+    drawStrip();
     update();
 }
 
-void DSono::setMarkers(MarkerList) { update(); }
-void DSono::setShowGrid(bool) { update(); }
-void DSono::setChartColor(const QColor &_color) { chartColor_ = _color; update(); }
-void DSono::setBackgroundColor(const QColor &_color) { backgroundColor_ = _color; update(); }
-void DSono::slotSonoSetBrightLevel(int) {}
-void DSono::fftSizeChange() {}
-void DSono::fftWinChange() {}
-void DSono::powChange() {}
-void DSono::slotFFTLogEnabled(bool) {}
-void DSono::slotGammaCorrectionEnabled(bool) {}
-void DSono::slotMoveUp() {}
-void DSono::slotMoveDown() {}
-void DSono::zoomChange(int) {}
-void DSono::slotLockBrightness(bool) {}
+void DSono::computeFrameData()
+{
+    if (!hasBlock() || frameData == nullptr)
+        return;
+    ::computeFrameData(*block, *frameData, FrameSettings{windowSize, windowKind, powFactor, logMode});
+    emit sigSpectrChanged();
+    // Locked levels need a measured range; the first block provides it whatever the lock says.
+    deriveLevels(float(brightLevel + 100), float(brightLevel + 355), !lockBrightness || !levelRangeKnown);
+}
+
+void DSono::deriveLevels(float lo, float hi, bool measure)
+{
+    // Straight from the frame data to palette positions; a new block of the same length reuses
+    // the storage.
+    rescaleToPaletteIndices(*frameData, lo, hi, measure, levelRange, levels);
+    if (measure && !frameData->isEmpty())
+        levelRangeKnown = true;
+}
+
+void DSono::fftSizeChange()
+{
+    const int data = actionData();
+    if (data < 0 || data == windowSize)
+        return;
+    windowSize = data;
+    computeFrameData();
+    drawSonogram();
+    drawStrip();
+    update();
+    emit sigFFT_ws_changed(data);
+}
+
+void DSono::fftWinChange()
+{
+    const int data = actionData();
+    if (data < 0 || data == int(windowKind))
+        return;
+    windowKind = WindowKind(data);
+    computeFrameData();
+    drawSonogram();
+    update();
+    emit sigFFT_win_changed(data);
+}
+
+void DSono::powChange()
+{
+    const int data = actionData();
+    if (data < 0 || data == powFactor)
+        return;
+    powFactor = data;
+    emit sigFFT_pow_changed(powFactor);
+    computeFrameData();
+    drawSonogram();
+    update();
+}
+
+void DSono::slotFFTLogEnabled(bool value)
+{
+    logMode = value;
+    computeFrameData();
+    drawSonogram();
+    emit sigFFT_log_changed(logMode ? 1 : 0);
+    update();
+}
+
+void DSono::slotSonoSetBrightLevel(int value)
+{
+    // Takes effect with the next computation of the frame data; the picture stays as it is.
+    brightLevel = value;
+    drawSonogram();
+    update();
+}
+
+void DSono::slotLockBrightness(bool locked)
+{
+    lockBrightness = locked;
+    if (locked || block == nullptr || frameData == nullptr)
+        return;
+    deriveLevels(100.0f, 355.0f, true);
+    drawSonogram();
+    update();
+}
+
+void DSono::slotGammaCorrectionEnabled(bool value)
+{
+    gammaEnabled = value;
+    rebuildPalette();
+    drawSonogram();
+    update();
+}
+
+void DSono::setChartColor(const QColor &_color)
+{
+    chartColor_ = _color;
+    rebuildPalette();
+    drawSonogram();
+    update();
+}
+
+void DSono::setBackgroundColor(const QColor &_color)
+{
+    backgroundColor_ = _color;
+    rebuildPalette();
+    drawSonogram();
+    update();
+}
+
+void DSono::rebuildPalette()
+{
+    palette = buildColorRamp(backgroundColor_, chartColor_);
+    if (gammaEnabled)
+        applyGamma(palette);
+}
+
+void DSono::zoomChange(int _zoomMode)
+{
+    if (_zoomMode == zoomMode)
+        return;
+    zoomMode = _zoomMode;
+    drawBackground();
+    drawSonogram();
+    update();
+}
+
+void DSono::setMarkers(MarkerList _markers)
+{
+    markers = std::move(_markers);
+    markersShown = true;
+    update();
+}
+
+void DSono::setShowGrid(bool _showGrid)
+{
+    showGrid = _showGrid;
+    update();
+}
+
+void DSono::slotMoveUp()
+{
+    if (!hasBlock() || cursorSample + windowSize > block->size())
+        return;
+    cursorSample = std::max<qint64>(0, cursorSample - windowSize);
+    emit sigPosY_changed(cursorSample);
+    update();
+}
+
+void DSono::slotMoveDown()
+{
+    if (!hasBlock())
+        return;
+    cursorSample += windowSize;
+    emit sigPosY_changed(cursorSample);
+    update();
+}
+
+// ---- off-screen pictures
+
+void DSono::drawBackground()
+{
+    if (backgroundImage.isNull())
+        return;
+    fillImage(backgroundImage, backgroundColor_.rgb());
+    plotPixmap = QPixmap::fromImage(backgroundImage);
+}
+
+void DSono::drawSonogram()
+{
+    if (!hasBlock() || plotImage.isNull())
+        return;
+    renderSonogram(plotImage, backgroundImage, levels, SonogramLayout{windowSize, firstRow, zoomMode}, palette);
+    plotPixmap = QPixmap::fromImage(plotImage);
+}
+
+void DSono::drawStrip()
+{
+    if (stripImage.isNull())
+        return;
+    if (!hasBlock()) {
+        fillImage(stripImage, backgroundColor_.rgb());
+        return;
+    }
+    fillImage(stripImage, QColor(Qt::gray).rgb());
+    rowCount = block->size() / windowSize;
+    fillRect(stripImage, stripBox(stripImage.width(), stripImage.height(), rowCount, firstRow),
+             QColor(Qt::darkGray).rgb());
+}
+
+// ---- pointer
+
+SonoAxes DSono::axes() const
+{
+    return SonoAxes{windowSize, plotImage.width(), sampleRate, powFactor, zoomMode};
+}
+
+void DSono::mousePressEvent(QMouseEvent *event)
+{
+    if (block == nullptr)
+        return;
+    const QPoint position = event->localPos().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        leftPressed = true;
+        if (plotRect.contains(position)) {
+            if (altHeld) {
+                anchorPoint = pointerPoint = position;
+                const int row = std::clamp(position.y(), 0, plotImage.height());
+                emit sigAltPosChanged(clampToInt(sonoSampleAtRow(firstRow, row, windowSize)),
+                                      truncToInt(sonoFrequencyAt(axes(), position.x())));
+            } else if (event->modifiers() & Qt::ControlModifier) {
+                emit sigPosXChanged(truncToInt(sonoFrequencyAt(axes(), position.x())));
+            } else {
+                cursorSample = sonoSampleAtRow(firstRow, position.y(), windowSize);
+                emit sigPosY_changed(cursorSample);
+            }
+        }
+        if (stripRect.contains(position)) {
+            dragPoint = position;
+            stripDragging = true;
+        }
+    } else if (event->button() == Qt::RightButton) {
+        contextMenu->exec(event->globalPos());
+    }
+    update();
+}
+
+// Scrolls so that frame `row` is on top; rows at or above the first frame stop there.
+void DSono::scrollStripTo(const QPoint &position, qint64 row)
+{
+    if (row > 0) {
+        firstRow = row;
+        dragPoint = position;
+    } else {
+        firstRow = 0;
+    }
+    drawStrip();
+    drawSonogram();
+}
+
+void DSono::mouseMoveEvent(QMouseEvent *event)
+{
+    if (block == nullptr)
+        return;
+    const QPoint position = event->localPos().toPoint();
+    altHeld = event->modifiers() & Qt::AltModifier;
+    binScale = sonoBinScale(axes());
+    if (stripDragging) {
+        if (rowCount != 0) {
+            const float pixelsPerFrame = float(stripImage.height()) / float(rowCount);
+            const float row = std::trunc(float(position.y() - dragPoint.y()) / pixelsPerFrame + float(firstRow));
+            // A float beyond any frame count is cut before it becomes an integer.
+            scrollStripTo(position, qint64(std::clamp(row, -1.0f, 1e15f)));
+        }
+    } else if (leftPressed) {
+        if (altHeld) {
+            pointerPoint = position;
+            const int row = std::clamp(position.y(), 0, plotImage.height());
+            emit sigAltPosChanged(clampToInt(sonoSampleAtRow(firstRow, row, windowSize)),
+                                  truncToInt(sonoFrequencyAt(axes(), position.x())));
+            const qint64 rows = std::abs(anchorPoint.y() - pointerPoint.y());
+            emit sigAltDPosChanged(clampToInt(rows * windowSize),
+                                   truncToInt(sonoFrequencySpan(axes(), anchorPoint.x(), pointerPoint.x())));
+        } else {
+            cursorSample = sonoSampleAtRow(firstRow, position.y(), windowSize);
+            emit sigPosY_changed(cursorSample);
+        }
+    }
+    update();
+}
+
+void DSono::mouseReleaseEvent(QMouseEvent *event)
+{
+    leftPressed = false;
+    altHeld = false;
+    if (stripDragging) {
+        const QPoint position = event->localPos().toPoint();
+        stripDragging = false;
+        scrollStripTo(position, firstRow + (position.y() - dragPoint.y()));
+    }
+}
+
+void DSono::enterEvent(QEvent *) {}
+
+void DSono::leaveEvent(QEvent *)
+{
+    update();
+}
+
+void DSono::resizeEvent(QResizeEvent *event)
+{
+    const int w = width();
+    const int h = height();
+    plotRect = QRect(QPoint(0, 0), QPoint(w - stripWidth - 1, h - 1));
+    stripRect = QRect(QPoint(w - stripWidth, 0), QPoint(w - 1, h - 1));
+    backgroundImage = QImage(std::max(0, w - stripWidth), h, QImage::Format_ARGB32);
+    plotImage = QImage(std::max(0, w - stripWidth), h, QImage::Format_ARGB32);
+    stripImage = QImage(stripWidth, h, QImage::Format_ARGB32);
+    drawBackground();
+    drawSonogram();
+    drawStrip();
+    QWidget::resizeEvent(event);
+}
+
+// ---- paint
+
+void DSono::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (event->rect().intersects(plotRect))
+        painter.drawPixmap(plotRect.topLeft(), plotPixmap);
+    if (event->rect().intersects(stripRect))
+        painter.drawImage(stripRect.topLeft(), stripImage);
+
+    QPen pen(Qt::red, 1, Qt::DotLine);
+    painter.setPen(pen);
+    const int cursorY = clampToInt(cursorSample / windowSize - firstRow);
+    painter.drawLine(0, cursorY, plotImage.width(), cursorY);
+    if (showGrid)
+        drawGrid(painter);
+    if (markersShown && !markers.isEmpty())
+        drawMarkers(painter);
+    if (altHeld)
+        drawCrosshairs(painter);
+}
+
+void DSono::drawGrid(QPainter &painter) const
+{
+    QPen pen(Qt::darkGray, 1, Qt::DotLine);
+    painter.setPen(pen);
+    const int Wp = plotImage.width();
+    const int Hp = plotImage.height();
+    const int W = windowSize;
+    const int right = zoomMode == 0 ? W : Wp;
+    if (zoomMode == 0) {
+        for (int x : {W / 2, W / 4, int(0.75 * W), W})
+            painter.drawLine(x, 0, x, Hp);
+    } else {
+        for (int x : {Wp / 2, Wp / 4, int(0.75 * Wp)})
+            painter.drawLine(x, 0, x, Hp);
+    }
+    for (int tenth = 1; tenth <= 9; ++tenth) {
+        const int y = int(Hp * (tenth / 10.0));
+        painter.drawLine(0, y, right, y);
+    }
+}
+
+void DSono::drawMarkers(QPainter &painter) const
+{
+    QPen pen(QColor::fromRgba(markers.first().color), 1, Qt::DotLine);
+    painter.setPen(pen);
+    const int Wp = plotImage.width();
+    for (const MarkerRecord &marker : markers) {
+        if (pen.color().rgba() != marker.color) {
+            pen.setColor(QColor::fromRgba(marker.color));
+            painter.setPen(pen);
+        }
+        const int y = clampToInt(qint64(marker.position) / windowSize - firstRow);
+        painter.drawLine(0, y, Wp, y);
+    }
+}
+
+void DSono::drawCrosshairs(QPainter &painter) const
+{
+    QPen pen(Qt::yellow, 1, Qt::DotLine);
+    painter.setPen(pen);
+    const int Wp = plotImage.width();
+    const int Hp = plotImage.height();
+    painter.drawLine(0, anchorPoint.y(), Wp, anchorPoint.y());
+    painter.drawLine(anchorPoint.x(), 0, anchorPoint.x(), Hp);
+    if (pointerPoint != anchorPoint) {
+        painter.drawLine(0, pointerPoint.y(), Wp, pointerPoint.y());
+        painter.drawLine(pointerPoint.x(), 0, pointerPoint.x(), Hp);
+    }
+}

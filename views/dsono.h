@@ -2,12 +2,21 @@
 
 #include "complexsample.h"
 #include "markerrecord.h"
+#include "sonoimage.h"
+#include "sonopointer.h"
+#include "windowkind.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QWidget>
 
-// The sonogram of the current block: one pixel row per DFT frame, frequency across.
+class QActionGroup;
+
+// The sonogram of the current block: one pixel row per DFT frame, frequency across. It owns the
+// spectral settings, computes the window's frame data from the block, and reports frame choices,
+// re-tuning and measurements through its signals.
 class DSono : public QWidget
 {
     Q_OBJECT
@@ -27,6 +36,11 @@ public:
     void setBackgroundColor(const QColor &_color);
 
     QMenu *menu() const { return contextMenu; }
+
+    // The rendered pictures, as the paint handler shows them.
+    const QImage &plotPicture() const { return plotImage; }
+    const QImage &stripPicture() const { return stripImage; }
+    const QVector<QRgb> &colorPalette() const { return palette; }
 
 signals:
     void sigPosY_changed(qint64 _curSmplNum);
@@ -51,11 +65,75 @@ public slots:
     void zoomChange(int zoomMode);
     void slotLockBrightness(bool locked);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void buildContextMenu();
+    QMenu *addChoiceMenu(const QString &title, const QList<QPair<QString, int>> &choices, int current,
+                         void (DSono::*slot)());
+    void rebuildPalette();
+    void computeFrameData();
+    void deriveLevels(float lo, float hi, bool measure);
+    void drawBackground();
+    void drawSonogram();
+    void drawStrip();
+    bool hasBlock() const { return block != nullptr && !block->isEmpty(); }
+    SonoAxes axes() const;
+    int actionData() const;
+    void scrollStripTo(const QPoint &position, qint64 row);
+    void drawGrid(QPainter &painter) const;
+    void drawMarkers(QPainter &painter) const;
+    void drawCrosshairs(QPainter &painter) const;
+
     const SampleBlock *block = nullptr;
     QVector<float> *frameData = nullptr;
     int sampleRate = 0;
+
+    // Spectral settings.
+    int windowSize = 512;
+    WindowKind windowKind = WindowKind::None;
+    int powFactor = 1;
+    bool logMode = false;
+
+    // Picture.
     QColor chartColor_{0x96, 0xbe, 0x00};
     QColor backgroundColor_{Qt::black};
+    QVector<QRgb> palette;
+    bool gammaEnabled = false;
+    QVector<quint8> levels;  // palette positions of the frame data, one byte per value
+    LevelRange levelRange;
+    bool levelRangeKnown = false;  // a lock set before any block still lets the first one be measured
+    int brightLevel = 0;
+    bool lockBrightness = false;
+    QImage backgroundImage;
+    QImage plotImage;
+    QImage stripImage;
+    QPixmap plotPixmap;
+    int zoomMode = 0;
+    qint64 firstRow = 0;
+    int rowCount = 0;
+
+    // Pointer and view state.
+    qint64 cursorSample = 0;
+    QPoint anchorPoint;
+    QPoint pointerPoint;
+    QRect plotRect;
+    QRect stripRect;
+    int stripWidth = 20;
+    double binScale = 1.0;
+    bool leftPressed = false;
+    bool altHeld = false;
+    bool stripDragging = false;
+    QPoint dragPoint;
+    bool showGrid = false;
+    MarkerList markers;
+    bool markersShown = false;
     QMenu *contextMenu = nullptr;
 };

@@ -1,27 +1,296 @@
 #include "dspectr.h"
 
+#include "scanlinefill.h"
+#include "sonopointer.h"
+#include "spectrumimage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
 DSpectr::DSpectr(QWidget *parent) : QWidget(parent)
 {
     modeMenu = new QMenu(tr("Spectrum"), this);
+    actionCurrent = addModeAction(tr("Current"), SpectrumMode::Current);
+    actionMean = addModeAction(tr("Mean"), SpectrumMode::Mean);
+    actionPeak = addModeAction(tr("Peak"), SpectrumMode::Peak);
+    actionCurrent->setChecked(true);
+    auto *group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (QAction *action : {actionCurrent, actionMean, actionPeak}) {
+        group->addAction(action);
+        modeMenu->addAction(action);
+    }
 }
+
+QAction *DSpectr::addModeAction(const QString &text, SpectrumMode value)
+{
+    auto *action = new QAction(text, this);
+    action->setCheckable(true);
+    action->setData(int(value));
+    connect(action, &QAction::triggered, this, &DSpectr::modeChange);
+    return action;
+}
+
+// ---- data and settings
 
 void DSpectr::setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate)
 {
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
+    drawBackground();
+    drawSpectrum();
+    fillImage(stripImage, backgroundColor_.rgb());
     update();
 }
 
-void DSpectr::setShowGrid(bool) { update(); }
-void DSpectr::setChartColor(const QColor &_color) { chartColor_ = _color; update(); }
-void DSpectr::setBackgroundColor(const QColor &_color) { backgroundColor_ = _color; update(); }
-void DSpectr::setLogMode(bool) {}
-void DSpectr::slotWSNumber(qlonglong) {}
-void DSpectr::slotFFT_ws_set(int) {}
-void DSpectr::slotFFT_win_set(int) {}
-void DSpectr::slotFFT_log_set(int) {}
-void DSpectr::slotPow_set(int) {}
-void DSpectr::slotSpectrChanged() {}
-void DSpectr::zoomChange(int) {}
-void DSpectr::scrollXSetZoomParams(qulonglong, qulonglong, qulonglong) {}
+void DSpectr::scrollXSetZoomParams(qulonglong _allSmplCount, qulonglong _visibleSmplCount, qulonglong _numFirstSmpl)
+{
+    allSmplCount = _allSmplCount;
+    visibleSmplCount = _visibleSmplCount;
+    numFirstSmpl = _numFirstSmpl;
+    drawBlockBar();
+}
+
+void DSpectr::setShowGrid(bool _showGrid)
+{
+    showGrid = _showGrid;
+    drawBackground();
+    drawSpectrum();
+    update();
+}
+
+void DSpectr::zoomChange(int _zoomMode)
+{
+    if (_zoomMode == zoomMode)
+        return;
+    zoomMode = _zoomMode;
+    drawBackground();
+    drawSpectrum();
+    drawBlockBar();
+    update();
+}
+
+void DSpectr::setChartColor(const QColor &_color)
+{
+    chartColor_ = _color;
+    update();
+}
+
+void DSpectr::setBackgroundColor(const QColor &_color)
+{
+    backgroundColor_ = _color;
+    update();
+}
+
+void DSpectr::redraw()
+{
+    drawSpectrum();
+    update();
+}
+
+void DSpectr::slotWSNumber(qlonglong _wsNum)
+{
+    // The clamp needs the block length; without a block there is no frame to choose.
+    if (block == nullptr)
+        return;
+    cursorSample = std::clamp<qlonglong>(_wsNum, 0, block->size());
+    redraw();
+}
+
+void DSpectr::slotFFT_ws_set(int _new_ws)
+{
+    windowSize = _new_ws;
+    drawBackground();
+    redraw();
+}
+
+void DSpectr::slotFFT_log_set(int _new_log)
+{
+    logMode = _new_log != 0;
+    redraw();
+}
+
+void DSpectr::setLogMode(bool _value)
+{
+    logMode = _value;
+    redraw();
+}
+
+void DSpectr::slotPow_set(int _new_pow)
+{
+    powFactor = _new_pow;
+    redraw();
+}
+
+void DSpectr::slotFFT_win_set(int)
+{
+    redraw();
+}
+
+void DSpectr::slotSpectrChanged()
+{
+    redraw();
+}
+
+void DSpectr::modeChange()
+{
+    const auto *action = qobject_cast<const QAction *>(sender());
+    if (action == nullptr || action->data().toInt() == int(mode))
+        return;
+    mode = SpectrumMode(action->data().toInt());
+    redraw();
+}
+
+// ---- off-screen pictures
+
+void DSpectr::drawBackground()
+{
+    if (backgroundImage.isNull())
+        return;
+    fillImage(backgroundImage, backgroundColor_.rgb());
+    if (showGrid) {
+        QPainter painter(&backgroundImage);
+        painter.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+        const int W = backgroundImage.width();
+        const int H = backgroundImage.height();
+        const int right = zoomMode != 0 ? W : windowSize;
+        if (zoomMode != 0) {
+            for (int x : {W / 2, W / 4, int(0.75 * W)})
+                painter.drawLine(x, 0, x, H);
+        } else {
+            for (int x : {windowSize / 2, windowSize / 4, int(0.75 * windowSize), windowSize})
+                painter.drawLine(x, 0, x, H);
+        }
+        for (int y : {H / 2, H / 4, int(0.75 * H)})
+            painter.drawLine(0, y, right, y);
+    }
+    plotPixmap = QPixmap::fromImage(backgroundImage);
+}
+
+void DSpectr::drawSpectrum()
+{
+    if (!hasBlock() || plotImage.isNull())
+        return;
+    copyImageRows(plotImage, backgroundImage);
+    const int plotHeight = plotImage.height();
+    range = spectrumRange(*frameData, logMode, plotHeight);
+    binScale = spectrumBinScale(plotImage.width(), windowSize, zoomMode);
+    if (range.valid
+        && spectrumValues(*frameData, windowSize, mode, cursorSample, spectrumValuesBuffer)) {
+        spectrumLines(spectrumValuesBuffer, range, binScale, zoomMode, plotHeight, linesBuffer);
+        paintSpectrumColumns(plotImage, linesBuffer, chartColor_.rgb(), columnTopsBuffer);
+    }
+    plotPixmap = QPixmap::fromImage(plotImage);
+}
+
+void DSpectr::drawBlockBar()
+{
+    if (barImage.isNull())
+        return;
+    fillImage(barImage, barColor.rgb());
+    fillRect(barImage, blockBarMark(barImage.width(), barImage.height(), allSmplCount, visibleSmplCount, numFirstSmpl),
+             barMarkColor.rgb());
+}
+
+// ---- pointer
+
+double DSpectr::levelAt(int y) const
+{
+    return spectrumLevelAt(y, plotImage.height(), range, logMode);
+}
+
+double DSpectr::frequencyAt(int x) const
+{
+    return spectrumFrequencyAt(x, binScale, windowSize, sampleRate, powFactor);
+}
+
+void DSpectr::mousePressEvent(QMouseEvent *event)
+{
+    if (block == nullptr)
+        return;
+    const QPoint position = event->localPos().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        leftPressed = true;
+        if (plotRect.contains(position) && altHeld) {
+            anchorPoint = pointerPoint = position;
+            emit sigAltPosChanged(levelAt(position.y()), truncToInt(frequencyAt(position.x())));
+            emit sigAltDPosChanged(0.0, 0);
+        }
+    } else if (event->button() == Qt::RightButton) {
+        modeMenu->exec(event->globalPos());
+    }
+    update();
+}
+
+void DSpectr::mouseMoveEvent(QMouseEvent *event)
+{
+    altHeld = event->modifiers() & Qt::AltModifier;
+    if (leftPressed && altHeld) {
+        pointerPoint = event->localPos().toPoint();
+        emit sigAltPosChanged(levelAt(pointerPoint.y()), truncToInt(frequencyAt(pointerPoint.x())));
+        emit sigAltDPosChanged(std::abs(levelAt(anchorPoint.y()) - levelAt(pointerPoint.y())),
+                               truncToInt(spectrumFrequencySpan(anchorPoint.x(), pointerPoint.x(), binScale,
+                                                                windowSize, sampleRate)));
+    }
+    update();
+}
+
+void DSpectr::mouseReleaseEvent(QMouseEvent *)
+{
+    altHeld = false;
+    leftPressed = false;
+}
+
+void DSpectr::enterEvent(QEvent *) {}
+
+void DSpectr::leaveEvent(QEvent *)
+{
+    update();
+}
+
+void DSpectr::resizeEvent(QResizeEvent *event)
+{
+    const int w = width();
+    const int h = height();
+    barRect = QRect(QPoint(0, 0), QPoint(w - 1, barHeight - 1));
+    plotRect = QRect(QPoint(0, barHeight), QPoint(w - stripWidth - 1, h - 1));
+    stripRect = QRect(QPoint(w - stripWidth, 0), QPoint(w - 1, h - 1));
+    backgroundImage = QImage(plotRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
+    plotImage = QImage(backgroundImage.size(), QImage::Format_ARGB32);
+    stripImage = QImage(stripRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
+    barImage = QImage(barRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
+    drawBackground();
+    fillImage(stripImage, backgroundColor_.rgb());
+    drawSpectrum();
+    drawBlockBar();
+    QWidget::resizeEvent(event);
+}
+
+// ---- paint
+
+void DSpectr::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (event->rect().intersects(plotRect))
+        painter.drawPixmap(plotRect.topLeft(), plotPixmap);
+    if (event->rect().intersects(stripRect))
+        painter.drawImage(stripRect.topLeft(), stripImage);
+    if (event->rect().intersects(barRect))
+        painter.drawImage(barRect.topLeft(), barImage);
+    if (!altHeld)
+        return;
+    painter.setPen(QPen(Qt::yellow, 1, Qt::DotLine));
+    const int plotWidth = plotImage.width();
+    const int plotHeight = plotImage.height();
+    painter.drawLine(0, anchorPoint.y(), plotWidth, anchorPoint.y());
+    painter.drawLine(anchorPoint.x(), 0, anchorPoint.x(), plotHeight);
+    if (pointerPoint != anchorPoint) {
+        painter.drawLine(0, pointerPoint.y(), plotWidth, pointerPoint.y());
+        painter.drawLine(pointerPoint.x(), 0, pointerPoint.x(), plotHeight);
+    }
+}

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "complexsample.h"
+#include "spectrumcompute.h"
 
 #include <QColor>
+#include <QImage>
+#include <QLine>
 #include <QMenu>
+#include <QPixmap>
 #include <QWidget>
 
-// The spectrum of the sonogram's chosen frame, or the mean or peak over all frames.
+class QAction;
+
+// The spectrum of the sonogram's chosen frame, or the mean or peak over all frames, with a bar
+// that shows where the block lies in the file.
 class DSpectr : public QWidget
 {
     Q_OBJECT
@@ -23,6 +30,10 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
     void setChartColor(const QColor &_color);
     void setBackgroundColor(const QColor &_color);
+
+    // The rendered pictures, as the paint handler shows them.
+    const QImage &plotPicture() const { return plotImage; }
+    const QImage &barPicture() const { return barImage; }
 
     QMenu *modeMenu = nullptr;
 
@@ -41,10 +52,67 @@ public slots:
     void zoomChange(int zoomMode);
     void scrollXSetZoomParams(qulonglong _allSmplCount, qulonglong _visibleSmplCount, qulonglong _numFirstSmpl);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void modeChange();
+
 private:
+    QAction *addModeAction(const QString &text, SpectrumMode value);
+    void drawBackground();
+    void drawSpectrum();
+    void drawBlockBar();
+    void redraw();
+    bool hasBlock() const { return block != nullptr && !block->isEmpty() && frameData != nullptr; }
+    double levelAt(int y) const;
+    double frequencyAt(int x) const;
+
     const SampleBlock *block = nullptr;
-    const QVector<float> *frameData = nullptr;
     int sampleRate = 0;
+    const QVector<float> *frameData = nullptr;
+    QPoint anchorPoint;
+    QPoint pointerPoint;
+    QRect plotRect;
+    QRect stripRect;
     QColor chartColor_{0x96, 0xbe, 0x00};
     QColor backgroundColor_{Qt::black};
+    QImage backgroundImage;
+    QImage stripImage;
+    QImage plotImage;
+    QPixmap plotPixmap;
+    int windowSize = 512;
+    bool logMode = false;
+    qint64 cursorSample = 0;
+    int powFactor = 1;
+    bool showGrid = false;
+    int stripWidth = 20;
+    SpectrumMode mode = SpectrumMode::Current;
+    int zoomMode = 0;
+    QAction *actionCurrent = nullptr;
+    QAction *actionMean = nullptr;
+    QAction *actionPeak = nullptr;
+    bool altHeld = false;
+    bool leftPressed = false;
+    SpectrumRange range;  // levelFloor and levelScale of the last drawing with data
+    double binScale = 1.0;
+    QColor barColor{0x1E, 0x1E, 0x1A};
+    QColor barMarkColor{0x3a, 0x4a, 0x00};
+    QImage barImage;
+    QRect barRect;
+    quint64 allSmplCount = 100;
+    quint64 visibleSmplCount = 100;
+    quint64 numFirstSmpl = 0;
+    int barHeight = 6;
+
+    // Working storage of drawSpectrum, kept so that redraws do not allocate.
+    QVector<float> spectrumValuesBuffer;
+    QVector<QLine> linesBuffer;
+    QVector<int> columnTopsBuffer;
 };

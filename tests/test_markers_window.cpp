@@ -1,0 +1,274 @@
+// The marker display of the main window: reading the marker file beside a recording, the menu
+// of colour groups, and deleting markers through the detector's signal, checked byte for byte
+// in the real marker file.
+#include "mainwindow.h"
+#include "windowtestmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using PositionList = QList<quint64>;
+Q_DECLARE_METATYPE(PositionList)
+
+namespace {
+
+const uint Blue = 0xFF0000FF;
+const uint Red = 0xFFFF0000;
+const uint Yellow = 0xFFFFFF00;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A silent 16-bit recording of `samples` samples with the given marker file beside it (none
+// when `markers` is null), opened at 48000 Hz with the block [first, first + size).
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString recording;
+    QString markerFile;
+    std::unique_ptr<MainWindow> window;
+
+    bool open(const QByteArray &markers, qint64 first = 0, qint64 size = 4000, int samples = 10000,
+              bool markersOn = true)
+    {
+        recording = dir.filePath(QStringLiteral("rec.2024.sgn"));
+        markerFile = dir.filePath(QStringLiteral("rec.2024.pos"));
+        if (!writeFile(recording, QByteArray(samples * 4, '\0')))
+            return false;
+        if (!markers.isNull() && !writeFile(markerFile, markers))
+            return false;
+        window = std::make_unique<MainWindow>();
+        const Ui_MainWindow &ui = window->form();
+        ui.numBlockLineEdit->setText(QString::number(first));
+        ui.sizeBlockLineEdit->setText(QString::number(size));
+        ui.actionPos->setChecked(markersOn);
+        window->openSignalFile(recording, 48000);
+        return window->currentFirstSample() == first && window->currentBlock().size() == size;
+    }
+
+    QVector<int> filePositions() const
+    {
+        QVector<int> positions;
+        for (const MarkerRecord &record : window->currentFileMarkers())
+            positions.append(record.position);
+        return positions;
+    }
+
+    void deleteInDetector(QVector<quint64> &positions)
+    {
+        emit window->form().detectorWidget->markersToRemove(positions);
+    }
+};
+
+} // namespace
+
+class TestMarkersWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsHidden();
+    void menuListsGroupsInColourOrder();
+    void hidingKeepsGroupsUntilNextRead();
+    void recordingWithoutMarkerFile();
+    void switchingOnReadsTheFileAgain();
+    void deleteThroughDetector_data();
+    void deleteThroughDetector();
+    void deleteWithoutMarkerFileCreatesNone();
+    void failedReplaceKeepsFileAndSaysSo();
+};
+
+void TestMarkersWindow::startsHidden()
+{
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    QVERIFY(ui.actionPos->isCheckable());
+    QVERIFY(!ui.actionPos->isChecked());
+    QCOMPARE(ui.actionPos->menu(), nullptr);
+    QVERIFY(window.currentMarkerMenu());
+    QCOMPARE(window.currentMarkerMenu()->parent(), &window);
+    QVERIFY(window.currentMarkerMenu()->actions().isEmpty());
+}
+
+void TestMarkersWindow::menuListsGroupsInColourOrder()
+{
+    Fixture f;
+    QVERIFY(f.open("500 red Alpha\n"
+                   "600 blue\n"
+                   " 650 blue Hidden\n"
+                   "700 #ff0000 Beta\n"
+                   "2147483648 red Big\n"
+                   "900 nosuchcolour X\n"));
+    QCOMPARE(f.filePositions(), (QVector<int>{500, 600, 700, 900}));
+
+    QMenu *menu = f.window->currentMarkerMenu();
+    QCOMPARE(f.window->form().actionPos->menu(), menu);
+    const QList<QAction *> entries = menu->actions();
+    QCOMPARE(entries.size(), 3);
+    const QVector<uint> colors{Blue, Red, Yellow};
+    const QStringList labels{QStringLiteral("Marker"), QStringLiteral("Beta"), QStringLiteral("X")};
+    for (int k = 0; k < entries.size(); ++k) {
+        QAction *entry = entries.at(k);
+        QCOMPARE(entry->data().toUInt(), colors.at(k));
+        QCOMPARE(entry->text(), labels.at(k));
+        QVERIFY(entry->isCheckable());
+        QVERIFY(entry->isChecked());
+        QCOMPARE(entry->parent(), menu);
+        const QImage swatch = entry->icon().pixmap(16, 16).toImage();
+        QCOMPARE(swatch.size(), QSize(16, 16));
+        QCOMPARE(swatch.pixel(0, 0), colors.at(k));
+        QCOMPARE(swatch.pixel(15, 15), colors.at(k));
+    }
+}
+
+void TestMarkersWindow::hidingKeepsGroupsUntilNextRead()
+{
+    Fixture f;
+    QVERIFY(f.open("500 red A\n600 blue B\n"));
+    const Ui_MainWindow &ui = f.window->form();
+    ui.actionPos->trigger();
+    QVERIFY(!ui.actionPos->isChecked());
+    QCOMPARE(ui.actionPos->menu(), nullptr);
+    QCOMPARE(f.window->currentMarkerMenu()->actions().size(), 2);
+    QCOMPARE(f.filePositions(), (QVector<int>{500, 600}));
+}
+
+void TestMarkersWindow::recordingWithoutMarkerFile()
+{
+    Fixture f;
+    QVERIFY(f.open("500 red A\n600 blue B\n"));
+    // A second recording in the same folder, without a marker file: the old groups stay in the
+    // menu, but there are no markers left to show.
+    const QString other = f.dir.filePath(QStringLiteral("other.sgn"));
+    QVERIFY(writeFile(other, QByteArray(40000, '\0')));
+    f.window->openSignalFile(other, 48000);
+    QVERIFY(f.window->currentFileMarkers().isEmpty());
+    QCOMPARE(f.window->currentMarkerMenu()->actions().size(), 2);
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("other.pos"))));
+}
+
+void TestMarkersWindow::switchingOnReadsTheFileAgain()
+{
+    Fixture f;
+    QVERIFY(f.open("500 red A\n", 0, 4000, 10000, false));
+    QVERIFY(f.window->currentFileMarkers().isEmpty());
+    QVERIFY(f.window->currentMarkerMenu()->actions().isEmpty());
+
+    QVERIFY(writeFile(f.markerFile, "1 blue\n2 blue\n3 red\n"));
+    f.window->form().actionPos->trigger();
+    QCOMPARE(f.filePositions(), (QVector<int>{1, 2, 3}));
+    QCOMPARE(f.window->currentMarkerMenu()->actions().size(), 2);
+}
+
+void TestMarkersWindow::deleteThroughDetector_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<PositionList>("relative");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QVector<int>>("remaining");
+
+    QTest::newRow("block-relative positions") << QByteArray("1500 red A\n2500 blue B\n3500 red C\n") << qint64(1000)
+                                              << PositionList{1500} << QByteArray("1500 red A\n3500 red C\n")
+                                              << QVector<int>{1500, 3500};
+    QTest::newRow("position on several lines")
+        << QByteArray("2000 red A\n2001\n2000 blue B\n 2000 skipped\n2000") << qint64(0) << PositionList{2000}
+        << QByteArray("2001\n 2000 skipped") << QVector<int>{2001};
+    QTest::newRow("only line") << QByteArray("1200 red Burst\n") << qint64(1000) << PositionList{200}
+                               << QByteArray() << QVector<int>{};
+    QTest::newRow("last line without line feed") << QByteArray("1100\n1200\n1300 red") << qint64(1000)
+                                                 << PositionList{300} << QByteArray("1100\n1200")
+                                                 << QVector<int>{1100, 1200};
+    QTest::newRow("CR LF") << QByteArray("1100\r\n1200 blue\r\n1300\r\n") << qint64(1000) << PositionList{200}
+                           << QByteArray("1100\r\n1300\r\n") << QVector<int>{1100, 1300};
+    QTest::newRow("CR LF, last line") << QByteArray("1100\r\n1200") << qint64(1000) << PositionList{200}
+                                      << QByteArray("1100") << QVector<int>{1100};
+    QTest::newRow("extra fields, empty label, several positions")
+        << QByteArray("1100 red Burst extra\n1200 red \n1300\n") << qint64(1000) << PositionList{100, 200}
+        << QByteArray("1300\n") << QVector<int>{1300};
+    QTest::newRow("2147483648 stays") << QByteArray("2147483648\n10\n") << qint64(0) << PositionList{10}
+                                      << QByteArray("2147483648\n") << QVector<int>{};
+}
+
+void TestMarkersWindow::deleteThroughDetector()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(qint64, first);
+    QFETCH(PositionList, relative);
+    QFETCH(QByteArray, after);
+    QFETCH(QVector<int>, remaining);
+
+    Fixture f;
+    QVERIFY(f.open(before, first));
+    QVector<quint64> positions(relative.cbegin(), relative.cend());
+    f.deleteInDetector(positions);
+
+    QCOMPARE(readFile(f.markerFile), after);
+    QCOMPARE(f.filePositions(), remaining);
+    // The receiver made the positions absolute in place.
+    for (int k = 0; k < positions.size(); ++k)
+        QCOMPARE(positions.at(k), relative.at(k) + quint64(first));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("rec.2024.pos"), QStringLiteral("rec.2024.sgn")}));
+}
+
+void TestMarkersWindow::deleteWithoutMarkerFileCreatesNone()
+{
+    Fixture f;
+    QVERIFY(f.open(QByteArray()));
+    QVERIFY(!QFile::exists(f.markerFile));
+    QVector<quint64> positions{100};
+    f.deleteInDetector(positions);
+    QVERIFY(!QFile::exists(f.markerFile));
+}
+
+void TestMarkersWindow::failedReplaceKeepsFileAndSaysSo()
+{
+    const QByteArray before = "100 red A\n200 blue B\n300 red C\n";
+    Fixture f;
+    QVERIFY(f.open(before));
+
+    // A file size limit below the new content makes the write fail like a full disk.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 8;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    static QString *captured = nullptr;
+    captured = &message;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { *captured += text; });
+    QVector<quint64> positions{200};
+    f.deleteInDetector(positions);
+    qInstallMessageHandler(previous);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(readFile(f.markerFile), before);
+    QVERIFY2(message.startsWith(QStringLiteral("Error write file ") + f.markerFile), qPrintable(message));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("rec.2024.pos"), QStringLiteral("rec.2024.sgn")}));
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestMarkersWindow)
+#include "test_markers_window.moc"

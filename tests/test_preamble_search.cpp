@@ -1,0 +1,319 @@
+// The preamble search of the main window: choosing the preamble file, the warning and debug
+// message when it is missing or unreadable, and the search itself on hand-made recordings and
+// on the demo recording. Message boxes are answered through UserPrompts.
+#include "demolayout.h"
+#include "mainwindow.h"
+#include "userprompts.h"
+#include "windowtestmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct Shown
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// Records every message box the window shows, and closes it.
+struct MessageLog
+{
+    std::shared_ptr<QVector<Shown>> shown = std::make_shared<QVector<Shown>>();
+    MessageLog()
+    {
+        auto log = shown;
+        UserPrompts::setMessageHandler([log](QWidget *, QMessageBox::Icon icon, const QString &title,
+                                             const QString &text) { log->append({icon, title, text}); });
+    }
+    ~MessageLog() { UserPrompts::resetHandlers(); }
+};
+
+// Deterministic pseudo-random numbers of our own, so the recordings are the same everywhere.
+struct Lcg
+{
+    quint32 state;
+    quint32 next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    }
+    double uniform() { return (next() >> 8) * (1.0 / 16777216.0) * 2.0 - 1.0; }  // [-1, 1)
+};
+
+using Iq = QVector<std::pair<double, double>>;
+
+Iq makePreamble(int length)
+{
+    Lcg random{12345};
+    Iq preamble;
+    for (int k = 0; k < length; ++k) {
+        const quint32 bits = random.next() >> 30;
+        preamble.append({(bits & 1) ? 1000.0 : -1000.0, (bits & 2) ? 1000.0 : -1000.0});
+    }
+    return preamble;
+}
+
+Iq weakNoise(int length, double amplitude)
+{
+    Lcg random{777};
+    Iq noise;
+    for (int k = 0; k < length; ++k)
+        noise.append({amplitude * random.uniform(), amplitude * random.uniform()});
+    return noise;
+}
+
+void addAt(Iq &signal, const Iq &preamble, int start, double gain = 1.0)
+{
+    for (int k = 0; k < preamble.size(); ++k) {
+        if (start + k < 0 || start + k >= signal.size())
+            continue;
+        signal[start + k].first += gain * preamble[k].first;
+        signal[start + k].second += gain * preamble[k].second;
+    }
+}
+
+QByteArray toInt16(const Iq &signal)
+{
+    QByteArray bytes;
+    for (const auto &s : signal) {
+        for (double part : {s.first, s.second}) {
+            const qint16 v = qint16(std::lround(part));
+            bytes.append(char(quint16(v) & 0xff));
+            bytes.append(char(quint16(v) >> 8));
+        }
+    }
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString demoPath(const QString &name)
+{
+    return QStringLiteral(TARVIX_DEMO_DIR) + QLatin1Char('/') + name;
+}
+
+// Opens `recording` at 48000 Hz with the block [first, first + size) and makes `preamble` the
+// chosen preamble file through the "Preamble..." dialog.
+std::unique_ptr<MainWindow> openWithPreamble(const QString &recording, const QString &preamble, qint64 first,
+                                             qint64 size)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->form().numBlockLineEdit->setText(QString::number(first));
+    window->form().sizeBlockLineEdit->setText(QString::number(size));
+    window->openSignalFile(recording, 48000);
+    UserPrompts::setOpenFileHandler([preamble](QWidget *, const QString &, const QString &, const QString &) {
+        return preamble;
+    });
+    window->form().actionPreamble->trigger();
+    UserPrompts::setOpenFileHandler(nullptr);
+    return window;
+}
+
+} // namespace
+
+class TestPreambleSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { UserPrompts::resetHandlers(); }
+    void choosingThePreambleFile();
+    void nothingWithoutABlock();
+    void missingPreambleFileWarns();
+    void unreadablePreambleNamesItsPath();
+    void shortPreambleFileDoesNothing_data();
+    void shortPreambleFileDoesNothing();
+    void handMadeBlocks_data();
+    void handMadeBlocks();
+    void demoRecording_data();
+    void demoRecording();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestPreambleSearch::init()
+{
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tarvix.ini"));
+}
+
+void TestPreambleSearch::choosingThePreambleFile()
+{
+    MainWindow window;
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pre"));
+    QVERIFY(writeFile(chosen, QByteArray(8, '\1')));
+
+    QStringList asked;
+    QString answer;
+    UserPrompts::setOpenFileHandler([&](QWidget *parent, const QString &caption, const QString &folder,
+                                        const QString &filter) {
+        asked << caption << folder << filter;
+        return parent == &window ? answer : QString();
+    });
+    answer = chosen;
+    window.form().actionPreamble->trigger();
+    QCOMPARE(asked, (QStringList{QStringLiteral("Open File"), QString(), QStringLiteral("Preamble (*)")}));
+    QCOMPARE(window.currentPreambleFile(), chosen);
+
+    // Cancelled, or a name that does not exist: the choice stays; the dialog starts at it.
+    for (const QString &rejected : {QString(), dir.filePath(QStringLiteral("missing.pre"))}) {
+        asked.clear();
+        answer = rejected;
+        window.form().actionPreamble->trigger();
+        QCOMPARE(asked.value(1), chosen);
+        QCOMPARE(window.currentPreambleFile(), chosen);
+    }
+}
+
+void TestPreambleSearch::nothingWithoutABlock()
+{
+    MessageLog log;
+    MainWindow window;
+    window.form().actionTest->trigger();
+    QVERIFY(log.shown->isEmpty());
+    QCOMPARE(window.form().actionTest->shortcut(), QKeySequence(Qt::Key_Space));
+}
+
+void TestPreambleSearch::missingPreambleFileWarns()
+{
+    const QString recording = dir.filePath(QStringLiteral("silence.sgn"));
+    QVERIFY(writeFile(recording, QByteArray(4000, '\0')));
+    MessageLog log;
+    MainWindow window;
+    window.openSignalFile(recording, 48000);
+    window.form().actionTest->trigger();
+    QCOMPARE(log.shown->size(), 1);
+    QCOMPARE(log.shown->at(0).icon, QMessageBox::Warning);
+    QCOMPARE(log.shown->at(0).title, QStringLiteral("Search preamble"));
+    QCOMPARE(log.shown->at(0).text, QStringLiteral("Preamble file not exists"));
+}
+
+void TestPreambleSearch::unreadablePreambleNamesItsPath()
+{
+    const QString recording = dir.filePath(QStringLiteral("silence.sgn"));
+    QVERIFY(writeFile(recording, QByteArray(4000, '\0')));
+    // A folder exists but cannot be read as a file.
+    const QString folder = dir.filePath(QStringLiteral("preambles.d"));
+    QVERIFY(QDir().mkpath(folder));
+    auto window = openWithPreamble(recording, folder, 0, 1000);
+    QCOMPARE(window->currentPreambleFile(), folder);
+
+    MessageLog log;
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file preamble ") + folder));
+    window->form().actionTest->trigger();
+    QVERIFY(log.shown->isEmpty());
+}
+
+void TestPreambleSearch::shortPreambleFileDoesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("three bytes") << QByteArray("\x10\x20\x30", 3);
+}
+
+void TestPreambleSearch::shortPreambleFileDoesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    const QString recording = dir.filePath(QStringLiteral("burst.sgn"));
+    Iq signal = weakNoise(5000, 10);
+    addAt(signal, makePreamble(200), 1000);
+    QVERIFY(writeFile(recording, toInt16(signal)));
+    const QString preamble = dir.filePath(QStringLiteral("short.pre"));
+    QVERIFY(writeFile(preamble, bytes));
+
+    auto window = openWithPreamble(recording, preamble, 0, 5000);
+    MessageLog log;
+    window->form().actionTest->trigger();
+    QVERIFY(log.shown->isEmpty());
+}
+
+void TestPreambleSearch::handMadeBlocks_data()
+{
+    QTest::addColumn<int>("length");           // of the recording
+    QTest::addColumn<QVector<int>>("starts");  // where copies of the preamble start in the file
+    QTest::addColumn<QVector<double>>("gains");
+    QTest::addColumn<qint64>("first");         // first sample of the block
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one copy") << 20000 << QVector<int>{7000} << QVector<double>{1.0} << qint64(0)
+                              << "Found 1 preamble";
+    QTest::newRow("two copies 5000 apart") << 20000 << QVector<int>{4000, 9000} << QVector<double>{1.0, 1.0}
+                                           << qint64(0) << "Found 2 preamble";
+    QTest::newRow("two copies within 1000") << 20000 << QVector<int>{6000, 6600} << QVector<double>{0.7, 1.0}
+                                            << qint64(0) << "Found 1 preamble";
+    QTest::newRow("block starting inside a copy") << 20000 << QVector<int>{900, 10000}
+                                                  << QVector<double>{1.0, 1.0} << qint64(1000)
+                                                  << "Found 2 preamble";
+    QTest::newRow("all zeros") << 20000 << QVector<int>{} << QVector<double>{} << qint64(0)
+                               << "Preamble not found";
+}
+
+void TestPreambleSearch::handMadeBlocks()
+{
+    QFETCH(int, length);
+    QFETCH(QVector<int>, starts);
+    QFETCH(QVector<double>, gains);
+    QFETCH(qint64, first);
+    QFETCH(QString, text);
+
+    const Iq preamble = makePreamble(256);
+    Iq signal = starts.isEmpty() ? Iq(length, {0.0, 0.0}) : weakNoise(length, 10);
+    for (int k = 0; k < starts.size(); ++k)
+        addAt(signal, preamble, starts.at(k), gains.at(k));
+    const QString recording = dir.filePath(QStringLiteral("hand.sgn"));
+    const QString preambleFile = dir.filePath(QStringLiteral("hand.pre"));
+    QVERIFY(writeFile(recording, toInt16(signal)));
+    QVERIFY(writeFile(preambleFile, toInt16(preamble)));
+
+    auto window = openWithPreamble(recording, preambleFile, first, length - first);
+    MessageLog log;
+    window->form().actionTest->trigger();
+    QCOMPARE(log.shown->size(), 1);
+    QCOMPARE(log.shown->at(0).icon, QMessageBox::Information);
+    QCOMPARE(log.shown->at(0).title, QStringLiteral("Test"));
+    QCOMPARE(log.shown->at(0).text, text);
+}
+
+void TestPreambleSearch::demoRecording_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QVector<int>>("bursts");  // absolute burst starts inside the block
+
+    using namespace DemoLayout;
+    QTest::newRow("first block") << qint64(0) << qint64(200000) << QVector<int>{BurstStarts[0], BurstStarts[1]};
+    QTest::newRow("second block") << qint64(200000) << qint64(200000)
+                                  << QVector<int>{BurstStarts[2], BurstStarts[3]};
+    QTest::newRow("whole file") << qint64(0) << qint64(SampleCount)
+                                << QVector<int>(std::begin(BurstStarts), std::end(BurstStarts));
+}
+
+void TestPreambleSearch::demoRecording()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, size);
+    QFETCH(QVector<int>, bursts);
+
+    auto window = openWithPreamble(demoPath(QStringLiteral("demo.sgn")), demoPath(QStringLiteral("preamble.pre")),
+                                   first, size);
+    QCOMPARE(window->currentBlock().size(), int(size));
+    MessageLog log;
+    window->form().actionTest->trigger();
+    QCOMPARE(log.shown->size(), 1);
+    QCOMPARE(log.shown->at(0).text, QStringLiteral("Found %1 preamble").arg(bursts.size()));
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestPreambleSearch)
+#include "test_preamble_search.moc"

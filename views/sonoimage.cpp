@@ -1,0 +1,266 @@
+#include "sonoimage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+QVector<QRgb> buildColorRamp(const QColor &from, const QColor &to)
+{
+    QVector<QRgb> palette(kPaletteSize);
+    const double stepRed = (to.red() - from.red()) / 256.0;
+    const double stepGreen = (to.green() - from.green()) / 256.0;
+    const double stepBlue = (to.blue() - from.blue()) / 256.0;
+    for (int i = 0; i < kPaletteSize - 1; ++i)
+        palette[i] = qRgb(int(from.red() + i * stepRed), int(from.green() + i * stepGreen),
+                          int(from.blue() + i * stepBlue));
+    palette[kPaletteSize - 1] = to.rgb();
+    return palette;
+}
+
+static int squareLaw(int channel)
+{
+    const double c = channel / 255.0;
+    return int(c * c * 255.0);
+}
+
+void applyGamma(QVector<QRgb> &palette)
+{
+    for (QRgb &entry : palette)
+        entry = qRgb(squareLaw(qRed(entry)), squareLaw(qGreen(entry)), squareLaw(qBlue(entry)));
+}
+
+// The smallest and largest value, NaN skipped unless it comes first. Branch-free, since noise
+// makes every comparison a coin toss.
+static void measureRange(const QVector<float> &levels, LevelRange &range)
+{
+    const float *v = levels.constData();
+    const int count = levels.size();
+    float low = v[0];
+    float high = v[0];
+    int i = 1;
+#if defined(__SSE2__)
+    if (count >= 9) {
+        // minps/maxps return their second operand when the first is NaN: a NaN value is skipped,
+        // and a NaN first value stays, as in the plain loop.
+        __m128 lows = _mm_set1_ps(low);
+        __m128 highs = lows;
+        for (; i + 4 <= count; i += 4) {
+            const __m128 x = _mm_loadu_ps(v + i);
+            lows = _mm_min_ps(x, lows);
+            highs = _mm_max_ps(x, highs);
+        }
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        _mm_store_ps(l, lows);
+        _mm_store_ps(h, highs);
+        for (int k = 0; k < 4; ++k) {
+            low = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(l[k]), _mm_set_ss(low)));
+            high = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(h[k]), _mm_set_ss(high)));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        if (v[i] < low)
+            low = v[i];
+        else if (v[i] > high)
+            high = v[i];
+    }
+    range.levelMin = low;
+    range.levelMax = high;
+}
+
+void rescaleLevels(QVector<float> &levels, float lo, float hi, bool measure, LevelRange &range)
+{
+    if (levels.isEmpty())
+        return;
+    if (measure)
+        measureRange(levels, range);
+    const float scale = (hi - lo) / (range.levelMax - range.levelMin);
+    float *v = levels.data();
+    const int count = levels.size();
+    if (!std::isfinite(scale)) {
+        // No width to spread over: the picture shows the background where frames are.
+        std::fill(v, v + count, -1.0f);
+        return;
+    }
+    const float levelMin = range.levelMin;
+    for (int i = 0; i < count; ++i)
+        v[i] = lo + (v[i] - levelMin) * scale;
+}
+
+QVector<int> sonogramColumnOwners(int plotWidth, int windowSize, int zoomMode)
+{
+    QVector<int> owner(std::max(0, plotWidth), -1);
+    if (plotWidth <= 0 || windowSize <= 0)
+        return owner;
+    if (zoomMode == 0) {
+        for (int j = 0; j < std::min(plotWidth, windowSize); ++j)
+            owner[j] = j;
+        return owner;
+    }
+    const float kx = float(plotWidth) / float(windowSize);
+    for (int j = 0; j < windowSize; ++j) {
+        const int x0 = int(float(j) * kx);
+        for (int k = 0; float(k) < kx && x0 + k < plotWidth; ++k)
+            owner[x0 + k] = j;
+    }
+    return owner;
+}
+
+void rescaleToPaletteIndices(const QVector<float> &values, float lo, float hi, bool measure, LevelRange &range,
+                             QVector<quint8> &indices)
+{
+    if (values.isEmpty())
+        return;
+    if (measure)
+        measureRange(values, range);
+    indices.resize(values.size());
+    const float scale = (hi - lo) / (range.levelMax - range.levelMin);
+    quint8 *out = indices.data();
+    const float *v = values.constData();
+    const int count = values.size();
+    if (!std::isfinite(scale)) {
+        std::fill(out, out + count, quint8(0));
+        return;
+    }
+    const float levelMin = range.levelMin;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 vLo = _mm_set1_ps(lo);
+    const __m128 vMin = _mm_set1_ps(levelMin);
+    const __m128 vScale = _mm_set1_ps(scale);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    for (; i + 8 <= count; i += 8) {
+        // The same operations as paletteIndex(lo + (v − levelMin)·scale), eight levels at a time.
+        __m128 a = _mm_add_ps(vLo, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + i), vMin), vScale));
+        __m128 b = _mm_add_ps(vLo, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + i + 4), vMin), vScale));
+        a = _mm_min_ps(_mm_max_ps(a, zero), top);
+        b = _mm_min_ps(_mm_max_ps(b, zero), top);
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = quint8(paletteIndex(lo + (v[i] - levelMin) * scale));
+}
+
+// Colours for `count` palette positions, stored four to a 16-byte write where the machine allows.
+static void lookUpColors(QRgb *out, const quint8 *levels, int count, const QRgb *palette)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= count; j += 4) {
+        const __m128i colors = _mm_set_epi32(int(palette[levels[j + 3]]), int(palette[levels[j + 2]]),
+                                             int(palette[levels[j + 1]]), int(palette[levels[j]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), colors);
+    }
+#endif
+    for (; j < count; ++j)
+        out[j] = palette[levels[j]];
+}
+
+// Colours of the bins for each covered column, four columns to a 16-byte write where possible.
+static void gatherColumns(QRgb *out, const int *owner, int columns, const QRgb *binColors)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= columns; x += 4) {
+        const __m128i colors = _mm_set_epi32(int(binColors[owner[x + 3]]), int(binColors[owner[x + 2]]),
+                                             int(binColors[owner[x + 1]]), int(binColors[owner[x]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), colors);
+    }
+#endif
+    for (; x < columns; ++x)
+        out[x] = binColors[owner[x]];
+}
+
+// A whole frame: one palette lookup per bin that shows, one gather per covered column, and the
+// background beyond the last covered column.
+static void paintFrameRow(QRgb *row, const QRgb *backgroundRow, const quint8 *levels, int binsShown,
+                          const int *owner, int coveredColumns, int plotWidth, const QRgb *palette,
+                          QRgb *binColors)
+{
+    if (coveredColumns == 0) {
+        // no bin reaches the plot
+    } else if (binsShown == coveredColumns && owner[coveredColumns - 1] == coveredColumns - 1) {
+        lookUpColors(row, levels, binsShown, palette);  // one column per bin: straight into the row
+    } else {
+        lookUpColors(binColors, levels, binsShown, palette);
+        gatherColumns(row, owner, coveredColumns, binColors);
+    }
+    std::memcpy(row + coveredColumns, backgroundRow + coveredColumns, size_t(plotWidth - coveredColumns) * sizeof(QRgb));
+}
+
+// A frame cut short by the end of the levels: the bins that exist are painted in order over the
+// background, so a column keeps the last bin that exists.
+static void paintPartialRow(QRgb *row, const quint8 *levels, int validBins, int plotWidth, const SonogramLayout &layout,
+                            const QRgb *palette)
+{
+    if (layout.zoomMode == 0) {
+        for (int j = 0; j < std::min(validBins, plotWidth); ++j)
+            row[j] = palette[levels[j]];
+        return;
+    }
+    const float kx = float(plotWidth) / float(layout.windowSize);
+    for (int j = 0; j < validBins; ++j) {
+        const QRgb color = palette[levels[j]];
+        const int x0 = int(float(j) * kx);
+        for (int k = 0; float(k) < kx && x0 + k < plotWidth; ++k)
+            row[x0 + k] = color;
+    }
+}
+
+void renderSonogram(QImage &plot, const QImage &background, const QVector<quint8> &levels,
+                    const SonogramLayout &layout, const QVector<QRgb> &palette)
+{
+    if (plot.isNull() || palette.size() < kPaletteSize || layout.windowSize <= 0)
+        return;
+    if (plot.size() != background.size() || plot.format() != QImage::Format_ARGB32)
+        plot = QImage(background.size(), QImage::Format_ARGB32);
+
+    const int plotWidth = plot.width();
+    const int plotHeight = plot.height();
+    const int W = layout.windowSize;
+    const qint64 size = levels.size();
+    const qint64 rows = layout.firstRow < 0 ? 0 : std::min<qint64>(plotHeight, size / W);
+    const QVector<int> owner = sonogramColumnOwners(plotWidth, W, layout.zoomMode);
+    const int binsShown = layout.zoomMode == 0 ? std::min(W, plotWidth) : W;
+    const int coveredColumns = int(std::count_if(owner.cbegin(), owner.cend(), [](int bin) { return bin >= 0; }));
+    QVector<QRgb> binColors(W);
+    const size_t rowBytes = size_t(plotWidth) * sizeof(QRgb);
+
+    int y = 0;
+    for (; y < rows; ++y) {
+        const qint64 base = (layout.firstRow + y) * W;
+        if (base >= size)
+            break;  // this and every later row lies past the levels
+        auto *row = reinterpret_cast<QRgb *>(plot.scanLine(y));
+        const auto *backgroundRow = reinterpret_cast<const QRgb *>(background.constScanLine(y));
+        const int validBins = int(std::min<qint64>(W, size - base));
+        if (validBins == W) {
+            paintFrameRow(row, backgroundRow, levels.constData() + base, binsShown, owner.constData(), coveredColumns,
+                          plotWidth, palette.constData(), binColors.data());
+        } else {
+            std::memcpy(row, backgroundRow, rowBytes);
+            paintPartialRow(row, levels.constData() + base, validBins, plotWidth, layout, palette.constData());
+        }
+    }
+    for (; y < plotHeight; ++y)
+        std::memcpy(plot.scanLine(y), background.constScanLine(y), rowBytes);
+}
+
+QRect stripBox(int stripWidth, int stripHeight, int rowCount, qint64 firstRow)
+{
+    if (rowCount <= 0 || stripWidth <= 0)
+        return QRect();
+    const float sc = float(stripHeight) / float(rowCount);
+    const double top = std::trunc(double(float(firstRow) * sc));
+    const double height = std::trunc(double(float(stripHeight) * sc));
+    // Boxes far outside the strip are cut to a range a QRect can hold; they show nothing anyway.
+    const double limit = std::numeric_limits<int>::max() / 4;
+    if (height <= 0 || top > limit)
+        return QRect();
+    return QRect(0, int(top), stripWidth, int(std::min(height, limit)));
+}
