@@ -5,25 +5,22 @@
 
 #include <QDebug>
 #include <algorithm>
-#include <QFile>
 
 void MainWindow::readBlock(qint64 _first, qint64 _count)
 {
-    QFile file(filePath);
-    // Unbuffered: the run goes straight from the file into the block's storage.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const BlockReadResult read = readBlockFile(filePath, resolution, _first, _count, inverted, block);
+    switch (read.status) {
+    case BlockReadResult::Read:
+        break;
+    case BlockReadResult::OpenFailed:
         qDebug().noquote() << QStringLiteral("Error open file ") + filePath;
         return;
-    }
-    QString failure;
-    if (!prepareBlockStorage(block, _count, &failure)) {
+    case BlockReadResult::AllocationFailed:
         // The views keep showing the previous block, which is still intact.
-        qDebug().noquote() << QStringLiteral("Error allocate block of %1 samples: %2").arg(_count).arg(failure);
+        qDebug().noquote() << QStringLiteral("Error allocate block of %1 samples: %2").arg(_count).arg(read.reason);
         return;
     }
     firstSample = _first;
-    const qint64 fileSamples = readSampleRun(file, resolution, _first, block.size(), inverted, block.data());
-    file.close();
 
     // The rate is never 0 once a file is open, but a division by it must not depend on that.
     if (centerFreq != 0.0 && sampleRate > 0)
@@ -33,7 +30,7 @@ void MainWindow::readBlock(qint64 _first, qint64 _count)
     const int rate = int(sampleRate);
     ui.sonogramWidget->setBlock(&block, &frameData, rate);
     ui.spectrWidget->setBlock(&block, &frameData, rate);
-    ui.spectrWidget->scrollXSetZoomParams(qulonglong(fileSamples), qulonglong(block.size()),
+    ui.spectrWidget->scrollXSetZoomParams(qulonglong(read.fileSamples), qulonglong(block.size()),
                                           qulonglong(std::max<qint64>(_first, 0)));
     ui.detectorWidget->setBlock(&block, rate);
     ui.phasePlanWidget->setBlock(&block);

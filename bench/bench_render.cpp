@@ -87,13 +87,12 @@ void BM_SpectrumRender(benchmark::State &state)
     QVector<int> columnTops;
     const QRgb chart = qRgb(0x96, 0xbe, 0x00);
     for (auto _ : state) {
-        copyImageRows(plot, background);
         const SpectrumRange range = spectrumRange(frameData, false, plot.height());
         const double binScale = spectrumBinScale(plot.width(), windowSize, 1);
-        if (spectrumValues(frameData, windowSize, SpectrumMode::Peak, 0, values)) {
+        lines.clear();
+        if (spectrumValues(frameData, windowSize, SpectrumMode::Peak, 0, values))
             spectrumLines(values, range, binScale, 1, plot.height(), lines);
-            paintSpectrumColumns(plot, lines, chart, columnTops);
-        }
+        renderSpectrumColumns(plot, background, lines, chart, columnTops);
         benchmark::DoNotOptimize(plot.constBits());
         benchmark::ClobberMemory();
     }

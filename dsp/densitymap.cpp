@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
 #define TARVIX_VECTOR_KERNEL __attribute__((target_clones("avx2", "default")))
@@ -19,43 +20,123 @@ namespace {
 constexpr int chunk = 512;
 
 TARVIX_VECTOR_KERNEL
-void traceIndices(const float *__restrict values, int first, int n, int width, float half, float scale,
-                  float step, float yLimit, long long *__restrict idx)
+void tracePixels(const float *__restrict values, int first, int n, float half, float scale, float step,
+                 float yLimit, int *__restrict xs, int *__restrict ys)
 {
     for (int j = 0; j < n; ++j) {
         const float fx = float(first + j) * step;
-        const int x = int(double(fx) + 0.5);  // fx lies in [0, width]
+        xs[j] = int(double(fx) + 0.5);  // fx lies in [0, width]
         float fy = half - scale * values[j];
         // Rows past −2 or height + 1 can never give an index inside the map; clamping them
         // there (NaN included) keeps the conversion defined without changing any count.
         fy = fy > -2.0f ? fy : -2.0f;
         fy = fy < yLimit ? fy : yLimit;
-        const int y = int(fy);
-        idx[j] = (long long)y * width + x;
+        ys[j] = int(fy);
     }
 }
+
+// The trace's x never decreases, so the points of one column arrive together. They are
+// counted in a small histogram over the rows −2 .. height + 1, which stays in the first-level
+// cache, in four interleaved copies so that points landing on the same pixel one after another
+// do not wait for each other; the column is added into the map when x moves on.
+class ColumnHistogram
+{
+public:
+    ColumnHistogram(int mapWidth, int mapHeight, int *map)
+        : width(mapWidth), size(mapWidth * mapHeight), rows(mapHeight + 4), counts(map),
+          bins(std::size_t(4 * rows), 0), sums(std::size_t(rows), 0)
+    {
+    }
+
+    // Points j .. j + n − 1 with their columns and rows.
+    void add(const int *xs, const int *ys, int n)
+    {
+        int *b0 = bins.data() + 2;
+        int *b1 = b0 + rows;
+        int *b2 = b1 + rows;
+        int *b3 = b2 + rows;
+        int j = 0;
+        while (j < n) {
+            if (xs[j] != column) {
+                flush();
+                column = xs[j];
+            }
+            // Four points at a time while they stay in this column, one copy each.
+            for (; j + 4 <= n && xs[j + 3] == column; j += 4) {
+                ++b0[ys[j]];
+                ++b1[ys[j + 1]];
+                ++b2[ys[j + 2]];
+                ++b3[ys[j + 3]];
+            }
+            for (; j < n && xs[j] == column; ++j)
+                ++b0[ys[j]];
+        }
+    }
+
+    void flush()
+    {
+        if (column < 0)
+            return;
+        sumCopies();
+        for (int r = 0; r < rows; ++r) {
+            if (sums[std::size_t(r)] == 0)
+                continue;
+            // y·width + x, with x == width folding into column 0 of the next row.
+            const long long idx = (long long)(r - 2) * width + column;
+            if (idx >= 0 && idx < size)
+                counts[idx] += sums[std::size_t(r)];
+        }
+        column = -1;
+    }
+
+private:
+    void sumCopies()
+    {
+        int *b = bins.data();
+        int *s = sums.data();
+        for (int r = 0; r < rows; ++r) {
+            s[r] = b[r] + b[rows + r] + b[2 * rows + r] + b[3 * rows + r];
+            b[r] = b[rows + r] = b[2 * rows + r] = b[3 * rows + r] = 0;
+        }
+    }
+
+    int width;
+    int size;
+    int rows;
+    int *counts;
+    std::vector<int> bins;
+    std::vector<int> sums;
+    int column = -1;
+};
+
+// A point whose x lies outside [−2, width + 1] or whose y lies outside [−2, height + 1] is
+// dropped: for finite samples the scale keeps every point within 45 % of the smaller side from
+// the centre, so only NaN and infinities get there. Inside those bounds x = −1 or x = width
+// still folds into the neighbouring row, as the index rule says.
+TARVIX_VECTOR_KERNEL
+void planeIndices(const Complex32f *__restrict samples, int n, int width, int height, float scale, float cx,
+                  float cy, int *__restrict idx)
+{
+    const float xLimit = float(width) + 1.0f;
+    const float yLimit = float(height) + 1.0f;
+    for (int j = 0; j < n; ++j) {
+        const float fx = samples[j].re / scale + cx;
+        const float fy = samples[j].im / scale + cy;
+        const bool inside = fx > -2.0f && fx < xLimit && fy > -2.0f && fy < yLimit;
+        const float sx = inside ? fx : 0.0f;
+        const float sy = inside ? fy : 0.0f;
+        idx[j] = inside ? int(sx) + int(sy) * width : -1;
+    }
+}
+
+// Every index the kernels form lies within ±(height + 3)·width.
+bool fitsIntIndices(int width, int height) { return qint64(width) * (qint64(height) + 3) < (qint64(1) << 31); }
 
 TARVIX_VECTOR_KERNEL
-void planeIndices(const Complex32f *__restrict samples, int n, int width, float scale, float cx, float cy,
-                  float limit, long long *__restrict idx)
+void addLowCounts(const quint16 *__restrict low, int n, int *__restrict counts)
 {
-    for (int j = 0; j < n; ++j) {
-        float fx = samples[j].re / scale + cx;
-        float fy = samples[j].im / scale + cy;
-        const bool numbers = fx == fx && fy == fy;
-        fx = fx > -limit ? fx : -limit;
-        fx = fx < limit ? fx : limit;
-        fy = fy > -limit ? fy : -limit;
-        fy = fy < limit ? fy : limit;
-        idx[j] = numbers ? (long long)int(fx) + (long long)int(fy) * width : -1;
-    }
-}
-
-void scatter(const long long *idx, int n, long long size, int *counts)
-{
-    for (int j = 0; j < n; ++j)
-        if ((unsigned long long)idx[j] < (unsigned long long)size)
-            ++counts[idx[j]];
+    for (int k = 0; k < n; ++k)
+        counts[k] += low[k];
 }
 
 }  // namespace
@@ -63,39 +144,46 @@ void scatter(const long long *idx, int n, long long size, int *counts)
 void countTracePoints(const float *values, qint64 m, int width, int height, float half, float scale, float step,
                       int *counts)
 {
-    if (width <= 0 || height <= 0 || m <= 0)
+    if (width <= 0 || height <= 0 || m <= 0 || !fitsIntIndices(width, height))
         return;
-    const long long size = (long long)width * height;
     const float yLimit = float(height) + 1.0f;
-    long long idx[chunk];
+    int xs[chunk];
+    int ys[chunk];
+    ColumnHistogram histogram(width, height, counts);
     for (qint64 first = 0; first < m; first += chunk) {
         const int n = int(std::min<qint64>(chunk, m - first));
-        traceIndices(values + first, int(first), n, width, half, scale, step, yLimit, idx);
-        scatter(idx, n, size, counts);
+        tracePixels(values + first, int(first), n, half, scale, step, yLimit, xs, ys);
+        histogram.add(xs, ys, n);
     }
+    histogram.flush();
 }
 
 void countPlanePoints(const Complex32f *samples, qint64 n, int width, int height, float scale, float cx, float cy,
                       int *counts)
 {
-    if (width <= 0 || height <= 0 || n <= 0)
+    if (width <= 0 || height <= 0 || n <= 0 || !fitsIntIndices(width, height))
         return;
-    const long long size = (long long)width * height;
+    const int size = width * height;
     if (!(scale != 0.0f)) {
-        const long long centre = (long long)int(cx) + (long long)int(cy) * width;
+        const int centre = int(cx) + int(cy) * width;
         if (centre >= 0 && centre < size)
             counts[centre] += int(std::min<qint64>(n, std::numeric_limits<int>::max() - counts[centre]));
         return;
     }
-    // Beyond ±2·size no pair (x, y) can land inside the map; clamping there keeps the
-    // conversion to int defined for NaN and infinities (NaN ends at −limit).
-    const float limit = float(std::min<long long>(2 * size + 2, 1LL << 30));
-    long long idx[chunk];
+    // The points of a plane fall all over the map, so the counting runs on 16-bit counters (half
+    // the footprint, so a typical map stays in the second-level cache); a counter that wraps
+    // carries 65536 into the int map, and the rest is added at the end.
+    std::vector<quint16> low(std::size_t(size), 0);
+    int idx[chunk];
     for (qint64 first = 0; first < n; first += chunk) {
         const int len = int(std::min<qint64>(chunk, n - first));
-        planeIndices(samples + first, len, width, scale, cx, cy, limit, idx);
-        scatter(idx, len, size, counts);
+        planeIndices(samples + first, len, width, height, scale, cx, cy, idx);
+        for (int j = 0; j < len; ++j) {
+            if (unsigned(idx[j]) < unsigned(size) && ++low[std::size_t(idx[j])] == 0)
+                counts[idx[j]] += 65536;
+        }
     }
+    addLowCounts(low.data(), size, counts);
 }
 
 TARVIX_VECTOR_KERNEL
@@ -108,14 +196,26 @@ int maxCount(const int *__restrict counts, qint64 n)
 }
 
 TARVIX_VECTOR_KERNEL
-void countsToColours(const int *__restrict counts, int n, float factor, const quint32 *__restrict palette,
-                     quint32 *__restrict out)
+void countsToLevels(const int *__restrict counts, int n, float factor, quint8 *__restrict levels)
 {
     for (int x = 0; x < n; ++x) {
         const double scaled = double(float(counts[x]) * factor) + 0.5;
         int level = scaled < 254.0 ? int(scaled) : 254;
         level = level > 0 ? level : 0;
-        out[x] = palette[level];
+        levels[x] = quint8(level);
+    }
+}
+
+void countsToColours(const int *counts, int n, float factor, const quint32 *palette, quint32 *out)
+{
+    // Levels first in a loop that vectorises, then the table look-up, a plain load and store.
+    constexpr int span = 1024;
+    quint8 levels[span];
+    for (int first = 0; first < n; first += span) {
+        const int len = std::min(span, n - first);
+        countsToLevels(counts + first, len, factor, levels);
+        for (int x = 0; x < len; ++x)
+            out[first + x] = palette[levels[x]];
     }
 }
 

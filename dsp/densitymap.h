@@ -17,7 +17,8 @@ void countTracePoints(const float *values, qint64 m, int width, int height, floa
                       int *counts);
 
 // I/Q points: x = trunc(re/scale + cx), y = trunc(im/scale + cy) in float, counted at x + y·width
-// when that index lies in the map. scale == 0 counts every sample at (trunc cx, trunc cy).
+// when that index lies in the map. Points beyond two pixels outside the map (only NaN and
+// infinities get there) are dropped. scale == 0 counts every sample at (trunc cx, trunc cy).
 void countPlanePoints(const Complex32f *samples, qint64 n, int width, int height, float scale, float cx, float cy,
                       int *counts);
 

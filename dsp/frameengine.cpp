@@ -57,21 +57,23 @@ void storeFrame(const Complex32f *spectrum, float *out, int windowSize, bool swa
         vec::toDecibels(out, windowSize);
 }
 
-// Frames of the span: window (with 1/W) → DFT with the cached plan → magnitudes. One frame
-// buffer for the whole call; nothing is allocated per frame.
+// Frames of the span: window (with 1/W) → DFT with the cached plan → magnitudes. The transform
+// runs out of place (FFTW is faster that way at these sizes) between two frame buffers that
+// serve the whole call; nothing is allocated per frame.
 void transformSpan(const Complex32f *samples, qint64 count, float *out, int windowSize, WindowKind kind,
                    bool swapHalves, bool decibels)
 {
     const qint64 frames = count / windowSize;
     if (frames == 0)
         return;
-    const auto plan = FftPlan::get(windowSize, FftDirection::Forward, true);
+    const auto plan = FftPlan::get(windowSize, FftDirection::Forward, false);
     const auto window = scaledWindow(windowSize, kind);
     FftBuffer frame = allocateFftBuffer(windowSize);
+    FftBuffer spectrum = allocateFftBuffer(windowSize);
     for (qint64 k = 0; k < frames; ++k) {
         vec::multiplyByWindow(samples + k * windowSize, window->data(), frame.get(), windowSize);
-        plan->execute(frame.get(), frame.get());
-        storeFrame(frame.get(), out + k * windowSize, windowSize, swapHalves, decibels);
+        plan->execute(frame.get(), spectrum.get());
+        storeFrame(spectrum.get(), out + k * windowSize, windowSize, swapHalves, decibels);
     }
 }
 

@@ -13,15 +13,26 @@ struct FrameSettings
     bool logMode = false;
 };
 
-// The whole frame computation of one block: Pow, framing, window, DFT scaled by 1/W, magnitudes,
-// halves swapped so 0 Hz is in the middle, optional dB. frameData ends with block.size() entries;
-// entries past the last whole frame are 0. An empty block leaves frameData untouched.
+// The whole frame computation of one block: Pow (peak scaled to 1400 and squared, once for 2,
+// twice for 4, three times for 8; an all-zero block is left unscaled), non-overlapping frames
+// of W samples, window, DFT scaled by 1/W, magnitudes, halves swapped so 0 Hz is entry W/2,
+// optionally 20·log10 of every positive entry. frameData ends with block.size() entries;
+// entries past the last whole frame are set to 0 every time. An empty block leaves frameData
+// untouched. The block is only read (with Pow 1 not even copied); the FFT plan comes from the
+// plan cache and one frame buffer serves all frames.
 void computeFrameData(const SampleBlock &block, QVector<float> &frameData, const FrameSettings &settings);
 
 // The steps, each usable on its own.
+// Frames of samples into out (resized to samples.size() when it differs): window, DFT / W,
+// magnitudes in the DFT's natural order. Entries after the last whole frame are not written.
 void transformFrames(const SampleBlock &samples, QVector<float> &out, int windowSize, WindowKind kind);
+// Every component times target / (largest |re| or |im|); nothing when that is 0.
 void normalizePeak(SampleBlock &samples, float target);
+// z → z·z for every sample.
 void squareSamples(SampleBlock &samples);
+// Both parts of the W values times the window (t = k/(W − 1)); None changes nothing.
 void applyWindow(Complex32f *frame, int windowSize, WindowKind kind);
+// Exchanges the two halves of every whole frame; the rest is not touched.
 void swapFrameHalves(QVector<float> &out, int windowSize);
+// 20·log10 of every entry above 0; the others stay as they are.
 void toDecibels(QVector<float> &out);

@@ -81,6 +81,15 @@ inline float logKernel(float v)
     return r;
 }
 
+// Eight floats in one vector value (two SSE registers on the baseline, one AVX register in the
+// AVX2 build); comparisons and selects on it work lane by lane.
+constexpr int laneCount = 8;
+typedef float Lanes __attribute__((vector_size(laneCount * sizeof(float))));
+
+// Filled through a reference: a vector value crossing a function boundary by value would
+// tie the baseline and the AVX2 builds to different calling conventions.
+inline void loadLanes(Lanes &a, const float *p) { std::memcpy(&a, p, sizeof a); }
+
 }  // namespace
 
 namespace vec {
@@ -135,24 +144,26 @@ void square(Complex32f *__restrict v, std::ptrdiff_t n)
 TARVIX_VECTOR_KERNEL
 float peakComponent(const Complex32f *__restrict v, std::ptrdiff_t n)
 {
-    // Independent lanes let the compiler keep the running maxima in vector registers.
-    constexpr int lanes = 8;
-    float lane[lanes] = {};
+    // The components as one float span, eight at a time in a vector register; a NaN never
+    // wins the comparison.
+    const float *f = &v[0].re;
+    const std::ptrdiff_t count = 2 * n;
+    Lanes peak = {};
     std::ptrdiff_t k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        for (int j = 0; j < lanes; ++j) {
-            const float a = std::max(std::fabs(v[k + j].re), std::fabs(v[k + j].im));
-            lane[j] = a > lane[j] ? a : lane[j];
-        }
-    }
-    float peak = 0.0f;
-    for (int j = 0; j < lanes; ++j)
-        peak = lane[j] > peak ? lane[j] : peak;
-    for (; k < n; ++k) {
-        const float a = std::max(std::fabs(v[k].re), std::fabs(v[k].im));
+    for (; k + laneCount <= count; k += laneCount) {
+        Lanes a;
+        loadLanes(a, f + k);
         peak = a > peak ? a : peak;
+        peak = -a > peak ? -a : peak;
     }
-    return peak;
+    float result = 0.0f;
+    for (int j = 0; j < laneCount; ++j)
+        result = peak[j] > result ? peak[j] : result;
+    for (; k < count; ++k) {
+        const float a = std::fabs(f[k]);
+        result = a > result ? a : result;
+    }
+    return result;
 }
 
 TARVIX_VECTOR_KERNEL
@@ -189,32 +200,27 @@ void minMax(const float *__restrict v, std::ptrdiff_t n, float &minValue, float 
         maxValue = 0.0f;
         return;
     }
-    constexpr int lanes = 16;
-    float lo[lanes];
-    float hi[lanes];
-    for (int j = 0; j < lanes; ++j) {
-        lo[j] = v[first];
-        hi[j] = v[first];
-    }
+    float lo = v[first];
+    float hi = v[first];
+    Lanes los = lo - Lanes{};
+    Lanes his = hi - Lanes{};
     std::ptrdiff_t k = first + 1;
-    for (; k + lanes <= n; k += lanes) {
-        for (int j = 0; j < lanes; ++j) {
-            lo[j] = v[k + j] < lo[j] ? v[k + j] : lo[j];
-            hi[j] = v[k + j] > hi[j] ? v[k + j] : hi[j];
-        }
+    for (; k + laneCount <= n; k += laneCount) {
+        Lanes a;
+        loadLanes(a, v + k);
+        los = a < los ? a : los;
+        his = a > his ? a : his;
+    }
+    for (int j = 0; j < laneCount; ++j) {
+        lo = los[j] < lo ? los[j] : lo;
+        hi = his[j] > hi ? his[j] : hi;
     }
     for (; k < n; ++k) {
-        lo[0] = v[k] < lo[0] ? v[k] : lo[0];
-        hi[0] = v[k] > hi[0] ? v[k] : hi[0];
+        lo = v[k] < lo ? v[k] : lo;
+        hi = v[k] > hi ? v[k] : hi;
     }
-    float a = lo[0];
-    float b = hi[0];
-    for (int j = 1; j < lanes; ++j) {
-        a = lo[j] < a ? lo[j] : a;
-        b = hi[j] > b ? hi[j] : b;
-    }
-    minValue = a;
-    maxValue = b;
+    minValue = lo;
+    maxValue = hi;
 }
 
 float mean(const float *v, std::ptrdiff_t n)

@@ -13,25 +13,20 @@ constexpr qint64 groupGap = 1000;
 
 }  // namespace
 
-void crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, SampleBlock &result)
+namespace {
+
+// d[t] = Σ_j x[j + t]·conj(q[j]) is the circular correlation IFFT(X·conj(Q)) / size; with a
+// size of at least K + L no two lags meet, and R[n] = d[K − n]: t runs from K (always 0) down
+// to −(L − 1), which wraps to the top of the buffer.
+void correlateWhole(const SampleBlock &block, const SampleBlock &preamble, Complex32f *r)
 {
     const qint64 blockLength = block.size();
-    const qint64 preambleLength = preamble.size();
-    const qint64 total = blockLength + preambleLength;
-    if (total > INT_MAX)
-        qFatal("Correlation of %lld values does not fit a vector", static_cast<long long>(total));
-    result.fill(Complex32f{0.0f, 0.0f}, int(total));
-    if (blockLength == 0 || preambleLength == 0)
-        return;
-
-    // d[t] = Σ_j x[j + t]·conj(q[j]) is the circular correlation IFFT(X·conj(Q)); with a size
-    // of at least K + L no two lags meet, and R[n] = d[K − n]. t runs from K (always 0) down to
-    // −(L − 1), which wraps to the top of the buffer.
+    const qint64 total = blockLength + preamble.size();
     const int size = fftFriendlySize(int(total));
     FftBuffer x = allocateFftBuffer(size);
     FftBuffer q = allocateFftBuffer(size);
     std::copy_n(block.constData(), blockLength, x.get());
-    std::copy_n(preamble.constData(), preambleLength, q.get());
+    std::copy_n(preamble.constData(), preamble.size(), q.get());
     const auto forward = FftPlan::get(size, FftDirection::Forward, true);
     const auto backward = FftPlan::get(size, FftDirection::Backward, true);
     forward->execute(x.get(), x.get());
@@ -40,18 +35,79 @@ void crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, Sampl
     backward->execute(x.get(), x.get());
 
     const float inverse = 1.0f / float(size);
-    Complex32f *r = result.data();
-    // n = 0 .. K: t = K − n runs K .. 0, inside the buffer's lower part.
-    for (qint64 n = 0; n <= blockLength; ++n) {
-        const Complex32f d = x[blockLength - n];
+    for (qint64 n = 0; n < total; ++n) {
+        const qint64 t = blockLength - n;
+        const Complex32f d = x[t >= 0 ? t : size + t];
         r[n] = Complex32f{d.re * inverse, d.im * inverse};
     }
-    r[0] = Complex32f{0.0f, 0.0f};  // lag −K overlaps nothing; keep it free of rounding noise
-    // n = K+1 .. K+L−1: t = K − n is negative and wraps to size + K − n.
-    for (qint64 n = blockLength + 1; n < total; ++n) {
-        const Complex32f d = x[size + blockLength - n];
-        r[n] = Complex32f{d.re * inverse, d.im * inverse};
+}
+
+// Overlap-save for a block much longer than the preamble: with x' = x preceded by L − 1 zeros,
+// e[s] = Σ_j x'[s + j]·conj(q[j]) = d[s − (L − 1)], so R[n] = e[K + L − 1 − n]. Each segment of
+// x' of the transform size B gives B − L + 1 valid values of e; the transforms stay small enough
+// for the caches and the preamble's spectrum is computed once.
+void correlateSegments(const SampleBlock &block, const SampleBlock &preamble, int size, Complex32f *r)
+{
+    const qint64 blockLength = block.size();
+    const qint64 preambleLength = preamble.size();
+    const qint64 total = blockLength + preambleLength;
+    const qint64 valid = size - preambleLength + 1;
+    const auto forward = FftPlan::get(size, FftDirection::Forward, false);
+    const auto backward = FftPlan::get(size, FftDirection::Backward, false);
+
+    FftBuffer q = allocateFftBuffer(size);
+    FftBuffer spectrumQ = allocateFftBuffer(size);
+    std::copy_n(preamble.constData(), preambleLength, q.get());
+    forward->execute(q.get(), spectrumQ.get());
+
+    FftBuffer segment = allocateFftBuffer(size);
+    FftBuffer spectrum = allocateFftBuffer(size);
+    const float inverse = 1.0f / float(size);
+    const Complex32f *x = block.constData();
+    for (qint64 s0 = 0; s0 < total; s0 += valid) {
+        // x'[s0 .. s0 + size) = x[s0 − (L − 1) ..], zeros outside the block.
+        const qint64 from = s0 - (preambleLength - 1);
+        for (qint64 i = 0; i < size; ++i) {
+            const qint64 k = from + i;
+            segment[i] = (k >= 0 && k < blockLength) ? x[k] : Complex32f{0.0f, 0.0f};
+        }
+        forward->execute(segment.get(), spectrum.get());
+        vec::multiplyConjugate(spectrum.get(), spectrumQ.get(), size);
+        backward->execute(spectrum.get(), segment.get());
+        const qint64 count = std::min(valid, total - s0);
+        for (qint64 i = 0; i < count; ++i) {
+            const Complex32f e = segment[i];
+            r[total - 1 - (s0 + i)] = Complex32f{e.re * inverse, e.im * inverse};
+        }
     }
+}
+
+// The segment transform for overlap-save: a power of two of about eight preamble lengths
+// (at least 4096), or 0 when the block is too short for segments to pay off.
+int segmentSize(qint64 blockLength, qint64 preambleLength)
+{
+    qint64 size = 4096;
+    while (size < 8 * preambleLength)
+        size *= 2;
+    return blockLength + preambleLength > 2 * size ? int(size) : 0;
+}
+
+}  // namespace
+
+void crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, SampleBlock &result)
+{
+    const qint64 total = qint64(block.size()) + preamble.size();
+    if (total > INT_MAX)
+        qFatal("Correlation of %lld values does not fit a vector", static_cast<long long>(total));
+    result.fill(Complex32f{0.0f, 0.0f}, int(total));
+    if (block.isEmpty() || preamble.isEmpty())
+        return;
+    const int segments = segmentSize(block.size(), preamble.size());
+    if (segments > 0)
+        correlateSegments(block, preamble, segments, result.data());
+    else
+        correlateWhole(block, preamble, result.data());
+    result[0] = Complex32f{0.0f, 0.0f};  // lag −K overlaps nothing; keep it free of rounding noise
 }
 
 void correlationMagnitudes(const SampleBlock &correlation, QVector<float> &magnitudes)

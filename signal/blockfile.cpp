@@ -65,21 +65,34 @@ bool prepareBlockStorage(SampleBlock &block, qint64 count, QString *reason)
 
 namespace {
 
-// The raw bytes of a run are read into the tail of the run's own output storage and converted
-// front to back. Output sample i ends at byte 8(i + 1), input sample i + 1 starts at
-// D + b(i + 1) with D = n(8 - b), so an output never reaches input that is still unread. Within a
-// chunk output and input may overlap, hence the small copy.
-void convertFromTail(Complex32f *out, qint64 rawOffset, qint64 converted, int resolution, bool inverted)
+// Reads up to count samples at the file's position into out, converted; returns how many arrived.
+qint64 readConverted(QFile &file, int resolution, qint64 count, bool inverted, Complex32f *out)
 {
     const int b = bytesPerSample(resolution);
-    const char *raw = reinterpret_cast<const char *>(out) + rawOffset;
-    constexpr qint64 chunkSamples = 2048;
-    alignas(16) char chunk[chunkSamples * 8];
-    for (qint64 c = 0; c < converted; c += chunkSamples) {
-        const qint64 k = std::min(chunkSamples, converted - c);
-        std::memcpy(chunk, raw + c * b, size_t(k * b));
-        convertRawSamples(chunk, k, resolution, inverted, out + c);
+    if (b == int(sizeof(Complex32f)) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // Floats are stored as the block holds them: one read straight into place.
+        const qint64 got = file.read(reinterpret_cast<char *>(out), count * b);
+        const qint64 samples = got > 0 ? got / b : 0;
+        if (inverted)
+            conjugateInPlace(out, samples);
+        return samples;
     }
+    // Integers are read a slice at a time into a buffer that stays in the processor's cache and
+    // converted from there, so the raw bytes never make a round trip through main memory.
+    constexpr qint64 sliceBytes = 128 * 1024;
+    alignas(16) char slice[sliceBytes];
+    const qint64 sliceSamples = sliceBytes / b;
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 want = std::min(sliceSamples, count - done) * b;
+        const qint64 got = file.read(slice, want);
+        const qint64 samples = got > 0 ? got / b : 0;
+        convertRawSamples(slice, samples, resolution, inverted, out + done);
+        done += samples;
+        if (got != want)
+            break;  // end of file or a read error: the rest stays 0
+    }
+    return done;
 }
 
 void fillZero(Complex32f *out, qint64 count)
@@ -108,24 +121,27 @@ qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bo
     }
     const qint64 lead = lo - first;  // samples before sample 0 of the file
     Complex32f *run = out + lead;
-
-    const qint64 rawBytes = supplied * b;
-    const qint64 rawOffset = supplied * qint64(sizeof(Complex32f)) - rawBytes;
-    char *rawStart = reinterpret_cast<char *>(run) + rawOffset;
-    qint64 got = -1;
-    if (file.seek(lo * b))
-        got = file.read(rawStart, rawBytes);
-    const qint64 gotSamples = got > 0 ? got / b : 0;
-
-    if (b == int(sizeof(Complex32f)) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        // Floats land exactly where they belong.
-        if (inverted)
-            conjugateInPlace(run, gotSamples);
-    } else {
-        convertFromTail(run, rawOffset, gotSamples, resolution, inverted);
-    }
+    const qint64 gotSamples = file.seek(lo * b) ? readConverted(file, resolution, supplied, inverted, run) : 0;
 
     fillZero(out, lead);
     fillZero(run + gotSamples, count - lead - gotSamples);
     return fileSamples;
+}
+
+BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,
+                              SampleBlock &block)
+{
+    BlockReadResult result;
+    QFile file(path);
+    // Unbuffered: no second copy of the run through the file object's own buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.status = BlockReadResult::OpenFailed;
+        return result;
+    }
+    if (!prepareBlockStorage(block, count, &result.reason)) {
+        result.status = BlockReadResult::AllocationFailed;
+        return result;
+    }
+    result.fileSamples = readSampleRun(file, resolution, first, block.size(), inverted, block.data());
+    return result;
 }

@@ -15,7 +15,21 @@ qint64 maxBlockSamples();
 // returned; nothing throws.
 bool prepareBlockStorage(SampleBlock &block, qint64 count, QString *reason);
 
-// Reads samples first .. first + count - 1 of an open raw recording into out (count samples) with
-// one read, converting in place. Samples the file does not supply (before sample 0, past the end,
-// or missing from a short read) are 0. Returns the number of whole samples in the file.
+// Reads samples first .. first + count - 1 of an open raw recording into out (count samples),
+// converted. Samples the file does not supply (before sample 0, past the end, or missing from a
+// short read) are 0. Returns the number of whole samples in the file.
 qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out);
+
+struct BlockReadResult
+{
+    enum Status { Read, OpenFailed, AllocationFailed };
+    Status status = Read;
+    qint64 fileSamples = 0;  // whole samples in the file at the time of the read
+    QString reason;          // why the storage could not be had
+};
+
+// The block reader's work on the file: opens path, makes room in block and reads the run
+// first .. first + count - 1 into it, 0 where the file has no samples. When the file cannot be
+// opened or the room cannot be had, block is left exactly as it was.
+BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,
+                              SampleBlock &block);

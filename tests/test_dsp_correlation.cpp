@@ -31,6 +31,10 @@ private slots:
         QTest::newRow("round sizes") << 512 << 128;
         QTest::newRow("preamble longer than block") << 50 << 301;
         QTest::newRow("prime total") << 996 << 13;  // K + L = 1009
+        // Long blocks go through overlap-save segments; lengths that fill no segment exactly.
+        QTest::newRow("segments, one-sample preamble") << 17000 << 1;
+        QTest::newRow("segments") << 20000 << 300;
+        QTest::newRow("segments, long preamble") << 20011 << 1000;
     }
     void matchesTheDirectSum()
     {

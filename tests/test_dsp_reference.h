@@ -8,6 +8,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -80,10 +81,10 @@ inline std::vector<cd> correlation(const SampleBlock &x, const SampleBlock &q)
     std::vector<cd> r(std::size_t(K + L));
     for (int n = 0; n < K + L; ++n) {
         cd sum = 0;
-        for (int k = 0; k < K; ++k) {
+        // Only the k for which 0 ≤ k + n − K < L contribute.
+        for (int k = std::max(0, K - n); k < std::min(K, K + L - n); ++k) {
             const int j = k + n - K;
-            if (j >= 0 && j < L)
-                sum += cd(x[k].re, x[k].im) * std::conj(cd(q[j].re, q[j].im));
+            sum += cd(x[k].re, x[k].im) * std::conj(cd(q[j].re, q[j].im));
         }
         r[std::size_t(n)] = sum;
     }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 class TestDspTrace : public QObject
 {
@@ -157,6 +158,101 @@ private slots:
         QCOMPARE(countAt(counts, 10, 0, 4), 2);
         traceDensityCounts(QVector<float>{std::nanf(""), 1.0f}, 10, 7, counts);
         QCOMPARE(total(counts), 1);  // NaN lands nowhere, and trips nothing
+    }
+
+    // The placement rules written out one point at a time, in the plainest form, against the
+    // chunked and histogrammed counting, on noise of many shapes.
+    void traceCountsFollowThePlacementRules_data()
+    {
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("fewer elements than columns") << 37 << 100 << 31;
+        QTest::newRow("about one per column") << 1000 << 999 << 40;
+        QTest::newRow("many per column, even height") << 100003 << 321 << 100;
+        QTest::newRow("many per column, odd height") << 65536 << 64 << 7;
+        QTest::newRow("one column") << 5000 << 1 << 9;
+    }
+    void traceCountsFollowThePlacementRules()
+    {
+        QFETCH(int, elements);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const SampleBlock noise = ref::noise(elements, unsigned(elements + width));
+        QVector<float> values(elements);
+        for (int i = 0; i < elements; ++i)
+            values[i] = noise[i].re + (i % 3 == 0 ? 2.0f : 0.0f);
+        values[elements / 2] = std::nanf("");
+        QVector<int> counts;
+        traceDensityCounts(values, width, height, counts);
+
+        float hi = -std::numeric_limits<float>::infinity();
+        float lo = std::numeric_limits<float>::infinity();
+        for (float v : values)
+            if (!std::isnan(v)) {
+                hi = std::max(hi, v);
+                lo = std::min(lo, v);
+            }
+        const float peak = std::max(std::fabs(hi), std::fabs(lo));
+        const float half = float(height / 2);
+        const float scale = float(double(half) / double(peak));
+        const float step = float(width) / float(elements);
+        QVector<int> want(width * height, 0);
+        for (int i = 0; i < elements; ++i) {
+            if (std::isnan(values[i]))
+                continue;
+            const float px = float(i) * step;
+            const long long x = (long long)std::trunc(double(px) + 0.5);
+            const float py = half - scale * values[i];
+            const long long y = (long long)std::trunc(py);
+            const long long idx = y * width + x;
+            if (idx >= 0 && idx < width * height)
+                ++want[int(idx)];
+        }
+        QCOMPARE(counts, want);
+    }
+
+    void planeCountsFollowThePlacementRules_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("square") << 50000 << 200 << 200;
+        QTest::newRow("wide, odd") << 70001 << 333 << 101;
+        QTest::newRow("tall") << 1000 << 10 << 90;
+        QTest::newRow("more than 65535 on a few pixels") << 300000 << 3 << 3;
+    }
+    void planeCountsFollowThePlacementRules()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        SampleBlock block = ref::noise(samples, unsigned(samples + height), 30.0);
+        block[samples / 3] = Complex32f{std::nanf(""), 1.0f};
+        QVector<int> counts;
+        planeDensityCounts(block, width, height, counts);
+
+        float peak = 0.0f;
+        for (const Complex32f &z : block) {
+            if (!std::isnan(z.re))
+                peak = std::max(peak, std::fabs(z.re));
+            if (!std::isnan(z.im))
+                peak = std::max(peak, std::fabs(z.im));
+        }
+        const float scale = float(double(peak) / (double(std::min(width, height)) * 0.9 * 0.5));
+        const float cx = float(width * 0.5);
+        const float cy = float(height * 0.5);
+        QVector<int> want(width * height, 0);
+        for (const Complex32f &z : block) {
+            const float fx = z.re / scale + cx;
+            const float fy = z.im / scale + cy;
+            if (std::isnan(fx) || std::isnan(fy))
+                continue;
+            const long long idx = (long long)std::trunc(fx) + (long long)std::trunc(fy) * width;
+            if (idx >= 0 && idx < width * height)
+                ++want[int(idx)];
+        }
+        QCOMPARE(counts, want);
     }
 
     void paintScalesTheDensestPixelTo254()

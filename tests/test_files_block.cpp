@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <cmath>
 
 using namespace filesfixture;
 
@@ -21,12 +22,16 @@ private slots:
     void everyIntegerValueConvertsByValue();
     void conversionPerResolution_data();
     void conversionPerResolution();
+    void longRunsMatchAPlainDecode_data();
+    void longRunsMatchAPlainDecode();
     void runsBeyondTheFileAreZero_data();
     void runsBeyondTheFileAreZero();
     void missingFileKeepsThePreviousBlock();
     void unallocatableBlockKeepsThePreviousBlock();
     void steppingDoesNotDisturbACopyOfTheBlock();
     void invOnAndOffGivesBackTheBlock();
+    void centreFrequencyShift_data();
+    void centreFrequencyShift();
     void sparseFileBeyond4GiB();
 };
 
@@ -120,6 +125,53 @@ void TestFilesBlock::conversionPerResolution()
     for (int i = 0; i < block.size(); ++i) {
         QCOMPARE(bitsOf(block[i].re), expectedBits[2 * i]);
         QCOMPARE(bitsOf(block[i].im), expectedBits[2 * i + 1]);
+    }
+}
+
+void TestFilesBlock::longRunsMatchAPlainDecode_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("inverted");
+    for (int resolution : {8, 16, 32})
+        for (bool inverted : {false, true})
+            QTest::addRow("%d bit%s", resolution, inverted ? " inv" : "") << resolution << inverted;
+}
+
+// Long enough for the reader's slices, vector groups and leftovers all to take part; the expected
+// values come from decoding the bytes one at a time here.
+void TestFilesBlock::longRunsMatchAPlainDecode()
+{
+    QFETCH(int, resolution);
+    QFETCH(bool, inverted);
+    const int samples = 100003;
+    const int b = resolution / 4;
+    QByteArray file(samples * b, '\0');
+    quint32 seed = 99;
+    for (char &c : file)
+        c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
+    SampleBlock block;
+    const qint64 first = 7;
+    const int count = samples - 7 + 5;  // runs 5 samples past the end
+    QCOMPARE(readBlockFile(path, resolution, first, count, inverted, block).status, BlockReadResult::Read);
+    QCOMPARE(block.size(), count);
+
+    const uchar *bytes = reinterpret_cast<const uchar *>(file.constData());
+    auto component = [&](qint64 sample, int which) -> quint32 {
+        const uchar *p = bytes + sample * b + which * (b / 2);
+        if (resolution == 8)
+            return bitsOf(float(qint8(p[0])));
+        if (resolution == 16)
+            return bitsOf(float(qint16(quint16(p[0] | (p[1] << 8)))));
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    };
+    for (int i = 0; i < count; ++i) {
+        const qint64 k = first + i;
+        const quint32 re = k < samples ? component(k, 0) : 0u;
+        const quint32 im = k < samples ? component(k, 1) ^ (inverted ? 0x80000000u : 0u) : 0u;
+        if (bitsOf(block[i].re) != re || bitsOf(block[i].im) != im)
+            QFAIL(qPrintable(QStringLiteral("sample %1: %2 %3").arg(i).arg(block[i].re).arg(block[i].im)));
     }
 }
 
@@ -267,6 +319,63 @@ void TestFilesBlock::invOnAndOffGivesBackTheBlock()
     QVERIFY(!w->form().checkBoxInv->isChecked());
     QCOMPARE(w->currentBlock().size(), 500);
     QCOMPARE(std::memcmp(plain.constData(), w->currentBlock().constData(), 500 * sizeof(Complex32f)), 0);
+}
+
+void TestFilesBlock::centreFrequencyShift_data()
+{
+    QTest::addColumn<double>("centre");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("0 Hz") << 0.0 << false;
+    QTest::newRow("quarter of the rate") << 2000.0 << false;
+    QTest::newRow("minus a quarter") << -2000.0 << false;
+    QTest::newRow("quarter, inverted") << 2000.0 << true;
+    QTest::newRow("1234.5 Hz") << 1234.5 << false;
+    QTest::newRow("-777 Hz, inverted") << -777.0 << true;
+}
+
+// Sample k is multiplied by e^(-2 pi i f k), f = centre / rate, after the inversion; the reference
+// is computed here in double precision from the file's values.
+void TestFilesBlock::centreFrequencyShift()
+{
+    QFETCH(double, centre);
+    QFETCH(bool, inverted);
+    const int rate = 8000;
+    QByteArray file;
+    for (int k = 0; k < 1000; ++k)
+        file += int16Samples({(k * 37) % 2001 - 1000, (k * 91) % 1801 - 900});
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), file);
+    auto w = makeWindow();
+    w->openSignalFile(path, rate);
+    const SampleBlock plain = w->currentBlock();
+    if (inverted)
+        QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
+    w->form().spinBoxCFreq->setValue(centre);
+
+    const SampleBlock &shifted = w->currentBlock();
+    QCOMPARE(shifted.size(), 1000);
+    if (centre == 0.0 && !inverted) {
+        QCOMPARE(std::memcmp(plain.constData(), shifted.constData(), 1000 * sizeof(Complex32f)), 0);
+        return;
+    }
+    const double f = double(float(centre) / float(rate));
+    for (int k = 0; k < 1000; ++k) {
+        const double a = plain[k].re;
+        const double b = inverted ? -double(plain[k].im) : double(plain[k].im);
+        const double angle = -2.0 * M_PI * std::fmod(f * k, 1.0);
+        const double re = a * std::cos(angle) - b * std::sin(angle);
+        const double im = a * std::sin(angle) + b * std::cos(angle);
+        if (std::abs(shifted[k].re - re) > 0.02 || std::abs(shifted[k].im - im) > 0.02)
+            QFAIL(qPrintable(QStringLiteral("sample %1: (%2, %3), expected (%4, %5)")
+                                 .arg(k).arg(shifted[k].re).arg(shifted[k].im).arg(re).arg(im)));
+    }
+    if (centre == 2000.0 && !inverted) {
+        // A quarter of the rate multiplies by 1, -i, -1, i: sample 1 = (a + ib)(-i) = (b, -a).
+        QCOMPARE(qRound(shifted[1].re), qRound(plain[1].im));
+        QCOMPARE(qRound(shifted[1].im), qRound(-plain[1].re));
+        QCOMPARE(qRound(shifted[2].re), qRound(-plain[2].re));
+        QCOMPARE(qRound(shifted[3].im), qRound(plain[3].re));
+    }
 }
 
 void TestFilesBlock::sparseFileBeyond4GiB()

@@ -2,6 +2,7 @@
 // of colour groups, and deleting markers through the detector's signal, checked byte for byte
 // in the real marker file.
 #include "mainwindow.h"
+#include "test_markers_probe.h"
 #include "windowtestmain.h"
 
 #include <QDir>
@@ -90,6 +91,9 @@ private slots:
     void hidingKeepsGroupsUntilNextRead();
     void recordingWithoutMarkerFile();
     void switchingOnReadsTheFileAgain();
+    void detectorShowsTheMarkersOfTheBlock();
+    void colourGroupsHideAndShow();
+    void hiddenMarkersLeaveTheDetector();
     void deleteThroughDetector_data();
     void deleteThroughDetector();
     void deleteWithoutMarkerFileCreatesNone();
@@ -176,6 +180,49 @@ void TestMarkersWindow::switchingOnReadsTheFileAgain()
     f.window->form().actionPos->trigger();
     QCOMPARE(f.filePositions(), (QVector<int>{1, 2, 3}));
     QCOMPARE(f.window->currentMarkerMenu()->actions().size(), 2);
+}
+
+void TestMarkersWindow::detectorShowsTheMarkersOfTheBlock()
+{
+    // The block is [1000, 5000): its first sample is in, the sample after its end is not.
+    Fixture f;
+    QVERIFY(f.open("999 red\n1000 red\n3000 blue\n4999 red\n5000 red\n-1 red\n", 1000, 4000));
+    QVERIFY(showForProbe(*f.window));
+    QCOMPARE(takeDetectorMarkers(*f.window), (QVector<qint64>{1000, 3000, 4999}));
+    QCOMPARE(readFile(f.markerFile), QByteArray("999 red\n5000 red\n-1 red\n"));
+    QCOMPARE(f.filePositions(), (QVector<int>{999, 5000, -1}));
+}
+
+void TestMarkersWindow::colourGroupsHideAndShow()
+{
+    Fixture f;
+    QVERIFY(f.open("1100 red R\n1200 blue B\n1300 red R\n"));
+    QVERIFY(showForProbe(*f.window));
+    const QList<QAction *> entries = f.window->currentMarkerMenu()->actions();
+    QCOMPARE(entries.size(), 2);
+    QAction *red = entries.at(1);
+    QCOMPARE(red->data().toUInt(), Red);
+
+    red->trigger();  // unchecks: the red group is hidden
+    QVERIFY(!red->isChecked());
+    QCOMPARE(takeDetectorMarkers(*f.window), (QVector<qint64>{1200}));
+    QCOMPARE(readFile(f.markerFile), QByteArray("1100 red R\n1300 red R\n"));
+
+    red->trigger();  // checks again: the red group comes back
+    QVERIFY(red->isChecked());
+    QCOMPARE(takeDetectorMarkers(*f.window), (QVector<qint64>{1100, 1300}));
+    QCOMPARE(readFile(f.markerFile), QByteArray());
+}
+
+void TestMarkersWindow::hiddenMarkersLeaveTheDetector()
+{
+    Fixture f;
+    QVERIFY(f.open("100 red\n200 blue\n"));
+    QVERIFY(showForProbe(*f.window));
+    f.window->form().actionPos->trigger();  // off
+    QVERIFY(takeDetectorMarkers(*f.window).isEmpty());
+    f.window->form().actionPos->trigger();  // on again: read anew
+    QCOMPARE(takeDetectorMarkers(*f.window), (QVector<qint64>{100, 200}));
 }
 
 void TestMarkersWindow::deleteThroughDetector_data()

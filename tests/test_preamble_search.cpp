@@ -4,6 +4,7 @@
 #include "demolayout.h"
 #include "mainwindow.h"
 #include "userprompts.h"
+#include "test_markers_probe.h"
 #include "windowtestmain.h"
 
 #include <QFile>
@@ -246,18 +247,26 @@ void TestPreambleSearch::handMadeBlocks_data()
     QTest::addColumn<QVector<double>>("gains");
     QTest::addColumn<qint64>("first");         // first sample of the block
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QVector<qint64>>("markers");  // absolute, as the detector shows them
 
     QTest::newRow("one copy") << 20000 << QVector<int>{7000} << QVector<double>{1.0} << qint64(0)
-                              << "Found 1 preamble";
+                              << "Found 1 preamble" << QVector<qint64>{7000};
+    QTest::newRow("one copy, later block") << 20000 << QVector<int>{7000} << QVector<double>{1.0} << qint64(5000)
+                                           << "Found 1 preamble" << QVector<qint64>{7000};
     QTest::newRow("two copies 5000 apart") << 20000 << QVector<int>{4000, 9000} << QVector<double>{1.0, 1.0}
-                                           << qint64(0) << "Found 2 preamble";
-    QTest::newRow("two copies within 1000") << 20000 << QVector<int>{6000, 6600} << QVector<double>{0.7, 1.0}
-                                            << qint64(0) << "Found 1 preamble";
-    QTest::newRow("block starting inside a copy") << 20000 << QVector<int>{900, 10000}
-                                                  << QVector<double>{1.0, 1.0} << qint64(1000)
-                                                  << "Found 2 preamble";
+                                           << qint64(0) << "Found 2 preamble" << QVector<qint64>{4000, 9000};
+    QTest::newRow("two copies within 1000, the stronger wins")
+        << 20000 << QVector<int>{6000, 6600} << QVector<double>{0.7, 1.0} << qint64(0) << "Found 1 preamble"
+        << QVector<qint64>{6600};
+    QTest::newRow("two copies within 1000, the first stronger")
+        << 20000 << QVector<int>{6000, 6600} << QVector<double>{1.0, 0.7} << qint64(0) << "Found 1 preamble"
+        << QVector<qint64>{6000};
+    // The copy that started before the block peaks past n = K and is reported at position 0.
+    QTest::newRow("block starting inside a copy")
+        << 20000 << QVector<int>{900, 10000} << QVector<double>{1.0, 1.0} << qint64(1000) << "Found 2 preamble"
+        << QVector<qint64>{1000, 10000};
     QTest::newRow("all zeros") << 20000 << QVector<int>{} << QVector<double>{} << qint64(0)
-                               << "Preamble not found";
+                               << "Preamble not found" << QVector<qint64>{};
 }
 
 void TestPreambleSearch::handMadeBlocks()
@@ -267,6 +276,7 @@ void TestPreambleSearch::handMadeBlocks()
     QFETCH(QVector<double>, gains);
     QFETCH(qint64, first);
     QFETCH(QString, text);
+    QFETCH(QVector<qint64>, markers);
 
     const Iq preamble = makePreamble(256);
     Iq signal = starts.isEmpty() ? Iq(length, {0.0, 0.0}) : weakNoise(length, 10);
@@ -278,12 +288,18 @@ void TestPreambleSearch::handMadeBlocks()
     QVERIFY(writeFile(preambleFile, toInt16(preamble)));
 
     auto window = openWithPreamble(recording, preambleFile, first, length - first);
+    QVERIFY(showForProbe(*window));
     MessageLog log;
     window->form().actionTest->trigger();
     QCOMPARE(log.shown->size(), 1);
     QCOMPARE(log.shown->at(0).icon, QMessageBox::Information);
     QCOMPARE(log.shown->at(0).title, QStringLiteral("Test"));
     QCOMPARE(log.shown->at(0).text, text);
+    // The correlation is shown whether or not a preamble was found.
+    QCOMPARE(window->form().detectorWidget->currentMode(), DetectorMode::Correlation);
+    QCOMPARE(takeDetectorMarkers(*window), markers);
+    // Search markers never reach a marker file.
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("hand.pos"))));
 }
 
 void TestPreambleSearch::demoRecording_data()
@@ -306,13 +322,41 @@ void TestPreambleSearch::demoRecording()
     QFETCH(qint64, size);
     QFETCH(QVector<int>, bursts);
 
-    auto window = openWithPreamble(demoPath(QStringLiteral("demo.sgn")), demoPath(QStringLiteral("preamble.pre")),
-                                   first, size);
+    // A copy: the probe deletes the found markers, and deleting touches demo.pos beside the
+    // recording, whose lines sit at some of the same bursts.
+    QTemporaryDir copy;
+    const QString recording = copy.filePath(QStringLiteral("demo.sgn"));
+    const QString preamble = copy.filePath(QStringLiteral("preamble.pre"));
+    const QString markerFile = copy.filePath(QStringLiteral("demo.pos"));
+    QVERIFY(QFile::copy(demoPath(QStringLiteral("demo.sgn")), recording));
+    QVERIFY(QFile::copy(demoPath(QStringLiteral("preamble.pre")), preamble));
+    QVERIFY(QFile::copy(demoPath(QStringLiteral("demo.pos")), markerFile));
+    QFile original(markerFile);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QList<QByteArray> markerLines = original.readAll().split('\n');
+    original.close();
+
+    auto window = openWithPreamble(recording, preamble, first, size);
     QCOMPARE(window->currentBlock().size(), int(size));
+    QVERIFY(showForProbe(*window));
     MessageLog log;
     window->form().actionTest->trigger();
     QCOMPARE(log.shown->size(), 1);
     QCOMPARE(log.shown->at(0).text, QStringLiteral("Found %1 preamble").arg(bursts.size()));
+    QVector<qint64> expected;
+    for (int burst : bursts)
+        expected.append(burst);
+    QCOMPARE(takeDetectorMarkers(*window), expected);
+
+    // Deleting search markers deletes the marker file's lines at the same positions, and only those.
+    QByteArray kept;
+    for (const QByteArray &line : markerLines) {
+        if (!line.isEmpty() && !expected.contains(line.split(' ').first().toLongLong()))
+            kept += line + '\n';
+    }
+    QFile after(markerFile);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), kept);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestPreambleSearch)

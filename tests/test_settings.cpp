@@ -26,6 +26,7 @@ private slots:
     void unreadableRateReadsAsZero();
     void lastOpenedFileSetsNextStart();
     void titleSwitchKeepsOneTitleWidget();
+    void gridSwitchReachesEveryView();
     void fullScreenSwitch();
     void aboutBox();
 
@@ -194,6 +195,34 @@ void TestSettings::titleSwitchKeepsOneTitleWidget()
     window.show();
     window.close();
     QCOMPARE(readIni().value(QStringLiteral("Window/Title")).toBool(), false);
+}
+
+void TestSettings::gridSwitchReachesEveryView()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(40000, '\0'));
+    file.close();
+
+    MainWindow window;
+    window.resize(1200, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openSignalFile(recording, 48000);
+    const Ui_MainWindow &ui = window.form();
+    const QList<QWidget *> views{ui.sonogramWidget, ui.spectrWidget, ui.detectorWidget, ui.phasePlanWidget};
+    QVector<QImage> without;
+    for (QWidget *view : views)
+        without.append(view->grab().toImage());
+
+    ui.actionShowGrid->trigger();
+    for (int k = 0; k < views.size(); ++k)
+        QVERIFY2(views.at(k)->grab().toImage() != without.at(k), qPrintable(views.at(k)->objectName()));
+    ui.actionShowGrid->trigger();
+    for (int k = 0; k < views.size(); ++k)
+        QVERIFY2(views.at(k)->grab().toImage() == without.at(k), qPrintable(views.at(k)->objectName()));
 }
 
 void TestSettings::fullScreenSwitch()

@@ -362,6 +362,7 @@ void TestSonoImage::spectrumColumnsMatchDrawLines_data()
     QTest::newRow("bins wider than the plot") << 200 << 90 << 512 << 4;
     QTest::newRow("several lines per column") << 250 << 100 << 1024 << 1;
     QTest::newRow("two columns per line") << 400 << 60 << 200 << 8;
+    QTest::newRow("odd width, lines past the right edge") << 203 << 50 << 300 << 4;
 }
 
 void TestSonoImage::spectrumColumnsMatchDrawLines()
@@ -380,7 +381,9 @@ void TestSonoImage::spectrumColumnsMatchDrawLines()
         lines.append(QLine(x, top, x, height));
     }
     QImage background(width, height, QImage::Format_ARGB32);
-    background.fill(QColor(5, 6, 7));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            background.setPixel(x, y, qRgb(x % 256, y % 256, 7));  // a grid would be dots like these
     const QRgb chart = qRgb(150, 190, 0);
 
     QImage expected = background.copy();
@@ -389,9 +392,9 @@ void TestSonoImage::spectrumColumnsMatchDrawLines()
         painter.setPen(QPen(QColor(chart), 1, Qt::SolidLine));
         painter.drawLines(lines);
     }
-    QImage painted = background.copy();
+    QImage painted(width, height, QImage::Format_ARGB32);
     QVector<int> scratch;
-    paintSpectrumColumns(painted, lines, chart, scratch);
+    renderSpectrumColumns(painted, background, lines, chart, scratch);
     QCOMPARE(painted, expected);
 }
 

@@ -13,9 +13,10 @@ cmake --build "$top/build" -j"$jobs"
 (cd "$top/build" && ctest --output-on-failure -j"$jobs")
 
 echo "== Sanitizer build"
-"$top/tools/setup.sh" "$top/build-asan"
-if ! grep -q "TARVIX_SANITIZE:BOOL=ON" "$top/build-asan/CMakeCache.txt"; then
-  cmake -S "$top" -B "$top/build-asan" -DTARVIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+if grep -qs "TARVIX_SANITIZE:BOOL=ON" "$top/build-asan/CMakeCache.txt"; then
+  "$top/tools/setup.sh" "$top/build-asan"
+else
+  "$top/tools/setup.sh" "$top/build-asan" -DTARVIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 fi
 cmake --build "$top/build-asan" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1

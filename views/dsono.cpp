@@ -326,7 +326,6 @@ void DSono::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPoint position = event->localPos().toPoint();
     altHeld = event->modifiers() & Qt::AltModifier;
-    binScale = sonoBinScale(axes());
     if (stripDragging) {
         if (rowCount != 0) {
             const float pixelsPerFrame = float(stripImage.height()) / float(rowCount);

@@ -128,7 +128,6 @@ private:
     QRect plotRect;
     QRect stripRect;
     int stripWidth = 20;
-    double binScale = 1.0;
     bool leftPressed = false;
     bool altHeld = false;
     bool stripDragging = false;

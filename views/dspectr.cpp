@@ -176,15 +176,13 @@ void DSpectr::drawSpectrum()
 {
     if (!hasBlock() || plotImage.isNull())
         return;
-    copyImageRows(plotImage, backgroundImage);
     const int plotHeight = plotImage.height();
     range = spectrumRange(*frameData, logMode, plotHeight);
     binScale = spectrumBinScale(plotImage.width(), windowSize, zoomMode);
-    if (range.valid
-        && spectrumValues(*frameData, windowSize, mode, cursorSample, spectrumValuesBuffer)) {
+    linesBuffer.clear();
+    if (range.valid && spectrumValues(*frameData, windowSize, mode, cursorSample, spectrumValuesBuffer))
         spectrumLines(spectrumValuesBuffer, range, binScale, zoomMode, plotHeight, linesBuffer);
-        paintSpectrumColumns(plotImage, linesBuffer, chartColor_.rgb(), columnTopsBuffer);
-    }
+    renderSpectrumColumns(plotImage, backgroundImage, linesBuffer, chartColor_.rgb(), columnTopsBuffer);
     plotPixmap = QPixmap::fromImage(plotImage);
 }
 

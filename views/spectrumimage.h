@@ -5,11 +5,13 @@
 #include <QRect>
 #include <QVector>
 
-// Paints the spectrum's vertical lines as a filled curve through scan lines. Every line runs
-// straight down a column from its upper end to the bottom edge or beyond (as spectrumLines makes
-// them); the pixels are those a solid one-pixel QPainter::drawLines would set, clipped to the
-// image. columnTops is scratch space, kept by the caller so that no redraw allocates.
-void paintSpectrumColumns(QImage &plot, const QVector<QLine> &lines, QRgb color, QVector<int> &columnTops);
+// plot = background with the spectrum's vertical lines painted as a filled curve, through scan
+// lines. Every line runs straight down a column from its upper end to the bottom edge or beyond
+// (as spectrumLines makes them); the pixels are those a solid one-pixel QPainter::drawLines would
+// set over the background, clipped to the image. columnTops is scratch space, kept by the caller
+// so that no redraw allocates.
+void renderSpectrumColumns(QImage &plot, const QImage &background, const QVector<QLine> &lines, QRgb color,
+                           QVector<int> &columnTops);
 
 // Where the block lies in the file, as the mark on the block bar: at least 8 pixels wide, at the
 // proportional position, barWidth/allSmplCount pixels per sample (32-bit float). Null when the
