@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 void MainWindow::on_actionPreamble_triggered()
 {
@@ -23,6 +24,13 @@ void MainWindow::on_actionTest_triggered()
         UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"), tr("Preamble file not exists"));
         return;
     }
+    // A recording chosen as the preamble by mistake would not fit beside the block: say so
+    // before reading gigabytes.
+    if (!correlationFits(block.size(), QFileInfo(preamFilePath).size() / 4)) {
+        UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                             tr("Preamble file is too long to search this block"));
+        return;
+    }
     SampleBlock preamble;
     if (!readPreambleFile(preamFilePath, preamble)) {
         qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(preamFilePath);
@@ -33,7 +41,8 @@ void MainWindow::on_actionTest_triggered()
 
     // One correlation serves both the detector's picture and the peak search.
     SampleBlock correlation;
-    crossCorrelate(block, preamble, correlation);
+    if (!crossCorrelate(block, preamble, correlation))
+        return;
     computeMagnitude(correlation, correlationTrace);
     ui.detectorWidget->showCorrelation(&correlationTrace);
 

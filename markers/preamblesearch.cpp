@@ -94,20 +94,31 @@ int segmentSize(qint64 blockLength, qint64 preambleLength)
 
 }  // namespace
 
-void crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, SampleBlock &result)
+bool correlationFits(qint64 blockLength, qint64 preambleLength)
 {
+    // A vector's storage is counted in a signed 32-bit number of bytes, header included.
+    constexpr qint64 maxValues = (qint64(INT_MAX) - 64) / qint64(sizeof(Complex32f));
+    return blockLength >= 0 && preambleLength >= 0 && blockLength + preambleLength <= maxValues;
+}
+
+bool crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, SampleBlock &result)
+{
+    // A preamble file picked by mistake can be a whole recording: refuse, never abort.
+    if (!correlationFits(block.size(), preamble.size())) {
+        result.clear();
+        return false;
+    }
     const qint64 total = qint64(block.size()) + preamble.size();
-    if (total > INT_MAX)
-        qFatal("Correlation of %lld values does not fit a vector", static_cast<long long>(total));
     result.fill(Complex32f{0.0f, 0.0f}, int(total));
     if (block.isEmpty() || preamble.isEmpty())
-        return;
+        return true;
     const int segments = segmentSize(block.size(), preamble.size());
     if (segments > 0)
         correlateSegments(block, preamble, segments, result.data());
     else
         correlateWhole(block, preamble, result.data());
     result[0] = Complex32f{0.0f, 0.0f};  // lag −K overlaps nothing; keep it free of rounding noise
+    return true;
 }
 
 void correlationMagnitudes(const SampleBlock &correlation, QVector<float> &magnitudes)
@@ -160,7 +171,8 @@ QVector<int> findPreambles(const SampleBlock &block, const SampleBlock &preamble
     if (block.isEmpty() || preamble.isEmpty())
         return {};
     SampleBlock correlation;
-    crossCorrelate(block, preamble, correlation);
+    if (!crossCorrelate(block, preamble, correlation))
+        return {};
     QVector<float> magnitudes;
     correlationMagnitudes(correlation, magnitudes);
     return preamblePositions(magnitudes, block.size());

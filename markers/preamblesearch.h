@@ -8,7 +8,11 @@
 // outside 0 .. L−1): lag n − K from −K to L − 1. A preamble starting at block index p peaks at
 // n = K − p. Computed with one pair of FFTs of a size ≥ K + L; result gets K + L entries (all 0
 // when either input is empty).
-void crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, SampleBlock &result);
+// Returns false, with result empty, when K + L values are more than one vector can hold.
+bool crossCorrelate(const SampleBlock &block, const SampleBlock &preamble, SampleBlock &result);
+
+// Whether a block and a preamble of these lengths can be correlated at all.
+bool correlationFits(qint64 blockLength, qint64 preambleLength);
 
 // Block positions where a preamble starts, from the correlation magnitudes (K + L values):
 // candidates are the indices whose magnitude is strictly above 5 × the mean; a single candidate

@@ -39,7 +39,9 @@ void toInt16Samples(const Complex32f *samples, qint64 count, char *out)
 BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples, qint64 count)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so every write reports its own failure: a buffered save file flushes inside
+    // commit() without looking at the result and would keep a truncated block.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {BlockSaveResult::OpenFailed, file.errorString()};
 
     // Converted a slice at a time: the block may be far larger than any buffer worth allocating.

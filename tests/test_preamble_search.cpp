@@ -3,6 +3,8 @@
 // on the demo recording. Message boxes are answered through UserPrompts.
 #include "demolayout.h"
 #include "mainwindow.h"
+#include "preamblesearch.h"
+#include "tracecompute.h"
 #include "userprompts.h"
 #include "test_markers_probe.h"
 #include "windowtestmain.h"
@@ -134,6 +136,7 @@ private slots:
     void nothingWithoutABlock();
     void missingPreambleFileWarns();
     void unreadablePreambleNamesItsPath();
+    void oversizedPreambleIsRefused();
     void shortPreambleFileDoesNothing_data();
     void shortPreambleFileDoesNothing();
     void handMadeBlocks_data();
@@ -215,6 +218,32 @@ void TestPreambleSearch::unreadablePreambleNamesItsPath()
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file preamble ") + folder));
     window->form().actionTest->trigger();
     QVERIFY(log.shown->isEmpty());
+}
+
+void TestPreambleSearch::oversizedPreambleIsRefused()
+{
+    const QString recording = dir.filePath(QStringLiteral("burst.sgn"));
+    QVERIFY(writeFile(recording, QByteArray(20000, '\0')));
+    // A whole recording picked as the preamble: sparse, 2.5 GB, never read.
+    const QString preamble = dir.filePath(QStringLiteral("huge.pre"));
+    {
+        QFile file(preamble);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(2500) * 1000 * 1000));
+    }
+    auto window = openWithPreamble(recording, preamble, 0, 5000);
+    MessageLog log;
+    window->form().actionTest->trigger();
+    QCOMPARE(log.shown->size(), 1);
+    QCOMPARE(log.shown->at(0).icon, QMessageBox::Warning);
+    QCOMPARE(log.shown->at(0).title, QStringLiteral("Search preamble"));
+    QCOMPARE(window->form().detectorWidget->currentMode(), DetectorMode::Phase);
+
+    QVERIFY(correlationFits(5000, 100000));
+    QVERIFY(!correlationFits(200000000, 100000000));
+    SampleBlock result(3);
+    QVERIFY(crossCorrelate(SampleBlock(1), SampleBlock(), result));
+    QCOMPARE(result.size(), 1);
 }
 
 void TestPreambleSearch::shortPreambleFileDoesNothing_data()
