@@ -34,6 +34,7 @@ void MainWindow::completeToolBar()
     ui.toolBar->addWidget(ui.frameCFreq);
     ui.toolBar->addSeparator();
     ui.toolBar->addWidget(ui.blockFrame);
+    ui.numBlockLineEdit->setCursorPosition(0);
 
     auto *spacer = new QWidget(ui.toolBar);
     auto *spacerLayout = new QHBoxLayout(spacer);

@@ -87,6 +87,7 @@ private:
     void stepFile(bool _next);
     qint64 blockStartField() const;
     qint64 blockSizeField() const;
+    void showBlockStart(qint64 _start);
 
     // markers (mainwindow_markers.cpp)
     QString markerFilePath() const;

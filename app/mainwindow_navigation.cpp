@@ -2,11 +2,18 @@
 
 #include "blocknavigation.h"
 
+void MainWindow::showBlockStart(qint64 _start)
+{
+    ui.numBlockLineEdit->setText(QString::number(_start));
+    // The field is masked for 22 digits but narrower than that: keep its first digits in view.
+    ui.numBlockLineEdit->setCursorPosition(0);
+}
+
 void MainWindow::on_prevBlockToolButton_clicked()
 {
     const qint64 n = blockSizeField();
     const qint64 s = previousBlockStart(blockStartField(), n);
-    ui.numBlockLineEdit->setText(QString::number(s));
+    showBlockStart(s);
     readBlock(s, n);
 }
 
@@ -14,7 +21,7 @@ void MainWindow::on_nextBlockToolButton_clicked()
 {
     const qint64 n = blockSizeField();
     const qint64 s = nextBlockStart(blockStartField(), n, allSmplCount);
-    ui.numBlockLineEdit->setText(QString::number(s));
+    showBlockStart(s);
     readBlock(s, n);
 }
 
@@ -23,7 +30,7 @@ void MainWindow::on_numBlockLineEdit_returnPressed()
     const BlockRange r = blockForEnteredStart(blockStartField(), blockSizeField(), allSmplCount);
     if (r.size != blockSizeField())
         ui.sizeBlockLineEdit->setText(QString::number(r.size));
-    ui.numBlockLineEdit->setText(QString::number(r.start));
+    showBlockStart(r.start);
     readBlock(r.start, r.size);
     // Left and Right step blocks again instead of moving the text cursor.
     setFocus();
@@ -32,7 +39,7 @@ void MainWindow::on_numBlockLineEdit_returnPressed()
 void MainWindow::on_sizeBlockLineEdit_returnPressed()
 {
     const BlockRange r = blockForEnteredSize(blockStartField(), blockSizeField(), allSmplCount);
-    ui.numBlockLineEdit->setText(QString::number(r.start));
+    showBlockStart(r.start);
     ui.sizeBlockLineEdit->setText(QString::number(r.size));
     readBlock(r.start, r.size);
     setFocus();
