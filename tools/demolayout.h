@@ -17,7 +17,7 @@ constexpr int SampleRate = 48000;
 constexpr int SampleCount = 480000; // 10 s
 constexpr double CarrierHz = 6000.0;
 constexpr double CarrierAmplitude = 2000.0;
-constexpr double NoiseSigma = 300.0; // per component
+constexpr double NoiseSigma = 30.0; // per component
 
 constexpr int BurstCount = 5;
 constexpr int BurstStarts[BurstCount] = {40000, 120000, 230000, 310000, 420000};
