@@ -1,6 +1,7 @@
 // The detector inside the real main window: its mode keys work wherever the focus is in the
 // window, and a rubber band and Delete in it remove exactly the chosen line of the marker file.
 #include "mainwindow.h"
+#include "testfiles.h"
 #include "windowtestmain.h"
 
 #include <QFile>
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr int blockSize = 4000;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -2,6 +2,7 @@
 // of colour groups, and deleting markers through the detector's signal, checked byte for byte
 // in the real marker file.
 #include "mainwindow.h"
+#include "testfiles.h"
 #include "test_markers_probe.h"
 #include "windowtestmain.h"
 
@@ -30,12 +31,6 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<unreadable>");
     return file.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A silent 16-bit recording of `samples` samples with the given marker file beside it (none

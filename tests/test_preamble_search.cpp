@@ -3,6 +3,7 @@
 // on the demo recording. Message boxes are answered through UserPrompts.
 #include "demolayout.h"
 #include "mainwindow.h"
+#include "testfiles.h"
 #include "preamblesearch.h"
 #include "tracecompute.h"
 #include "userprompts.h"
@@ -93,12 +94,6 @@ QByteArray toInt16(const Iq &signal)
         }
     }
     return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QString demoPath(const QString &name)

@@ -2,6 +2,7 @@
 // menu's actions, the Up and Down keys; its signals and its rendered pictures.
 #include "dsono.h"
 #include "dspectr.h"
+#include "mouseevents.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -24,30 +25,6 @@ SampleBlock quarterRateTone(int samples, float amplitude)
     for (int n = 0; n < samples; ++n)
         block[n] = {amplitude * re[n % 4], amplitude * im[n % 4]};
     return block;
-}
-
-void sendMouse(QWidget *widget, QEvent::Type type, QPoint position, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, modifiers);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void move(QWidget *widget, QPoint position, Qt::MouseButtons buttons = Qt::NoButton,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(widget, QEvent::MouseMove, position, Qt::NoButton, buttons, modifiers);
-}
-
-void press(QWidget *widget, QPoint position, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           Qt::MouseButton button = Qt::LeftButton)
-{
-    sendMouse(widget, QEvent::MouseButtonPress, position, button, button, modifiers);
-}
-
-void release(QWidget *widget, QPoint position, Qt::MouseButton button = Qt::LeftButton)
-{
-    sendMouse(widget, QEvent::MouseButtonRelease, position, button, Qt::NoButton, Qt::NoModifier);
 }
 
 QMenu *submenu(DSono &sono, const QString &title)

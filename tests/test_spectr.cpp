@@ -1,6 +1,7 @@
 // The spectrum widget with hand-made frame data: its menu, its read-out signals, its filled
 // curve in the three modes and the block bar.
 #include "dspectr.h"
+#include "mouseevents.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -16,30 +17,6 @@ constexpr int kRate = 48000;
 const QColor kChart(0x96, 0xbe, 0x00);
 const QColor kBar(0x1E, 0x1E, 0x1A);
 const QColor kMark(0x3a, 0x4a, 0x00);
-
-void sendMouse(QWidget *widget, QEvent::Type type, QPoint position, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, modifiers);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void move(QWidget *widget, QPoint position, Qt::MouseButtons buttons = Qt::NoButton,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(widget, QEvent::MouseMove, position, Qt::NoButton, buttons, modifiers);
-}
-
-void press(QWidget *widget, QPoint position, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           Qt::MouseButton button = Qt::LeftButton)
-{
-    sendMouse(widget, QEvent::MouseButtonPress, position, button, button, modifiers);
-}
-
-void release(QWidget *widget, QPoint position)
-{
-    sendMouse(widget, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-}
 
 QAction *modeAction(DSpectr &spectr, const QString &text)
 {

@@ -1,6 +1,7 @@
 // A user's session on the demo recording, driven through the real main window the way a
 // person would use it: keys, clicks, menus and the window's own dialogs answered by the test.
 #include "demolayout.h"
+#include "mouseevents.h"
 #include "mainwindow.h"
 #include "userprompts.h"
 
@@ -47,13 +48,6 @@ int countColour(const QImage &image, QRgb colour)
             count += (line[x] & 0xffffff) == (colour & 0xffffff);
     }
     return count;
-}
-
-void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers)
-{
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
-    QCoreApplication::sendEvent(widget, &event);
 }
 
 QVector<int> positionsOf(const MarkerList &markers)
