@@ -77,6 +77,7 @@ void BM_PipelineFrames(benchmark::State &state)
     const qint64 n = state.range(0);
     MainWindow &w = window();
     w.openSignalFile(writeRecording(scratch().path(), n), 48000);
+    w.readBlock(0, n);
     const SampleBlock block = w.currentBlock();
     QVector<float> frames;
     const FrameSettings settings;  // W = 512, no window, Log off
