@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "userprompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QStandardPaths>
@@ -95,6 +96,28 @@ inline std::unique_ptr<MainWindow> makeWindow()
 {
     QStandardPaths::setTestModeEnabled(true);
     return std::make_unique<MainWindow>();
+}
+
+// A window that has opened path after answering the format question with this resolution.
+inline std::unique_ptr<MainWindow> openAtResolution(const QString &path, int resolution)
+{
+    auto answer = std::make_shared<FormatDialogAnswer>();
+    answer->resolution = resolution;
+    answerFormatDialog(answer);
+    auto w = makeWindow();
+    w->openSignalFile(path, 0);
+    return w;
+}
+
+// A shown, active window, so that its shortcuts and focus behave as for a user.
+inline std::unique_ptr<MainWindow> makeActiveWindow()
+{
+    auto w = makeWindow();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("the window did not become active");
+    return w;
 }
 
 inline void setBlockFields(MainWindow &w, qint64 start, qint64 size)

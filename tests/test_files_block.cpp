@@ -110,11 +110,7 @@ void TestFilesBlock::conversionPerResolution()
 
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
-    auto answer = std::make_shared<FormatDialogAnswer>();
-    answer->resolution = resolution;
-    answerFormatDialog(answer);
-    auto w = makeWindow();
-    w->openSignalFile(path, 0);
+    auto w = openAtResolution(path, resolution);
     if (inverted)
         QTest::mouseClick(w->form().checkBoxInv, Qt::LeftButton);
     QCOMPARE(w->form().checkBoxInv->isChecked(), inverted);
@@ -209,11 +205,7 @@ void TestFilesBlock::runsBeyondTheFileAreZero()
         }
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
-        auto answer = std::make_shared<FormatDialogAnswer>();
-        answer->resolution = resolution;
-        answerFormatDialog(answer);
-        auto w = makeWindow();
-        w->openSignalFile(path, 0);
+        auto w = openAtResolution(path, resolution);
 
         w->readBlock(first, count);
 

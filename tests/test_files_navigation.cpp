@@ -158,10 +158,8 @@ void TestFilesNavigation::enterGivesTheFocusBackToTheWindow()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(1000));
-    auto w = makeWindow();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto w = makeActiveWindow();
+    QVERIFY(w->isActiveWindow());
     w->openSignalFile(path, 8000);
 
     for (QLineEdit *field : {w->form().numBlockLineEdit, w->form().sizeBlockLineEdit}) {
@@ -177,10 +175,8 @@ void TestFilesNavigation::arrowKeysStepBlocks()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(1000));
-    auto w = makeWindow();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto w = makeActiveWindow();
+    QVERIFY(w->isActiveWindow());
     setBlockFields(*w, 0, 200);
     w->openSignalFile(path, 8000);
 
