@@ -59,6 +59,7 @@ private slots:
     void on_actionPrevFile_triggered();
     void on_actionNextFile_triggered();
     void on_actionSave_triggered();
+    void on_actionSaveSigmf_triggered();
     void on_checkBoxInv_clicked(bool checked);
     void on_actionPreamble_triggered();
     void on_sonogramWidget_sigAltPosChanged(int _y, int _x);
@@ -89,6 +90,9 @@ private:
 
     // files (mainwindow_files.cpp)
     void showFileInfo();
+    // Completes what the files do not say of a recording with the format dialog; false when the
+    // user cancels.
+    bool askMissingFormat(Recording &_recording);
     void stepFile(bool _next);
     qint64 blockStartField() const;
     qint64 blockSizeField() const;

@@ -2,11 +2,13 @@
 
 #include "drawformatasdialog.h"
 #include "fileinfo.h"
+#include "recordingdescription.h"
 #include "userprompts.h"
 
 #include <QDebug>
 #include <algorithm>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -21,30 +23,48 @@ QString signalFileFilter()
 
 } // namespace
 
+bool MainWindow::askMissingFormat(Recording &_recording)
+{
+    rawFormatDialog->setSampleRate(int(_recording.sampleRate > 0 ? _recording.sampleRate : sampleRate));
+    if (_recording.resolution != 0)
+        rawFormatDialog->setResolution(_recording.resolution);
+    if (UserPrompts::exec(rawFormatDialog) != QDialog::Accepted)
+        return false;
+    // What the user confirmed unchanged keeps its source; what the user chose is the dialog's.
+    if (rawFormatDialog->resolution() != _recording.resolution) {
+        _recording.resolution = rawFormatDialog->resolution();
+        _recording.formatSource = RecordingSource::dialog();
+    }
+    if (rawFormatDialog->sampleRate() != _recording.sampleRate) {
+        _recording.sampleRate = rawFormatDialog->sampleRate();
+        _recording.rateSource = RecordingSource::dialog();
+    }
+    return true;
+}
+
 void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
 {
-    Recording recording;
-    recording.path = _fileName;
-    if (_sampleRate != 0) {
-        recording.resolution = ResolutionS16;
-        recording.sampleRate = _sampleRate;
-        recording.formatSource = RecordingSource::option();
-        recording.rateSource = RecordingSource::option();
-    } else {
-        rawFormatDialog->setSampleRate(int(sampleRate));
-        if (UserPrompts::exec(rawFormatDialog) != QDialog::Accepted)
-            return;
-        recording.resolution = rawFormatDialog->resolution();
-        recording.sampleRate = rawFormatDialog->sampleRate();
-        recording.formatSource = RecordingSource::dialog();
-        recording.rateSource = RecordingSource::dialog();
+    RecordingRequest given;
+    given.sampleRate = _sampleRate;
+    const RecordingDescription described = describeRecordingFile(_fileName, given);
+    if (described.status == RecordingDescription::Failed) {
+        UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
+                             tr("Could not open %1:\n%2").arg(QDir::toNativeSeparators(described.file), described.reason));
+        return;
     }
+    Recording recording = described.recording;
+    // A rate given on the command line means 16-bit samples unless the file says otherwise.
+    if (_sampleRate != 0 && recording.resolution == 0) {
+        recording.resolution = ResolutionS16;
+        recording.formatSource = RecordingSource::option();
+    }
+    if ((recording.resolution == 0 || recording.sampleRate <= 0) && !askMissingFormat(recording))
+        return;
     sampleRate = recording.sampleRate;
 
-    recentFilePath = QFileInfo(_fileName).absolutePath();
+    recentFilePath = QFileInfo(recording.path).absolutePath();
     session->openRecording(recording);
     showFileInfo();
-    ui.label_fsv->setText(sampleRateText(sampleRate));
 
     const qint64 start = blockStartField();
     const qint64 size = std::min(blockSizeField(), session->recording().sampleCount);
@@ -102,8 +122,13 @@ void MainWindow::on_actionPrevFile_triggered() { stepFile(false); }
 
 void MainWindow::stepFile(bool _next)
 {
-    if (!session->stepRecording(_next ? FolderStep::Next : FolderStep::Previous))
+    QString error;
+    if (!session->stepRecording(_next ? FolderStep::Next : FolderStep::Previous, &error)) {
+        if (!error.isEmpty())
+            UserPrompts::message(this, QMessageBox::Warning, tr("Open File"), tr("Could not open %1").arg(error));
         return;
+    }
+    sampleRate = session->recording().sampleRate;
     showFileInfo();
     on_actionPos_triggered(ui.actionPos->isChecked());
     readBlock(blockStartField(), blockSizeField());
@@ -113,6 +138,11 @@ void MainWindow::showFileInfo()
 {
     setWindowTitle(tr("%1 - Tarvix").arg(QFileInfo(session->recording().path).fileName()));
     ui.label_tsv->setText(recordingDurationText(session->recording().sampleCount, sampleRate));
+    ui.label_fsv->setText(sampleRateText(sampleRate));
+    const Recording &recording = session->recording();
+    ui.label_rf->setVisible(recording.hasCenterFrequency());
+    ui.label_rfv->setVisible(recording.hasCenterFrequency());
+    ui.label_rfv->setText(recording.hasCenterFrequency() ? radioFrequencyText(recording.centerFrequency) : QString());
 }
 
 // Both fields hold digits only; the start is read in 64 bits so that every sample of a recording

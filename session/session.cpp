@@ -2,6 +2,7 @@
 
 #include "frequencyshift.h"
 #include "rawsamples.h"
+#include "recordingdescription.h"
 
 #include <QFileInfo>
 
@@ -26,15 +27,31 @@ void Session::openRecording(const Recording &_recording)
     emit recordingChanged();
 }
 
-bool Session::stepRecording(FolderStep _step)
+bool Session::stepRecording(FolderStep _step, QString *_error)
 {
     if (!hasRecording())
         return false;
     const QString neighbour = neighbourFile(recording_.path, _step);
     if (neighbour.isEmpty())
         return false;
-    // The format chosen for the first file of the folder holds for its neighbours.
-    recording_.path = neighbour;
+    const RecordingDescription described = describeRecordingFile(neighbour);
+    if (described.status == RecordingDescription::Failed) {
+        if (_error)
+            *_error = described.message();
+        return false;
+    }
+    // What the neighbour does not say of itself, the format chosen for the first file of the
+    // folder says.
+    Recording next = described.recording;
+    if (next.resolution == 0) {
+        next.resolution = recording_.resolution;
+        next.formatSource = recording_.formatSource;
+    }
+    if (next.sampleRate <= 0) {
+        next.sampleRate = recording_.sampleRate;
+        next.rateSource = recording_.rateSource;
+    }
+    recording_ = next;
     refreshSampleCount();
     emit recordingChanged();
     return true;
@@ -50,7 +67,9 @@ void Session::refreshSampleCount()
 
 BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
 {
-    const BlockReadResult read = readBlockFile(recording_.path, recording_.resolution, _first, _count, inverted_, block_);
+    const SampleSpan span{recording_.dataOffset, recording_.dataBytes};
+    const BlockReadResult read = readBlockFile(recording_.path, recording_.resolution, span, _first, _count, inverted_,
+                                               block_);
     if (read.status != BlockReadResult::Read)
         return read;
     firstSample_ = _first;

@@ -6,6 +6,7 @@
 #include "frameengine.h"
 #include "markerrecord.h"
 #include "recording.h"
+#include "sigmfmeta.h"
 
 #include <QMap>
 #include <QObject>
@@ -48,9 +49,11 @@ public:
     // ---- the recording
     // Makes the recording current; its sample count is taken from the file as it is now.
     void openRecording(const Recording &_recording);
-    // Moves to the neighbouring recording of the same type in the folder, keeping the format and
-    // rate. False (and nothing changes) when there is no neighbour.
-    bool stepRecording(FolderStep _step);
+    // Moves to the neighbouring recording of the same type in the folder. The neighbour is read
+    // by what its own files say (metadata, header, suffix, name); what they leave open keeps the
+    // current recording's format and rate. False (and nothing changes) when there is no neighbour,
+    // or when it cannot be read: then _error, when given, names the file and the reason.
+    bool stepRecording(FolderStep _step, QString *_error = nullptr);
     const Recording &recording() const { return recording_; }
     bool hasRecording() const { return !recording_.path.isEmpty(); }
 
@@ -86,6 +89,8 @@ public:
     bool fileMarkersVisible() const { return markersVisible_; }
     // Forgets the file markers and their groups, as before the first file.
     void resetFileMarkers();
+    // The file the markers come from and are deleted in: the .pos file beside the recording, or
+    // for a SigMF recording its metadata, whose annotations are the markers.
     QString markerFilePath() const;
     const MarkerList &fileMarkers() const { return fileMarkers_; }
     const QMap<uint, QString> &markerLabels() const { return markerLabels_; }
@@ -99,6 +104,15 @@ public:
     // Deletes the markers at these block positions from the list and from the marker file.
     // The positions are made absolute in place.
     void removeMarkers(QVector<quint64> &_positions);
+
+    // ---- saving the block
+    // The metadata Save Block as SigMF writes for the block: rate, the RF of its 0 Hz (the
+    // capture centre moved by the shift, down for an inverted block), where it came from, and the
+    // file markers inside it as annotations.
+    SigmfBlockDescription sigmfBlockDescription() const;
+    // Writes the block as a SigMF pair beside path (x.sigmf-data and x.sigmf-meta, path being
+    // either of them or x); false with reason when the pair could not be written.
+    bool saveBlockAsSigmf(const QString &_path, QString *_reason) const;
 
     // ---- the preamble search
     void setPreambleFile(const QString &_path) { preamFilePath_ = _path; }

@@ -2,6 +2,8 @@
 
 #include "markerdeletion.h"
 #include "markerfile.h"
+#include "sigmfannotations.h"
+#include "sigmfmeta.h"
 
 #include <QDebug>
 #include <QFile>
@@ -9,8 +11,27 @@
 
 QString Session::markerFilePath() const
 {
+    if (!recording_.metadataPath.isEmpty())
+        return recording_.metadataPath;
     return markerFilePathFor(recording_.path);
 }
+
+namespace {
+
+// The annotations of a SigMF recording as marker groups; false when the metadata cannot be read.
+bool readAnnotationMarkers(const QString &_metaPath, MarkerFileContent &_content)
+{
+    QFile file(_metaPath);
+    if (file.size() > maxSigmfMetaBytes || !file.open(QIODevice::ReadOnly))
+        return false;
+    SigmfMeta meta;
+    if (!parseSigmfMeta(file.read(maxSigmfMetaBytes), meta, nullptr))
+        return false;
+    _content = annotationMarkers(meta.annotations);
+    return true;
+}
+
+} // namespace
 
 void Session::resetFileMarkers()
 {
@@ -36,7 +57,9 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
         return MarkerLoad::NoFile;
     }
     MarkerFileContent content;
-    if (!readMarkerFile(path, content))
+    const bool read = recording_.metadataPath.isEmpty() ? readMarkerFile(path, content)
+                                                        : readAnnotationMarkers(path, content);
+    if (!read)
         return MarkerLoad::Unreadable;
     fileMarkers_ = content.markers;
     markerLabels_ = content.labels;
@@ -102,8 +125,17 @@ void Session::removeMarkers(QVector<quint64> &_positions)
     if (content.isEmpty())
         return;
 
-    const QByteArray remaining = deleteMarkerLines(content, absolute);
-    if (remaining.size() != content.size()) {
+    QByteArray remaining;
+    if (recording_.metadataPath.isEmpty()) {
+        remaining = deleteMarkerLines(content, absolute);
+    } else {
+        QString reason;
+        if (!deleteSigmfAnnotations(content, absolute, remaining, &reason)) {
+            qDebug().noquote() << QStringLiteral("Error read file %1: %2").arg(path, reason);
+            return;
+        }
+    }
+    if (remaining != content) {
         QString reason;
         if (!replaceFileContent(path, remaining, &reason))
             qDebug().noquote() << QStringLiteral("Error write file %1: %2").arg(path, reason);

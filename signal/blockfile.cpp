@@ -105,8 +105,17 @@ void fillZero(Complex32f *out, qint64 count)
 
 qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out)
 {
+    return readSampleRun(file, resolution, SampleSpan(), first, count, inverted, out);
+}
+
+qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
+                     bool inverted, Complex32f *out)
+{
     const int b = bytesPerSample(resolution);
-    const qint64 fileSamples = wholeSampleCount(file.size(), resolution);
+    const qint64 offset = std::max<qint64>(span.dataOffset, 0);
+    const qint64 afterOffset = std::max<qint64>(file.size() - offset, 0);
+    const qint64 dataBytes = span.dataBytes >= 0 ? std::min(span.dataBytes, afterOffset) : afterOffset;
+    const qint64 fileSamples = wholeSampleCount(dataBytes, resolution);
     if (count <= 0)
         return fileSamples;
 
@@ -121,7 +130,7 @@ qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bo
     }
     const qint64 lead = lo - first;  // samples before sample 0 of the file
     Complex32f *run = out + lead;
-    const qint64 gotSamples = file.seek(lo * b) ? readConverted(file, resolution, supplied, inverted, run) : 0;
+    const qint64 gotSamples = file.seek(offset + lo * b) ? readConverted(file, resolution, supplied, inverted, run) : 0;
 
     fillZero(out, lead);
     fillZero(run + gotSamples, count - lead - gotSamples);
@@ -130,6 +139,12 @@ qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bo
 
 BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,
                               SampleBlock &block)
+{
+    return readBlockFile(path, resolution, SampleSpan(), first, count, inverted, block);
+}
+
+BlockReadResult readBlockFile(const QString &path, int resolution, const SampleSpan &span, qint64 first,
+                              qint64 count, bool inverted, SampleBlock &block)
 {
     BlockReadResult result;
     QFile file(path);
@@ -142,6 +157,6 @@ BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first,
         result.status = BlockReadResult::AllocationFailed;
         return result;
     }
-    result.fileSamples = readSampleRun(file, resolution, first, block.size(), inverted, block.data());
+    result.fileSamples = readSampleRun(file, resolution, span, first, block.size(), inverted, block.data());
     return result;
 }

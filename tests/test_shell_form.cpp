@@ -145,7 +145,8 @@ private slots:
                 names << a->objectName();
         QCOMPARE(names, (QStringList{"actionOpen", "actionClose", "actionAbout", "actionTest", "actionHideTitle",
                                      "actionShowGrid", "actionNextFile", "actionPrevFile", "actionPreamble",
-                                     "actionZoom", "actionPos", "actionSave", "actionLockBrightness"}));
+                                     "actionZoom", "actionPos", "actionSave", "actionSaveSigmf",
+                                     "actionLockBrightness"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -156,8 +157,8 @@ private slots:
         QCOMPARE(ui().menuSettings->objectName(), QStringLiteral("menuSettings"));
         QCOMPARE(ui().menuHelp->objectName(), QStringLiteral("menuHelp"));
         QCOMPARE(describe(ui().menuFile->actions()),
-                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble", "actionSave", "|",
-                              "actionClose"}));
+                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble", "actionSave",
+                              "actionSaveSigmf", "|", "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
                               "actionZoom", "actionPos", "|", "actionLockBrightness"}));
@@ -273,7 +274,8 @@ private slots:
         QLayoutItem *cell = grid->itemAtPosition(row, column);
         QVERIFY(cell && cell->layout());
         QCOMPARE(cell->layout()->objectName(), box);
-        QCOMPARE(cell->layout()->count(), 2);
+        // The capture centre's "RF:" and its value sit beside Fs, hidden until a centre is known.
+        QCOMPARE(cell->layout()->count(), value == QLatin1String("label_fsv") ? 4 : 2);
         auto *nameLabel = qobject_cast<QLabel *>(cell->layout()->itemAt(0)->widget());
         auto *valueLabel = qobject_cast<QLabel *>(cell->layout()->itemAt(1)->widget());
         QVERIFY(nameLabel && valueLabel);
