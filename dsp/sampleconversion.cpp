@@ -41,6 +41,19 @@ TARVIX_KERNEL_BODY void int8ToComplexBody(const char *__restrict raw, std::ptrdi
     }
 }
 
+TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
+                                           Complex32f *__restrict out)
+{
+    constexpr float centre = 127.5f;
+    const auto *in = reinterpret_cast<const unsigned char *>(raw);
+    float *f = &out[0].re;
+    const float qSign = inverted ? -1.0f : 1.0f;
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        f[2 * k] = float(in[2 * k]) - centre;
+        f[2 * k + 1] = qSign * (float(in[2 * k + 1]) - centre);
+    }
+}
+
 TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
                                            Complex32f *__restrict out)
 {
@@ -74,6 +87,8 @@ TARVIX_KERNEL_BODY void conjugateBody(Complex32f *v, std::ptrdiff_t n)
 }  // namespace
 
 TARVIX_DISPATCH(void, int8ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
+                (raw, n, inverted, out))
+TARVIX_DISPATCH(void, uint8ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
                 (raw, n, inverted, out))
 TARVIX_DISPATCH(void, int16ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
                 (raw, n, inverted, out))

@@ -13,6 +13,10 @@ namespace vec {
 // Signed 8-bit components, two bytes per sample.
 void int8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
 
+// Unsigned 8-bit components centred on 127.5, the middle of 0..255, so that the DC bin stays
+// empty for a silent receiver: value − 127.5, a half-integer and therefore exact in a float.
+void uint8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
+
 // Signed 16-bit little-endian components, four bytes per sample.
 void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
 

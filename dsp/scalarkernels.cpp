@@ -152,6 +152,15 @@ void int8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f 
     }
 }
 
+void uint8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(raw);
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const float q = float(bytes[2 * k + 1]) - 127.5f;
+        out[k] = Complex32f{float(bytes[2 * k]) - 127.5f, inverted ? flipSign(q) : q};
+    }
+}
+
 void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(raw);

@@ -26,6 +26,7 @@ void addDivided(float *sum, const float *v, std::ptrdiff_t n, float divisor);
 void keepLarger(float *peak, const float *v, std::ptrdiff_t n);
 
 void int8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
+void uint8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
 void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
 void float32ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
 void conjugate(Complex32f *v, std::ptrdiff_t n);

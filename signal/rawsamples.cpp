@@ -1,13 +1,16 @@
 #include "rawsamples.h"
 
+#include "recording.h"
+
 #include "sampleconversion.h"
 
 int bytesPerSample(int resolution)
 {
     switch (resolution) {
-    case 8:
+    case ResolutionS8:
+    case ResolutionU8:
         return 2;
-    case 32:
+    case ResolutionF32:
         return 8;
     default:
         return 4;
@@ -26,10 +29,13 @@ void convertRawSamples(const char *raw, qint64 count, int resolution, bool inver
     if (count <= 0)
         return;
     switch (resolution) {
-    case 8:
+    case ResolutionS8:
         vec::int8ToComplex(raw, count, inverted, out);
         break;
-    case 32:
+    case ResolutionU8:
+        vec::uint8ToComplex(raw, count, inverted, out);
+        break;
+    case ResolutionF32:
         vec::float32ToComplex(raw, count, inverted, out);
         break;
     default:

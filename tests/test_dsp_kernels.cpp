@@ -210,6 +210,9 @@ private slots:
                 vec::int8ToComplex(in, n, inverted, fast.data() + offset);
                 scalar::int8ToComplex(in, n, inverted, plain.data() + offset);
                 QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                vec::uint8ToComplex(in, n, inverted, fast.data() + offset);
+                scalar::uint8ToComplex(in, n, inverted, plain.data() + offset);
+                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
                 vec::int16ToComplex(in, n, inverted, fast.data() + offset);
                 scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
                 QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
