@@ -1,7 +1,6 @@
 #include "rawsamples.h"
 
 #include "recording.h"
-
 #include "sampleconversion.h"
 
 int bytesPerSample(int resolution)
