@@ -1,5 +1,7 @@
 #include "rawsamples.h"
 
+#include "recording.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -10,9 +12,10 @@
 int bytesPerSample(int resolution)
 {
     switch (resolution) {
-    case 8:
+    case ResolutionS8:
+    case ResolutionU8:
         return 2;
-    case 32:
+    case ResolutionF32:
         return 8;
     default:
         return 4;
@@ -42,6 +45,18 @@ void convert8Tail(const signed char *in, qint64 count, float qSign, Complex32f *
     for (qint64 i = 0; i < count; ++i) {
         out[i].re = float(in[2 * i]);
         out[i].im = qSign * float(in[2 * i + 1]);
+    }
+}
+
+// Unsigned bytes are centred on 127.5, the middle of 0..255, so that the DC bin stays empty for a
+// silent receiver; the result is a half-integer and therefore exact in a float.
+constexpr float unsignedCentre = 127.5f;
+
+void convertU8Tail(const unsigned char *in, qint64 count, float qSign, Complex32f *out)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        out[i].re = float(in[2 * i]) - unsignedCentre;
+        out[i].im = qSign * (float(in[2 * i + 1]) - unsignedCentre);
     }
 }
 
@@ -82,6 +97,27 @@ void convert8(const char *raw, qint64 count, bool inverted, Complex32f *out)
     convert8Tail(reinterpret_cast<const signed char *>(raw) + 2 * i, count - i, inverted ? -1.0f : 1.0f, out + i);
 }
 
+void convertU8(const char *raw, qint64 count, bool inverted, Complex32f *out)
+{
+    const __m128 qFlip = inverted ? _mm_castsi128_ps(_mm_set_epi32(int(0x80000000u), 0, int(0x80000000u), 0))
+                                  : _mm_setzero_ps();
+    const __m128 centre = _mm_set1_ps(unsignedCentre);
+    const __m128i zero = _mm_setzero_si128();
+    float *dst = reinterpret_cast<float *>(out);
+    qint64 i = 0;
+    for (; i + 8 <= count; i += 8) {  // 16 bytes in, 8 samples out
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * i));
+        const __m128i lo16 = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i hi16 = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i words[4] = {_mm_unpacklo_epi16(lo16, zero), _mm_unpackhi_epi16(lo16, zero),
+                                  _mm_unpacklo_epi16(hi16, zero), _mm_unpackhi_epi16(hi16, zero)};
+        float *d = dst + 2 * i;
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(d + 4 * k, _mm_xor_ps(_mm_sub_ps(_mm_cvtepi32_ps(words[k]), centre), qFlip));
+    }
+    convertU8Tail(reinterpret_cast<const unsigned char *>(raw) + 2 * i, count - i, inverted ? -1.0f : 1.0f, out + i);
+}
+
 void convert16(const char *raw, qint64 count, bool inverted, Complex32f *out)
 {
     const __m128 qFlip = inverted ? _mm_castsi128_ps(_mm_set_epi32(int(0x80000000u), 0, int(0x80000000u), 0))
@@ -100,6 +136,11 @@ void convert16(const char *raw, qint64 count, bool inverted, Complex32f *out)
 void convert8(const char *raw, qint64 count, bool inverted, Complex32f *out)
 {
     convert8Tail(reinterpret_cast<const signed char *>(raw), count, inverted ? -1.0f : 1.0f, out);
+}
+
+void convertU8(const char *raw, qint64 count, bool inverted, Complex32f *out)
+{
+    convertU8Tail(reinterpret_cast<const unsigned char *>(raw), count, inverted ? -1.0f : 1.0f, out);
 }
 
 void convert16(const char *raw, qint64 count, bool inverted, Complex32f *out)
@@ -127,10 +168,13 @@ void convertRawSamples(const char *raw, qint64 count, int resolution, bool inver
     if (count <= 0)
         return;
     switch (resolution) {
-    case 8:
+    case ResolutionS8:
         convert8(raw, count, inverted, out);
         break;
-    case 32:
+    case ResolutionU8:
+        convertU8(raw, count, inverted, out);
+        break;
+    case ResolutionF32:
         convert32(raw, count, inverted, out);
         break;
     default:
