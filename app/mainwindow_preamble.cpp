@@ -2,10 +2,12 @@
 
 #include "preamblefile.h"
 #include "preamblesearch.h"
+#include "regularfile.h"
 #include "tracecompute.h"
 #include "userprompts.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,8 +34,14 @@ void MainWindow::on_actionTest_triggered()
         return;
     }
     SampleBlock preamble;
-    if (!readPreambleFile(preamFilePath, preamble)) {
+    QString reason;
+    if (!readPreambleFile(preamFilePath, preamble, &reason)) {
         qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(preamFilePath);
+        // A FIFO or a device was never opened: it would block or never end. Say why nothing happens.
+        if (isSpecialFile(preamFilePath))
+            UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                                 tr("Cannot read the preamble file %1:\n%2")
+                                     .arg(QDir::toNativeSeparators(preamFilePath), reason));
         return;
     }
     if (preamble.isEmpty())
