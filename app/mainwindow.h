@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "markerindex.h"
 #include "markerrecord.h"
 #include "ui_mainwindow.h"
 
@@ -118,6 +119,7 @@ private:
     // markers
     bool markersVisible = false;
     MarkerList fileMarkers;
+    MarkerIndex fileMarkerIndex;  // fileMarkers by position, for the markers of a block
     QMap<uint, QString> markerLabels;
     QMap<uint, bool> markerColorVisible;
     QMenu *markerMenu = nullptr;

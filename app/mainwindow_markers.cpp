@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPixmap>
+#include <algorithm>
 
 QString MainWindow::markerFilePath() const
 {
@@ -17,6 +18,7 @@ void MainWindow::resetMarkerDisplay()
 {
     markersVisible = false;
     fileMarkers.clear();
+    fileMarkerIndex = MarkerIndex();
     markerLabels.clear();
     markerColorVisible.clear();
     ui.actionPos->setMenu(nullptr);
@@ -34,6 +36,7 @@ void MainWindow::on_actionPos_triggered(bool _isPosFromFileVisible)
     }
 
     fileMarkers.clear();
+    fileMarkerIndex = MarkerIndex();
     const QString path = markerFilePath();
     if (!QFile::exists(path)) {
         ui.sonogramWidget->setMarkers(MarkerList());
@@ -44,6 +47,7 @@ void MainWindow::on_actionPos_triggered(bool _isPosFromFileVisible)
     if (!readMarkerFile(path, content))
         return;
     fileMarkers = content.markers;
+    fileMarkerIndex = MarkerIndex(fileMarkers);
     markerLabels = content.labels;
     markerColorVisible = content.colorVisible;
     rebuildMarkerMenu();
@@ -72,16 +76,7 @@ void MainWindow::refreshMarkers()
 {
     if (!markersVisible)
         return;
-    const qint64 blockEnd = firstSample + block.size();
-    MarkerList inBlock;
-    for (const MarkerRecord &record : qAsConst(fileMarkers)) {
-        const qint64 position = record.position;
-        if (position < firstSample || position >= blockEnd || !markerColorVisible.value(record.color, false))
-            continue;
-        MarkerRecord relative = record;
-        relative.position = static_cast<qint32>(position - firstSample);
-        inBlock.append(relative);
-    }
+    const MarkerList inBlock = fileMarkerIndex.inBlock(fileMarkers, firstSample, block.size(), markerColorVisible);
     ui.sonogramWidget->setMarkers(inBlock);
     ui.detectorWidget->setMarkers(inBlock);
 }
@@ -104,10 +99,11 @@ void MainWindow::removeMarkers(QVector<quint64> &positionsToRemove)
         position += static_cast<quint64>(firstSample);
         absolute.insert(static_cast<qint64>(position));
     }
-    for (int k = fileMarkers.size() - 1; k >= 0; --k) {
-        if (absolute.contains(fileMarkers.at(k).position))
-            fileMarkers.remove(k);
-    }
+    // One pass, keeping the order: removing records one by one would move the tail each time.
+    fileMarkers.erase(std::remove_if(fileMarkers.begin(), fileMarkers.end(),
+                                     [&absolute](const MarkerRecord &record) { return absolute.contains(record.position); }),
+                      fileMarkers.end());
+    fileMarkerIndex = MarkerIndex(fileMarkers);
 
     // Markers that never came from the file (a preamble search) leave no file behind.
     const QString path = markerFilePath();
