@@ -3,8 +3,11 @@
 #include "markerfile.h"
 #include "markerindex.h"
 #include "markerline.h"
+#include "markerlines.h"
 #include "markerlineparser.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -41,6 +44,19 @@ std::optional<MarkerRecord> referenceParse(const QByteArray &line)
     return parseMarkerLine(QString::fromLocal8Bit(line.constData(), line.size()));
 }
 
+// Draws the lines as the detector does, every one of them, into a fresh picture.
+QImage drawnColumns(const QVector<MarkerLine> &lines)
+{
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    for (const MarkerLine &line : lines) {
+        painter.setPen(QPen(QColor(line.color), 1, line.selected ? Qt::DashLine : Qt::DotLine));
+        painter.drawLine(line.coordinate, 0, line.coordinate, image.height());
+    }
+    return image;
+}
+
 } // namespace
 
 class TestMarkersMany : public QObject
@@ -54,6 +70,8 @@ private slots:
     void indexFindsTheBlocksMarkers_data();
     void indexFindsTheBlocksMarkers();
     void hugeLineCostsOnlyItsFields();
+    void overdrawnLinesGoPictureStays_data();
+    void overdrawnLinesGoPictureStays();
 };
 
 void TestMarkersMany::lineParserAgreesWithTextParser_data()
@@ -156,5 +174,43 @@ void TestMarkersMany::hugeLineCostsOnlyItsFields()
     QCOMPARE(content.markers.at(1).position, 800);
 }
 
-QTEST_GUILESS_MAIN(TestMarkersMany)
+void TestMarkersMany::overdrawnLinesGoPictureStays_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<int>("pens");
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<int>("atMost");  // lines left at most
+
+    QTest::newRow("one place, one colour") << 1000 << 1 << 1 << true << 2;
+    QTest::newRow("sorted, three colours, selection") << 5000 << 30 << 3 << true << 30 * 6;
+    QTest::newRow("many pens in one place") << 3000 << 2 << 40 << true << 2 * 80;
+    QTest::newRow("unsorted") << 500 << 30 << 3 << false << 500;
+    QTest::newRow("places outside the picture") << 800 << 60 << 2 << true << 60 * 4;
+}
+
+void TestMarkersMany::overdrawnLinesGoPictureStays()
+{
+    QFETCH(int, lines);
+    QFETCH(int, places);
+    QFETCH(int, pens);
+    QFETCH(bool, sorted);
+    QFETCH(int, atMost);
+    QRandomGenerator random(7);
+    QVector<MarkerLine> all(lines);
+    for (MarkerLine &line : all) {
+        line.coordinate = int(random.bounded(places)) - (places > 40 ? 10 : 0);
+        const int pen = int(random.bounded(pens));
+        line.color = qRgb(50 + pen * 5, 255 - pen * 3, pen * 7 % 256);
+        line.selected = random.bounded(2) == 1;
+    }
+    if (sorted)
+        std::stable_sort(all.begin(), all.end(), [](const MarkerLine &a, const MarkerLine &b) { return a.coordinate < b.coordinate; });
+    QVector<MarkerLine> kept = all;
+    dropOverdrawnMarkerLines(kept);
+    QVERIFY2(kept.size() <= atMost, qPrintable(QString::number(kept.size())));
+    QCOMPARE(drawnColumns(kept), drawnColumns(all));
+}
+
+QTEST_MAIN(TestMarkersMany)
 #include "test_markers_many.moc"
