@@ -76,6 +76,8 @@ public:
     // Makes the frame data that of the current block under _settings; nothing is computed when it
     // already is. An empty block leaves the frame data as it was.
     void computeFrames(const FrameSettings &_settings);
+    // The settings the next block's frame data is computed under, without computing anything now.
+    void setFrameSettings(const FrameSettings &_settings);
     const QVector<float> &frameData() const { return frameData_; }
     // The storage itself, for a view that reads it in place and must not see it move.
     QVector<float> *frameDataBuffer() { return &frameData_; }
