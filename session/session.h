@@ -4,6 +4,7 @@
 #include "complexsample.h"
 #include "folderstep.h"
 #include "frameengine.h"
+#include "markerindex.h"
 #include "markerrecord.h"
 #include "recording.h"
 
@@ -27,6 +28,7 @@ struct PreambleSearchOutcome
     };
     Status status = NoBlock;
     QVector<int> positions;  // block positions where a preamble starts (Found)
+    QString reason;          // why the preamble file was refused (PreambleUnreadable)
 };
 
 // Everything a user has open, beneath whatever shows it: the recording, the block read from it
@@ -140,6 +142,7 @@ private:
 
     bool markersVisible_ = false;
     MarkerList fileMarkers_;
+    MarkerIndex fileMarkerIndex_;  // fileMarkers_ by position, for the markers of a block
     QMap<uint, QString> markerLabels_;
     QMap<uint, bool> markerColorVisible_;
 
