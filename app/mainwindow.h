@@ -11,6 +11,7 @@
 
 class DRAWFormatAsDialog;
 class QMenu;
+class QProgressBar;
 
 class MainWindow : public QMainWindow
 {
@@ -103,6 +104,8 @@ private:
     void showBlock();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
+    void reportBlockRead(const BlockReadResult &_read, qint64 _count);
+    void showBlockProgress(qint64 _done, qint64 _total);
 
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
@@ -113,6 +116,8 @@ private:
 
     // The open recording, its block, frame data, markers and search.
     Session *session = nullptr;
+    // Shown in the status bar while a worker reads a large block.
+    QProgressBar *blockProgressBar = nullptr;
 
     // what the window remembers between files (settings)
     QString recentFilePath;
