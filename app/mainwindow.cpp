@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStatusBar>
 #include <QShortcut>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     ui.setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/img/icon_t64.png")));
     markerMenu = new QMenu(this);
+    installRulers();
+    insertPictureActions();
     loadSettings();
     setAcceptDrops(true);
     rawFormatDialog = new DRAWFormatAsDialog(this);
@@ -45,8 +48,6 @@ void MainWindow::completeToolBar()
     ui.toolBar->addWidget(spacer);
     ui.toolBar->addAction(ui.actionLockBrightness);
 
-    ui.labelBright->hide();
-    ui.brightFrame->hide();
 }
 
 void MainWindow::connectViews()

@@ -37,6 +37,7 @@ void MainWindow::readBlock(qint64 _first, qint64 _count)
     ui.sonogramWidget->setMarkers({});
     ui.detectorWidget->setMarkers({});
     refreshMarkers();
+    showRulerOrigins();
 
     if (!ui.actionLockBrightness->isEnabled())
         ui.actionLockBrightness->setEnabled(true);

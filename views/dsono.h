@@ -1,41 +1,44 @@
 #pragma once
 
 #include "complexsample.h"
+#include "dplot.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
 #include "sonopointer.h"
 #include "windowkind.h"
 
-#include <QColor>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
-#include <QWidget>
 
 class QActionGroup;
 
 // The sonogram of the current block: one pixel row per DFT frame, frequency across. It owns the
 // spectral settings, computes the window's frame data from the block, and reports frame choices,
 // re-tuning and measurements through its signals.
-class DSono : public QWidget
+class DSono : public DPlot
 {
     Q_OBJECT
-    Q_PROPERTY(QColor ChartColor READ chartColor WRITE setChartColor DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QColor BackgroundColor READ backgroundColor WRITE setBackgroundColor DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
     explicit DSono(QWidget *parent = nullptr);
 
     void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate);
     void setMarkers(MarkerList _markers);
-    void setShowGrid(bool _showGrid);
-
-    QColor chartColor() const { return chartColor_; }
-    QColor backgroundColor() const { return backgroundColor_; }
-    void setChartColor(const QColor &_color);
-    void setBackgroundColor(const QColor &_color);
 
     QMenu *menu() const { return contextMenu; }
+
+    // Frequency across (relative to the centre, divided by the Pow factor, as the read-outs),
+    // time down (seconds from the block's first sample).
+    PlotAxis axis(Qt::Orientation orientation) const override;
+
+    // Auto contrast: the noise floor (median) of the frame data takes the background and its
+    // peak the full colour, in place of the measured minimum and maximum. Off by default.
+    bool autoContrast() const { return autoContrastOn; }
+    void setAutoContrast(bool on);
+    QAction *autoContrastAction() const { return actionAutoContrast; }
+
+    // Derives the levels again from the frame data with the current brightness level, without a
+    // new transform, and redraws.
+    void relevel();
 
     // The rendered pictures, as the paint handler shows them.
     const QImage &plotPicture() const { return plotImage; }
@@ -53,6 +56,7 @@ signals:
     void sigAltPosChanged(int _y, int _x);
     void sigAltDPosChanged(int _dy, int _dx);
     void sigSpectrChanged();
+    void sigAutoContrastChanged(bool _on);
 
 public slots:
     void slotSonoSetBrightLevel(int value);
@@ -79,9 +83,11 @@ private:
     void buildContextMenu();
     QMenu *addChoiceMenu(const QString &title, const QList<QPair<QString, int>> &choices, int current,
                          void (DSono::*slot)());
+    void colorsChanged() override;
     void rebuildPalette();
     void computeFrameData();
     void deriveLevels(float lo, float hi, bool measure);
+    void deriveBrightLevels();
     void drawBackground();
     void drawSonogram();
     void drawStrip();
@@ -104,8 +110,6 @@ private:
     bool logMode = false;
 
     // Picture.
-    QColor chartColor_{0x96, 0xbe, 0x00};
-    QColor backgroundColor_{Qt::black};
     QVector<QRgb> palette;
     bool gammaEnabled = false;
     QVector<quint8> levels;  // palette positions of the frame data, one byte per value
@@ -113,10 +117,9 @@ private:
     bool levelRangeKnown = false;  // a lock set before any block still lets the first one be measured
     int brightLevel = 0;
     bool lockBrightness = false;
-    QImage backgroundImage;
-    QImage plotImage;
+    bool autoContrastOn = false;
+    QAction *actionAutoContrast = nullptr;
     QImage stripImage;
-    QPixmap plotPixmap;
     int zoomMode = 0;
     qint64 firstRow = 0;
     int rowCount = 0;
@@ -132,7 +135,6 @@ private:
     bool altHeld = false;
     bool stripDragging = false;
     QPoint dragPoint;
-    bool showGrid = false;
     MarkerList markers;
     bool markersShown = false;
     QMenu *contextMenu = nullptr;
