@@ -15,6 +15,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     Q_INIT_RESOURCE(resources);
     ui.setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/img/icon_t64.png")));
+    session = new Session(this);
     markerMenu = new QMenu(this);
     installRulers();
     insertPictureActions();
@@ -59,6 +60,7 @@ void MainWindow::connectViews()
     // Both read-outs of one frequency agree only if the spectrum knows the Pow factor too.
     connect(ui.sonogramWidget, &DSono::sigFFT_pow_changed, ui.spectrWidget, &DSpectr::slotPow_set);
     connect(ui.detectorWidget, &DDetector::markersToRemove, this, &MainWindow::removeMarkers);
+    connectSession();
 
     auto *fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
     connect(fullScreen, &QShortcut::activated, this, &MainWindow::slotShortcutF11);

@@ -120,8 +120,11 @@ void MainWindow::shareDockHeights()
 // as the T read-out does.
 void MainWindow::showRulerOrigins()
 {
-    const double frequencyOffset = std::isfinite(captureCenter) ? captureCenter + centerFreq : 0.0;
-    const double timeOffset = sampleRate > 0 ? double(firstSample) / double(sampleRate) : 0.0;
+    const Recording &recording = session->recording();
+    const double frequencyOffset =
+        recording.hasCenterFrequency() ? recording.centerFrequency + session->centerFrequency() : 0.0;
+    const double timeOffset =
+        recording.sampleRate > 0 ? double(session->firstSample()) / double(recording.sampleRate) : 0.0;
     sonoFrequencyRuler->setOffset(frequencyOffset);
     spectrFrequencyRuler->setOffset(frequencyOffset);
     sonoTimeRuler->setOffset(timeOffset);

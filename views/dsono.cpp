@@ -93,7 +93,10 @@ void DSono::computeFrameData()
 {
     if (!hasBlock() || frameData == nullptr)
         return;
-    ::computeFrameData(*block, *frameData, FrameSettings{windowSize, windowKind, powFactor, logMode});
+    if (frameComputer)
+        frameComputer(frameSettings());
+    else
+        ::computeFrameData(*block, *frameData, frameSettings());
     emit sigSpectrChanged();
     deriveBrightLevels();
 }

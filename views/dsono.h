@@ -2,12 +2,15 @@
 
 #include "complexsample.h"
 #include "dplot.h"
+#include "frameengine.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
 #include "sonopointer.h"
 #include "windowkind.h"
 
 #include <QMenu>
+
+#include <functional>
 
 class QActionGroup;
 
@@ -23,6 +26,13 @@ public:
 
     void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate);
     void setMarkers(MarkerList _markers);
+
+    // By default the sonogram computes the frame data into the vector setBlock gave it. A front end
+    // that owns the frame data (the Session) computes it there instead, under the settings the
+    // sonogram asks for, so that a block is transformed once however many ask.
+    using FrameComputer = std::function<void(const FrameSettings &_settings)>;
+    void setFrameComputer(FrameComputer _computer) { frameComputer = std::move(_computer); }
+    FrameSettings frameSettings() const { return FrameSettings{windowSize, windowKind, powFactor, logMode}; }
 
     QMenu *menu() const { return contextMenu; }
 
@@ -102,6 +112,7 @@ private:
     const SampleBlock *block = nullptr;
     QVector<float> *frameData = nullptr;
     int sampleRate = 0;
+    FrameComputer frameComputer;
 
     // Spectral settings.
     int windowSize = 512;
