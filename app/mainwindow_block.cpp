@@ -16,6 +16,8 @@ void MainWindow::connectSession()
 
 void MainWindow::readBlock(qint64 _first, qint64 _count)
 {
+    // The sonogram's settings may have changed while there was no block to compute.
+    session->setFrameSettings(ui.sonogramWidget->frameSettings());
     const BlockReadResult read = session->readBlock(_first, _count);
     switch (read.status) {
     case BlockReadResult::Read:

@@ -131,7 +131,7 @@ int runRender(const QStringList &arguments)
     Recording recording;
     Session session;
     // The settings first, so that the read computes the frame data once, under them.
-    session.computeFrames(settings);
+    session.setFrameSettings(settings);
     if (!describeRecording(files.first(), recordingOptions, recording, failure)
         || !readRequestedBlock(session, recording, blockOptions, failure)
         || !writePicture(blockPicture(session, view, QSize(int(width), int(height))), output, failure)) {

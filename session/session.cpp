@@ -69,6 +69,14 @@ BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
     return read;
 }
 
+void Session::setFrameSettings(const FrameSettings &_settings)
+{
+    if (sameFrameSettings(_settings, frameSettings_))
+        return;
+    frameSettings_ = _settings;
+    framesCurrent_ = false;
+}
+
 void Session::computeFrames(const FrameSettings &_settings)
 {
     if (framesCurrent_ && sameFrameSettings(_settings, frameSettings_))

@@ -4,6 +4,7 @@
 #include "complexsample.h"
 #include "folderstep.h"
 #include "frameengine.h"
+#include "markerindex.h"
 #include "markerrecord.h"
 #include "recording.h"
 
@@ -27,6 +28,7 @@ struct PreambleSearchOutcome
     };
     Status status = NoBlock;
     QVector<int> positions;  // block positions where a preamble starts (Found)
+    QString reason;          // why the preamble file was refused (PreambleUnreadable)
 };
 
 // Everything a user has open, beneath whatever shows it: the recording, the block read from it
@@ -74,6 +76,8 @@ public:
     // Makes the frame data that of the current block under _settings; nothing is computed when it
     // already is. An empty block leaves the frame data as it was.
     void computeFrames(const FrameSettings &_settings);
+    // The settings the next block's frame data is computed under, without computing anything now.
+    void setFrameSettings(const FrameSettings &_settings);
     const QVector<float> &frameData() const { return frameData_; }
     // The storage itself, for a view that reads it in place and must not see it move.
     QVector<float> *frameDataBuffer() { return &frameData_; }
@@ -138,6 +142,7 @@ private:
 
     bool markersVisible_ = false;
     MarkerList fileMarkers_;
+    MarkerIndex fileMarkerIndex_;  // fileMarkers_ by position, for the markers of a block
     QMap<uint, QString> markerLabels_;
     QMap<uint, bool> markerColorVisible_;
 

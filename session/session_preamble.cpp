@@ -22,7 +22,7 @@ PreambleSearchOutcome Session::searchPreamble()
         return outcome;
     }
     SampleBlock preamble;
-    if (!readPreambleFile(preamFilePath_, preamble)) {
+    if (!readPreambleFile(preamFilePath_, preamble, &outcome.reason)) {
         outcome.status = PreambleSearchOutcome::PreambleUnreadable;
         return outcome;
     }

@@ -2,6 +2,7 @@
 
 #include "complexsample.h"
 #include "dplot.h"
+#include "markerlines.h"
 #include "markerrecord.h"
 #include "tracecompute.h"
 
@@ -64,6 +65,7 @@ private:
     int markerColumn(const MarkerRecord &marker, float spp) const;
     void paintGrid(QPainter &painter) const;
     void paintMarkers(QPainter &painter) const;
+    bool isSelected(int _index) const;
 
     const SampleBlock *block = nullptr;
     QVector<float> traceValues;
@@ -73,7 +75,8 @@ private:
     QRect selectionRect;
     bool mouseInside = false;
     MarkerList markers;
-    QVector<int> selectedMarkers;
+    QVector<int> selectedMarkers;  // ascending
+    mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     bool markersShown = false;
     bool selecting = false;
     bool selectionVisible = false;

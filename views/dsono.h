@@ -3,6 +3,7 @@
 #include "complexsample.h"
 #include "dplot.h"
 #include "frameengine.h"
+#include "markerlines.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
 #include "sonopointer.h"
@@ -147,6 +148,7 @@ private:
     bool stripDragging = false;
     QPoint dragPoint;
     MarkerList markers;
+    mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     bool markersShown = false;
     QMenu *contextMenu = nullptr;
 };
