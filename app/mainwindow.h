@@ -13,6 +13,7 @@ class DRAWFormatAsDialog;
 class DRuler;
 class QAction;
 class QMenu;
+class QProgressBar;
 
 class QSettings;
 
@@ -118,6 +119,8 @@ private:
     void showBlock();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
+    void reportBlockRead(const BlockReadResult &_read, qint64 _count);
+    void showBlockProgress(qint64 _done, qint64 _total);
 
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
@@ -128,6 +131,8 @@ private:
 
     // The open recording, its block, frame data, markers and search.
     Session *session = nullptr;
+    // Shown in the status bar while a worker reads a large block.
+    QProgressBar *blockProgressBar = nullptr;
 
     // what the window remembers between files (settings)
     QString recentFilePath;
