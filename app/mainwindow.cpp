@@ -18,6 +18,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     session = new Session(this);
     markerMenu = new QMenu(this);
     installRulers();
+    installOverview();
     insertPictureActions();
     loadSettings();
     setAcceptDrops(true);

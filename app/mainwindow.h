@@ -9,8 +9,12 @@
 #include <QMap>
 #include <QVector>
 
+class BusyIndicator;
+class DOverview;
 class DRAWFormatAsDialog;
 class DRuler;
+class Overview;
+class QDockWidget;
 class QAction;
 class QMenu;
 class QProgressBar;
@@ -50,6 +54,10 @@ public:
     const QVector<DRuler *> &currentRulers() const { return rulers; }
     QAction *rulersAction() const { return actionRulers; }
     QAction *brightnessAction() const { return actionBrightness; }
+    DOverview *overviewStrip() const { return overviewView; }
+    QDockWidget *overviewDockWidget() const { return overviewDock; }
+    Overview *currentOverview() const { return overview; }
+    BusyIndicator *busyIndicator() const { return busy; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -87,6 +95,7 @@ private slots:
     void removeMarkers(QVector<quint64> &positionsToRemove);
     void slotRulersToggled(bool _shown);
     void slotBrightnessToggled(bool _shown);
+    void slotOverviewBlockChosen(qint64 _sample);
 
 private:
     // start-up (mainwindow.cpp)
@@ -94,6 +103,10 @@ private:
     void connectViews();
     void insertViewMenus();
     void handleCommandLine();
+
+    // the overview and the busy indicator (mainwindow_overview.cpp)
+    void installOverview();
+    void showOverviewBlock();
 
     // rulers, brightness and the first layout (mainwindow_pictures.cpp)
     void installRulers();
@@ -160,4 +173,10 @@ private:
     DRuler *spectrFrequencyRuler = nullptr;
     DRuler *spectrLevelRuler = nullptr;
     DRuler *detectorTimeRuler = nullptr;
+
+    // the whole recording at a glance
+    Overview *overview = nullptr;
+    DOverview *overviewView = nullptr;
+    QDockWidget *overviewDock = nullptr;
+    BusyIndicator *busy = nullptr;
 };

@@ -81,6 +81,7 @@ void MainWindow::showBlock()
     ui.detectorWidget->setBlock(block, rate);
     ui.phasePlanWidget->setBlock(block);
     showRulerOrigins();
+    showOverviewBlock();
 }
 
 void MainWindow::showBlockMarkers(const MarkerList &_markers)
