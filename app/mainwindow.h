@@ -2,6 +2,7 @@
 
 #include "complexsample.h"
 #include "markerrecord.h"
+#include "preamblesettings.h"
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
@@ -124,6 +125,7 @@ private:
 
     // preamble search
     QVector<float> correlationTrace;
+    PreambleSearchSettings preambleSettings;
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 
+#include "blocksearch.h"
 #include "preamblefile.h"
 #include "preamblesearch.h"
-#include "tracecompute.h"
 #include "userprompts.h"
 
 #include <QDebug>
@@ -39,14 +39,12 @@ void MainWindow::on_actionTest_triggered()
     if (preamble.isEmpty())
         return;
 
-    // One correlation serves both the detector's picture and the peak search.
-    SampleBlock correlation;
-    if (!crossCorrelate(block, preamble, correlation))
-        return;
-    computeMagnitude(correlation, correlationTrace);
+    const BlockSearchResult result = searchBlock(block, preamble, preambleSettings);
+    // The detector shows the score under the block position it belongs to.
+    correlationTrace = result.scores;
     ui.detectorWidget->showCorrelation(&correlationTrace);
 
-    const QVector<int> positions = preamblePositions(correlationTrace, block.size());
+    const QVector<int> &positions = result.positions;
     if (positions.isEmpty()) {
         UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Preamble not found"));
         return;
