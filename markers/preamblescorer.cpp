@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -22,15 +23,44 @@ double norm(const SampleBlock &v)
     return std::sqrt(sum);
 }
 
-// v[j] = q[j + 1]·conj(q[j]): the phase step from each sample to the next.
-SampleBlock differential(const SampleBlock &q)
+// v[j] = q[j + lag]·conj(q[j]): the phase step over lag samples.
+SampleBlock differential(const SampleBlock &q, int lag)
 {
-    SampleBlock v(std::max(0, q.size() - 1));
+    SampleBlock v(std::max(0, q.size() - lag));
     for (int j = 0; j < v.size(); ++j) {
-        const Complex32f a = q[j + 1], b = q[j];
+        const Complex32f a = q[j + lag], b = q[j];
         v[j] = Complex32f{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
     }
     return v;
+}
+
+// The share of a template's energy that is not its mean, which is all the score can use.
+double spreadShare(const SampleBlock &v)
+{
+    double re = 0, im = 0, energy = 0;
+    for (const Complex32f &s : v) {
+        re += s.re;
+        im += s.im;
+        energy += double(s.re) * s.re + double(s.im) * s.im;
+    }
+    return energy > 0 ? 1.0 - (re * re + im * im) / v.size() / energy : 0.0;
+}
+
+// The lag of the phase steps: the one whose steps vary most across the preamble. Steps of one
+// sample of an oversampled signal are nearly all alike (their mean carries no information, and
+// with it goes the signal's share against the noise); a few samples further they differ.
+int differentialLag(const SampleBlock &q)
+{
+    int best = 1;
+    double bestShare = -1;
+    for (int lag = 1; lag <= std::min(32, q.size() / 4); ++lag) {
+        const double share = spreadShare(differential(q, lag));
+        if (share > bestShare + 1e-3) {
+            best = lag;
+            bestShare = share;
+        }
+    }
+    return best;
 }
 
 SampleBlock shifted(const SampleBlock &q, double cyclesPerSample)
@@ -46,6 +76,24 @@ SampleBlock shifted(const SampleBlock &q, double cyclesPerSample)
 
 inline float magnitude(Complex32f z) { return std::sqrt(z.re * z.re + z.im * z.im); }
 
+// q − mean(q). Correlating with a zero-mean template removes the window's own mean from x too,
+// since Σ_j x̄·conj(q'[j]) = 0: on-off keyed data, whose every burst correlates positively with
+// an on-off keyed preamble, then scores only by chance, and a DC offset scores nothing.
+SampleBlock withoutMean(const SampleBlock &q)
+{
+    double re = 0, im = 0;
+    for (const Complex32f &s : q) {
+        re += s.re;
+        im += s.im;
+    }
+    re /= std::max(1, q.size());
+    im /= std::max(1, q.size());
+    SampleBlock out(q.size());
+    for (int j = 0; j < q.size(); ++j)
+        out[j] = Complex32f{float(q[j].re - re), float(q[j].im - im)};
+    return out;
+}
+
 }  // namespace
 
 PreambleScorer::PreambleScorer(const SampleBlock &preamble, ToleranceMethod _method)
@@ -58,38 +106,48 @@ PreambleScorer::PreambleScorer(const SampleBlock &preamble, ToleranceMethod _met
     switch (method) {
     case ToleranceMethod::Off:
         templates.append(preamble);
-        pieces.append(Piece{0});
-        templateNorm = norm(preamble);
+        pieces.append(Piece{0, 1.0f});
         break;
     case ToleranceMethod::Differential:
-        templates.append(differential(preamble));
-        pieces.append(Piece{0});
-        templateNorm = norm(templates.first());
+        lag = differentialLag(preamble);
+        templates.append(differential(preamble, lag));
+        pieces.append(Piece{0, 1.0f});
         break;
     case ToleranceMethod::SubSegments:
         for (int offset = 0; offset < preambleLength; offset += pieceLength) {
             templates.append(preamble.mid(offset, pieceLength));
-            pieces.append(Piece{offset});
+            pieces.append(Piece{offset, 1.0f});
         }
-        templateNorm = norm(preamble);
         break;
     case ToleranceMethod::ShiftBank: {
         const double spacing = bankSpacingTimesLength / std::max(1, preambleLength);
         const int side = int(std::ceil(toleratedShift / spacing));
         for (int k = -side; k <= side; ++k) {
             templates.append(shifted(preamble, k * spacing));
-            pieces.append(Piece{0});
+            pieces.append(Piece{0, 1.0f});
         }
-        templateNorm = norm(preamble);
         break;
     }
     }
-    scoredLength = method == ToleranceMethod::Differential ? preambleLength - 1 : preambleLength;
+    // Sum: Σ_t |c_t| ≤ Σ_t ‖q'_t‖·‖x_t − x̄‖ ≤ sqrt(Σ_t ‖q'_t‖²)·‖x − x̄‖ (Cauchy–Schwarz twice).
+    // Max: each |c_t| / ‖q'_t‖ ≤ ‖x − x̄‖. Either way the score stays within [0, 1].
+    double sumOfSquares = 0;
+    for (int t = 0; t < templates.size(); ++t) {
+        templates[t] = withoutMean(templates[t]);
+        const double n = norm(templates[t]);
+        sumOfSquares += n * n;
+        if (method == ToleranceMethod::ShiftBank)
+            pieces[t].weight = n > 0 ? float(1.0 / n) : 0.0f;
+    }
+    templateNorm = method == ToleranceMethod::ShiftBank ? 1.0 : std::sqrt(sumOfSquares);
+    scoredLength = method == ToleranceMethod::Differential ? preambleLength - lag : preambleLength;
     correlator = std::make_unique<TemplateCorrelator>(templates);
     const int size = correlator->fftSize();
     raw.resize(size);
     rawPrefix.resize(size + 1);
     scoredPrefix.resize(size + 1);
+    scoredSumRe.resize(size + 1);
+    scoredSumIm.resize(size + 1);
     numerator.resize(size);
 }
 
@@ -108,11 +166,11 @@ void PreambleScorer::fillSegment(const Complex32f *x, qint64 n, qint64 start)
 
     Complex32f *input = correlator->input();
     if (method == ToleranceMethod::Differential) {
-        for (int i = 0; i + 1 < size; ++i) {
-            const Complex32f a = segment[i + 1], b = segment[i];
+        for (int i = 0; i + lag < size; ++i) {
+            const Complex32f a = segment[i + lag], b = segment[i];
             input[i] = Complex32f{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
         }
-        input[size - 1] = Complex32f{0.0f, 0.0f};
+        std::fill(input + std::max(0, size - lag), input + size, Complex32f{0.0f, 0.0f});
     } else {
         std::copy_n(segment, size, input);
     }
@@ -131,23 +189,42 @@ void PreambleScorer::score(const Complex32f *x, qint64 n, qint64 first, qint64 c
 
 void PreambleScorer::scoreSegment(int count, float *rho, float *power)
 {
-    // Window energies from prefix sums in double: exact for integer samples of up to 16 bits.
-    const int span = count + preambleLength;
+    // Window sums from prefix sums in double: exact for integer samples of up to 16 bits. The
+    // running sums are independent chains in one loop, so they overlap in the processor.
+    const int span = count + preambleLength - 1;
     const Complex32f *segment = raw.constData();
-    rawPrefix[0] = 0;
-    for (int i = 0; i < span - 1; ++i)
-        rawPrefix[i + 1] = rawPrefix[i] + (double(segment[i].re) * segment[i].re + double(segment[i].im) * segment[i].im);
-    const double *scored = rawPrefix.constData();
-    if (method == ToleranceMethod::Differential) {
-        const Complex32f *u = correlator->input();
-        scoredPrefix[0] = 0;
-        for (int i = 0; i < span - 1; ++i)
-            scoredPrefix[i + 1] = scoredPrefix[i] + (double(u[i].re) * u[i].re + double(u[i].im) * u[i].im);
-        scored = scoredPrefix.constData();
+    const bool differentialSteps = method == ToleranceMethod::Differential;
+    const Complex32f *y = differentialSteps ? correlator->input() : segment;
+    double *xx = rawPrefix.data();
+    double *yy = differentialSteps ? scoredPrefix.data() : xx;
+    double *yRe = scoredSumRe.data();
+    double *yIm = scoredSumIm.data();
+    xx[0] = yy[0] = yRe[0] = yIm[0] = 0;
+    double e = 0, f = 0, re = 0, im = 0;
+    if (differentialSteps) {
+        for (int i = 0; i < span; ++i) {
+            e += double(segment[i].re) * segment[i].re + double(segment[i].im) * segment[i].im;
+            f += double(y[i].re) * y[i].re + double(y[i].im) * y[i].im;
+            re += y[i].re;
+            im += y[i].im;
+            xx[i + 1] = e;
+            yy[i + 1] = f;
+            yRe[i + 1] = re;
+            yIm[i + 1] = im;
+        }
+    } else {
+        for (int i = 0; i < span; ++i) {
+            e += double(segment[i].re) * segment[i].re + double(segment[i].im) * segment[i].im;
+            re += segment[i].re;
+            im += segment[i].im;
+            xx[i + 1] = e;
+            yRe[i + 1] = re;
+            yIm[i + 1] = im;
+        }
     }
     const double inverseLength = 1.0 / preambleLength;
     for (int i = 0; i < count; ++i)
-        power[i] = float((rawPrefix[i + preambleLength] - rawPrefix[i]) * inverseLength);
+        power[i] = float((xx[i + preambleLength] - xx[i]) * inverseLength);
 
     correlator->transformInput();
     float *num = numerator.data();
@@ -155,16 +232,25 @@ void PreambleScorer::scoreSegment(int count, float *rho, float *power)
     for (int t = 0; t < pieces.size(); ++t) {
         const Complex32f *g = correlator->correlation(t) + pieces[t].offset;
         if (method == ToleranceMethod::ShiftBank) {
+            const float w = pieces[t].weight;
             for (int i = 0; i < count; ++i)
-                num[i] = std::max(num[i], magnitude(g[i]));
+                num[i] = std::max(num[i], w * magnitude(g[i]));
         } else {
             for (int i = 0; i < count; ++i)
                 num[i] += magnitude(g[i]);
         }
     }
+    // ‖y − ȳ‖² = Σ|y|² − |Σy|²/n over the window; when rounding leaves (next to) nothing of it,
+    // the window is constant and matches nothing.
+    const double inverseScored = 1.0 / scoredLength;
+    const double inverseNorm = 1.0 / templateNorm;
+    const int n = scoredLength;
     for (int i = 0; i < count; ++i) {
-        const double energy = scored[i + scoredLength] - scored[i];
-        rho[i] = energy > 0 ? float(std::min(1.0, num[i] / (templateNorm * std::sqrt(energy)))) : 0.0f;
+        const double energy = yy[i + n] - yy[i];
+        const double sumRe = yRe[i + n] - yRe[i], sumIm = yIm[i + n] - yIm[i];
+        const double spread = energy - (sumRe * sumRe + sumIm * sumIm) * inverseScored;
+        const double score = num[i] * inverseNorm / std::sqrt(std::max(spread, 1e-300));
+        rho[i] = spread > 1e-9 * energy ? float(std::min(1.0, score)) : 0.0f;
     }
 }
 

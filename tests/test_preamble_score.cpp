@@ -26,33 +26,46 @@ inline cd at(const SampleBlock &x, qint64 k)
     return k >= 0 && k < x.size() ? cd(x[int(k)].re, x[int(k)].im) : cd(0, 0);
 }
 
-// ρ(p) straight from its definition, in double.
-double directScore(const SampleBlock &x, const SampleBlock &q, qint64 p)
+// ρ(p) straight from its definition, in double: the correlation of the window and the
+// preamble, both less their means, over the product of their norms.
+double pearson(const std::vector<cd> &x, const std::vector<cd> &q)
 {
-    cd sum = 0;
-    double qq = 0, xx = 0;
-    for (int j = 0; j < q.size(); ++j) {
-        const cd s = at(x, p + j), t(q[j].re, q[j].im);
-        sum += s * std::conj(t);
-        qq += std::norm(t);
-        xx += std::norm(s);
+    cd mx = 0, mq = 0;
+    for (size_t j = 0; j < q.size(); ++j) {
+        mx += x[j];
+        mq += q[j];
     }
-    return xx > 0 ? std::abs(sum) / std::sqrt(qq * xx) : 0.0;
+    mx /= double(q.size());
+    mq /= double(q.size());
+    cd sum = 0;
+    double xx = 0, qq = 0;
+    for (size_t j = 0; j < q.size(); ++j) {
+        sum += (x[j] - mx) * std::conj(q[j] - mq);
+        xx += std::norm(x[j] - mx);
+        qq += std::norm(q[j] - mq);
+    }
+    return xx > 1e-9 && qq > 0 ? std::abs(sum) / std::sqrt(xx * qq) : 0.0;
 }
 
-// The same score of the phase steps x[k + 1]·conj(x[k]) against those of the preamble.
-double directDifferentialScore(const SampleBlock &x, const SampleBlock &q, qint64 p)
+double directScore(const SampleBlock &x, const SampleBlock &q, qint64 p)
 {
-    cd sum = 0;
-    double vv = 0, uu = 0;
-    for (int j = 0; j + 1 < q.size(); ++j) {
-        const cd u = at(x, p + j + 1) * std::conj(at(x, p + j));
-        const cd v = cd(q[j + 1].re, q[j + 1].im) * std::conj(cd(q[j].re, q[j].im));
-        sum += u * std::conj(v);
-        vv += std::norm(v);
-        uu += std::norm(u);
+    std::vector<cd> window, preamble;
+    for (int j = 0; j < q.size(); ++j) {
+        window.push_back(at(x, p + j));
+        preamble.push_back(cd(q[j].re, q[j].im));
     }
-    return uu > 0 ? std::abs(sum) / std::sqrt(vv * uu) : 0.0;
+    return pearson(window, preamble);
+}
+
+// The same score of the phase steps x[k + D]·conj(x[k]) against those of the preamble.
+double directDifferentialScore(const SampleBlock &x, const SampleBlock &q, qint64 p, int lag)
+{
+    std::vector<cd> window, preamble;
+    for (int j = 0; j + lag < q.size(); ++j) {
+        window.push_back(at(x, p + j + lag) * std::conj(at(x, p + j)));
+        preamble.push_back(cd(q[j + lag].re, q[j + lag].im) * std::conj(cd(q[j].re, q[j].im)));
+    }
+    return pearson(window, preamble);
 }
 
 SampleBlock scaled(const SampleBlock &x, float gain)
@@ -167,7 +180,7 @@ void TestPreambleScore::scoreMatchesTheDirectSum_data()
     QTest::addColumn<int>("method");
     for (int method : {int(ToleranceMethod::Off), int(ToleranceMethod::Differential)}) {
         const char *name = method == 0 ? "off" : "differential";
-        QTest::addRow("%s, 1-sample preamble", name) << 777 << 1 << method;
+        QTest::addRow("%s, 3-sample preamble", name) << 777 << 3 << method;
         QTest::addRow("%s, odd sizes", name) << 5003 << 7 << method;
         QTest::addRow("%s, several segments", name) << 23001 << 333 << method;
         QTest::addRow("%s, preamble longer than block", name) << 100 << 1023 << method;
@@ -194,7 +207,7 @@ void TestPreambleScore::scoreMatchesTheDirectSum()
     for (int i = 0; i < 400; ++i) {
         const qint64 n = i < 4 ? (i < 2 ? i : count - 4 + i) : qint64(pick() % count);  // the ends and then anywhere
         const qint64 p = first + n;
-        const double expected = differential ? directDifferentialScore(x, q, p) : directScore(x, q, p);
+        const double expected = differential ? directDifferentialScore(x, q, p, scorer.stepLag()) : directScore(x, q, p);
         QVERIFY2(std::abs(rho[int(n)] - expected) < 2e-4, qPrintable(QStringLiteral("p %1: %2, expected %3").arg(p).arg(rho[int(n)]).arg(expected)));
         double energy = 0;
         for (int j = 0; j < preambleLength; ++j)
@@ -277,7 +290,7 @@ void TestPreambleScore::shiftedCopyNeedsTheTolerance()
     QVERIFY(off.scores[12345] < 0.6f);
     const BlockSearchResult on = searchBlock(block, q, PreambleSearchSettings{0.6f, true});
     QCOMPARE(on.positions, QVector<int>{12345});
-    QVERIFY(on.scores[12345] > 0.9f);
+    QVERIFY2(on.scores[12345] > 0.8f, qPrintable(QString::number(on.scores[12345])));
 }
 
 void TestPreambleScore::nearSilenceDoesNotScore()

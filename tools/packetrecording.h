@@ -27,7 +27,10 @@ namespace PacketRecording {
 using Sample = std::complex<double>;
 constexpr double TwoPi = 6.283185307179586476925;
 constexpr int SamplesPerChip = 8;
-constexpr double FskDeviation = 1.0 / 16;  // cycles per sample, either side of the carrier
+// Cycles per sample either side of the carrier: a modulation index of 0.8. At an index of exactly
+// 1 the phase at every chip boundary is a multiple of π whatever the data, so data correlates
+// with the preamble per tone like on-off keying does; real transmitters are rarely that exact.
+constexpr double FskDeviation = 0.05;
 constexpr double NoiseSigma = 100.0;       // per component
 constexpr double PreambleFileAmplitude = 8000.0;
 constexpr double MaxOffset = 0.005;        // cycles per sample
