@@ -14,6 +14,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     Q_INIT_RESOURCE(resources);
     ui.setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/img/icon_t64.png")));
+    session = new Session(this);
     markerMenu = new QMenu(this);
     loadSettings();
     setAcceptDrops(true);
@@ -58,6 +59,7 @@ void MainWindow::connectViews()
     // Both read-outs of one frequency agree only if the spectrum knows the Pow factor too.
     connect(ui.sonogramWidget, &DSono::sigFFT_pow_changed, ui.spectrWidget, &DSpectr::slotPow_set);
     connect(ui.detectorWidget, &DDetector::markersToRemove, this, &MainWindow::removeMarkers);
+    connectSession();
 
     auto *fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
     connect(fullScreen, &QShortcut::activated, this, &MainWindow::slotShortcutF11);

@@ -2,7 +2,7 @@
 
 #include "complexsample.h"
 #include "markerrecord.h"
-#include "preamblesettings.h"
+#include "session.h"
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
@@ -24,17 +24,21 @@ public:
     void openSignalFile(const QString &_fileName, int _sampleRate);
     void readBlock(qint64 _first, qint64 _count);
 
+    // What the user has open lives in the session; the window shows it and forwards to it.
+    Session &currentSession() { return *session; }
+    const Session &currentSession() const { return *session; }
+
     // Read-only views of the window's state, for the program's tests and tools.
-    const QString &currentFilePath() const { return filePath; }
+    const QString &currentFilePath() const { return session->recording().path; }
     qint64 currentSampleRate() const { return sampleRate; }
-    int currentResolution() const { return resolution; }
-    qint64 currentSampleCount() const { return allSmplCount; }
-    qint64 currentFirstSample() const { return firstSample; }
-    const SampleBlock &currentBlock() const { return block; }
-    const QVector<float> &currentFrameData() const { return frameData; }
-    const MarkerList &currentFileMarkers() const { return fileMarkers; }
+    int currentResolution() const { return session->hasRecording() ? session->recording().resolution : 0; }
+    qint64 currentSampleCount() const { return session->recording().sampleCount; }
+    qint64 currentFirstSample() const { return session->firstSample(); }
+    const SampleBlock &currentBlock() const { return session->block(); }
+    const QVector<float> &currentFrameData() const { return session->frameData(); }
+    const MarkerList &currentFileMarkers() const { return session->fileMarkers(); }
     QMenu *currentMarkerMenu() const { return markerMenu; }
-    const QString &currentPreambleFile() const { return preamFilePath; }
+    const QString &currentPreambleFile() const { return session->preambleFile(); }
     const Ui_MainWindow &form() const { return ui; }
 
 protected:
@@ -90,42 +94,32 @@ private:
     qint64 blockSizeField() const;
     void showBlockStart(qint64 _start);
 
+    // the session's announcements (mainwindow_block.cpp, mainwindow_markers.cpp)
+    void connectSession();
+    void showBlock();
+    void showBlockMarkers(const MarkerList &_markers);
+    void showCorrelation();
+
     // markers (mainwindow_markers.cpp)
-    QString markerFilePath() const;
     void refreshMarkers();
     void resetMarkerDisplay();
     void rebuildMarkerMenu();
 
     Ui_MainWindow ui;
 
-    // file state
-    QString filePath;
+    // The open recording, its block, frame data, markers and search.
+    Session *session = nullptr;
+
+    // what the window remembers between files (settings)
     QString recentFilePath;
-    QString preamFilePath;
-    qint64 sampleRate = 0;
-    int resolution = 0;
-    qint64 allSmplCount = 0;
-    qint64 firstSample = 0;
-    SampleBlock block;
-    QVector<float> frameData;
-    double centerFreq = 0.0;
-    bool inverted = false;
+    qint64 sampleRate = 0;  // the rate of the open file; before one, the rate the dialog proposes
 
     // view switches
     bool titleVisible = false;
     bool showGrid = false;
     bool zoomAll = false;
 
-    // markers
-    bool markersVisible = false;
-    MarkerList fileMarkers;
-    QMap<uint, QString> markerLabels;
-    QMap<uint, bool> markerColorVisible;
     QMenu *markerMenu = nullptr;
-
-    // preamble search
-    QVector<float> correlationTrace;
-    PreambleSearchSettings preambleSettings;
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
 };

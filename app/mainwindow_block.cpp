@@ -1,43 +1,58 @@
 #include "mainwindow.h"
 
-#include "blockfile.h"
-#include "frequencyshift.h"
-
 #include <QDebug>
 #include <algorithm>
 
+void MainWindow::connectSession()
+{
+    connect(session, &Session::blockChanged, this, &MainWindow::showBlock);
+    connect(session, &Session::blockMarkersChanged, this, &MainWindow::showBlockMarkers);
+    connect(session, &Session::markerGroupsChanged, this, &MainWindow::rebuildMarkerMenu);
+    connect(session, &Session::correlationChanged, this, &MainWindow::showCorrelation);
+    // The sonogram asks for the frame data under its own settings; the session computes it once
+    // per block and settings, in the storage the sonogram and the spectrum both read.
+    ui.sonogramWidget->setFrameComputer([this](const FrameSettings &settings) { session->computeFrames(settings); });
+}
+
 void MainWindow::readBlock(qint64 _first, qint64 _count)
 {
-    const BlockReadResult read = readBlockFile(filePath, resolution, _first, _count, inverted, block);
+    const BlockReadResult read = session->readBlock(_first, _count);
     switch (read.status) {
     case BlockReadResult::Read:
         break;
     case BlockReadResult::OpenFailed:
-        qDebug().noquote() << QStringLiteral("Error open file ") + filePath;
+        qDebug().noquote() << QStringLiteral("Error open file ") + session->recording().path;
         return;
     case BlockReadResult::AllocationFailed:
         // The views keep showing the previous block, which is still intact.
         qDebug().noquote() << QStringLiteral("Error allocate block of %1 samples: %2").arg(_count).arg(read.reason);
         return;
     }
-    firstSample = _first;
-
-    // The rate is never 0 once a file is open, but a division by it must not depend on that.
-    if (centerFreq != 0.0 && sampleRate > 0)
-        shiftFrequency(block.data(), block.size(), float(centerFreq) / float(sampleRate), 0);
-
-    // The sonogram first: its setBlock computes the frame data the spectrum reads.
-    const int rate = int(sampleRate);
-    ui.sonogramWidget->setBlock(&block, &frameData, rate);
-    ui.spectrWidget->setBlock(&block, &frameData, rate);
-    ui.spectrWidget->scrollXSetZoomParams(qulonglong(read.fileSamples), qulonglong(block.size()),
-                                          qulonglong(std::max<qint64>(_first, 0)));
-    ui.detectorWidget->setBlock(&block, rate);
-    ui.phasePlanWidget->setBlock(&block);
-    ui.sonogramWidget->setMarkers({});
-    ui.detectorWidget->setMarkers({});
-    refreshMarkers();
-
     if (!ui.actionLockBrightness->isEnabled())
         ui.actionLockBrightness->setEnabled(true);
+}
+
+void MainWindow::showBlock()
+{
+    // The sonogram first: its setBlock announces the frame data the spectrum reads.
+    const SampleBlock *block = &session->block();
+    QVector<float> *frameData = session->frameDataBuffer();
+    const int rate = int(session->recording().sampleRate);
+    ui.sonogramWidget->setBlock(block, frameData, rate);
+    ui.spectrWidget->setBlock(block, frameData, rate);
+    ui.spectrWidget->scrollXSetZoomParams(qulonglong(session->fileSamplesAtRead()), qulonglong(block->size()),
+                                          qulonglong(std::max<qint64>(session->firstSample(), 0)));
+    ui.detectorWidget->setBlock(block, rate);
+    ui.phasePlanWidget->setBlock(block);
+}
+
+void MainWindow::showBlockMarkers(const MarkerList &_markers)
+{
+    ui.sonogramWidget->setMarkers(_markers);
+    ui.detectorWidget->setMarkers(_markers);
+}
+
+void MainWindow::showCorrelation()
+{
+    ui.detectorWidget->showCorrelation(&session->correlationTrace());
 }

@@ -9,13 +9,14 @@
 
 void MainWindow::on_actionSave_triggered()
 {
-    const QString proposed = proposedBlockFileName(filePath, centerFreq, sampleRate, firstSample, inverted);
+    const QString proposed = proposedBlockFileName(session->recording().path, session->centerFrequency(), sampleRate,
+                                                   session->firstSample(), session->inverted());
     const QString chosen = UserPrompts::saveFileName(this, tr("Save Block"), proposed,
                                                      tr("Raw Data (*);;signal (*.sgn *.SGN);;pcm (*.pcm)"));
     if (chosen.isEmpty())
         return;
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    const BlockSaveResult result = saveBlockAs16Bit(path, block.constData(), block.size());
+    const BlockSaveResult result = saveBlockAs16Bit(path, session->block().constData(), session->block().size());
     switch (result.status) {
     case BlockSaveResult::Saved:
         break;

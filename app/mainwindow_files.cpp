@@ -2,8 +2,6 @@
 
 #include "drawformatasdialog.h"
 #include "fileinfo.h"
-#include "folderstep.h"
-#include "rawsamples.h"
 #include "userprompts.h"
 
 #include <QDebug>
@@ -21,34 +19,35 @@ QString signalFileFilter()
     return MainWindow::tr("Raw Data (*);;signal (*.sgn *.SGN);;pcm (*.pcm)");
 }
 
-qint64 fileSampleCount(const QString &path, int resolution)
-{
-    return wholeSampleCount(QFileInfo(path).size(), resolution);
-}
-
 } // namespace
 
 void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
 {
+    Recording recording;
+    recording.path = _fileName;
     if (_sampleRate != 0) {
-        resolution = 16;
-        sampleRate = _sampleRate;
+        recording.resolution = ResolutionS16;
+        recording.sampleRate = _sampleRate;
+        recording.formatSource = RecordingSource::option();
+        recording.rateSource = RecordingSource::option();
     } else {
         rawFormatDialog->setSampleRate(int(sampleRate));
         if (UserPrompts::exec(rawFormatDialog) != QDialog::Accepted)
             return;
-        sampleRate = rawFormatDialog->sampleRate();
-        resolution = rawFormatDialog->resolution();
+        recording.resolution = rawFormatDialog->resolution();
+        recording.sampleRate = rawFormatDialog->sampleRate();
+        recording.formatSource = RecordingSource::dialog();
+        recording.rateSource = RecordingSource::dialog();
     }
+    sampleRate = recording.sampleRate;
 
     recentFilePath = QFileInfo(_fileName).absolutePath();
-    filePath = _fileName;
-    allSmplCount = fileSampleCount(filePath, resolution);
+    session->openRecording(recording);
     showFileInfo();
     ui.label_fsv->setText(sampleRateText(sampleRate));
 
     const qint64 start = blockStartField();
-    const qint64 size = std::min(blockSizeField(), allSmplCount);
+    const qint64 size = std::min(blockSizeField(), session->recording().sampleCount);
     ui.sizeBlockLineEdit->setText(QString::number(size));
 
     on_actionPos_triggered(ui.actionPos->isChecked());
@@ -103,14 +102,8 @@ void MainWindow::on_actionPrevFile_triggered() { stepFile(false); }
 
 void MainWindow::stepFile(bool _next)
 {
-    if (filePath.isEmpty())
+    if (!session->stepRecording(_next ? FolderStep::Next : FolderStep::Previous))
         return;
-    const QString neighbour = neighbourFile(filePath, _next ? FolderStep::Next : FolderStep::Previous);
-    if (neighbour.isEmpty())
-        return;
-    // The format chosen for the first file of the folder holds for its neighbours.
-    filePath = neighbour;
-    allSmplCount = fileSampleCount(filePath, resolution);
     showFileInfo();
     on_actionPos_triggered(ui.actionPos->isChecked());
     readBlock(blockStartField(), blockSizeField());
@@ -118,8 +111,8 @@ void MainWindow::stepFile(bool _next)
 
 void MainWindow::showFileInfo()
 {
-    setWindowTitle(tr("%1 - Tarvix").arg(QFileInfo(filePath).fileName()));
-    ui.label_tsv->setText(recordingDurationText(allSmplCount, sampleRate));
+    setWindowTitle(tr("%1 - Tarvix").arg(QFileInfo(session->recording().path).fileName()));
+    ui.label_tsv->setText(recordingDurationText(session->recording().sampleCount, sampleRate));
 }
 
 // Both fields hold digits only; the start is read in 64 bits so that every sample of a recording

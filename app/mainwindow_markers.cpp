@@ -1,61 +1,36 @@
 #include "mainwindow.h"
 
-#include "markerdeletion.h"
-#include "markerfile.h"
-
-#include <QDebug>
-#include <QFile>
 #include <QMenu>
 #include <QPixmap>
 
-QString MainWindow::markerFilePath() const
-{
-    return markerFilePathFor(filePath);
-}
-
 void MainWindow::resetMarkerDisplay()
 {
-    markersVisible = false;
-    fileMarkers.clear();
-    markerLabels.clear();
-    markerColorVisible.clear();
+    session->resetFileMarkers();
     ui.actionPos->setMenu(nullptr);
 }
 
 void MainWindow::on_actionPos_triggered(bool _isPosFromFileVisible)
 {
-    markersVisible = _isPosFromFileVisible;
-    if (!markersVisible) {
+    switch (session->setFileMarkersVisible(_isPosFromFileVisible)) {
+    case Session::MarkerLoad::Hidden:
         // The groups and their menu entries stay until the next read; only the display goes.
         ui.actionPos->setMenu(nullptr);
-        ui.sonogramWidget->setMarkers(MarkerList());
-        ui.detectorWidget->setMarkers(MarkerList());
-        return;
+        break;
+    case Session::MarkerLoad::NoFile:
+    case Session::MarkerLoad::Unreadable:
+        break;
+    case Session::MarkerLoad::Read:
+        // The menu was rebuilt on markerGroupsChanged, before the markers were shown.
+        break;
     }
-
-    fileMarkers.clear();
-    const QString path = markerFilePath();
-    if (!QFile::exists(path)) {
-        ui.sonogramWidget->setMarkers(MarkerList());
-        ui.detectorWidget->setMarkers(MarkerList());
-        return;
-    }
-    MarkerFileContent content;
-    if (!readMarkerFile(path, content))
-        return;
-    fileMarkers = content.markers;
-    markerLabels = content.labels;
-    markerColorVisible = content.colorVisible;
-    rebuildMarkerMenu();
-    ui.actionPos->setMenu(markerMenu);
-    refreshMarkers();
 }
 
 void MainWindow::rebuildMarkerMenu()
 {
     markerMenu->clear();
     // QMap iterates in ascending key order, which is the colour order the menu promises.
-    for (auto it = markerLabels.cbegin(); it != markerLabels.cend(); ++it) {
+    const QMap<uint, QString> &labels = session->markerLabels();
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         auto *action = new QAction(it.value(), markerMenu);
         action->setData(QVariant(it.key()));
         QPixmap swatch(16, 16);
@@ -66,68 +41,23 @@ void MainWindow::rebuildMarkerMenu()
         connect(action, &QAction::triggered, this, &MainWindow::slotMarkerMenu_triggered);
         markerMenu->addAction(action);
     }
+    ui.actionPos->setMenu(markerMenu);
 }
 
 void MainWindow::refreshMarkers()
 {
-    if (!markersVisible)
-        return;
-    const qint64 blockEnd = firstSample + block.size();
-    MarkerList inBlock;
-    for (const MarkerRecord &record : qAsConst(fileMarkers)) {
-        const qint64 position = record.position;
-        if (position < firstSample || position >= blockEnd || !markerColorVisible.value(record.color, false))
-            continue;
-        MarkerRecord relative = record;
-        relative.position = static_cast<qint32>(position - firstSample);
-        inBlock.append(relative);
-    }
-    ui.sonogramWidget->setMarkers(inBlock);
-    ui.detectorWidget->setMarkers(inBlock);
+    session->refreshMarkers();
 }
 
 void MainWindow::slotMarkerMenu_triggered()
 {
-    if (const auto *action = qobject_cast<QAction *>(sender())) {
-        const uint color = action->data().toUInt();
-        auto group = markerColorVisible.find(color);
-        if (group != markerColorVisible.end())
-            group.value() = action->isChecked();
-    }
-    refreshMarkers();
+    if (const auto *action = qobject_cast<QAction *>(sender()))
+        session->setMarkerGroupVisible(action->data().toUInt(), action->isChecked());
+    else
+        refreshMarkers();
 }
 
 void MainWindow::removeMarkers(QVector<quint64> &positionsToRemove)
 {
-    QSet<qint64> absolute;
-    for (quint64 &position : positionsToRemove) {
-        position += static_cast<quint64>(firstSample);
-        absolute.insert(static_cast<qint64>(position));
-    }
-    for (int k = fileMarkers.size() - 1; k >= 0; --k) {
-        if (absolute.contains(fileMarkers.at(k).position))
-            fileMarkers.remove(k);
-    }
-
-    // Markers that never came from the file (a preamble search) leave no file behind.
-    const QString path = markerFilePath();
-    QFile file(path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << QStringLiteral("Error open file %1").arg(path);
-        return;
-    }
-    const QByteArray content = file.readAll();
-    file.close();
-    if (content.isEmpty())
-        return;
-
-    const QByteArray remaining = deleteMarkerLines(content, absolute);
-    if (remaining.size() != content.size()) {
-        QString reason;
-        if (!replaceFileContent(path, remaining, &reason))
-            qDebug().noquote() << QStringLiteral("Error write file %1: %2").arg(path, reason);
-    }
-    refreshMarkers();
+    session->removeMarkers(positionsToRemove);
 }

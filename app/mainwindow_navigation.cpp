@@ -20,14 +20,14 @@ void MainWindow::on_prevBlockToolButton_clicked()
 void MainWindow::on_nextBlockToolButton_clicked()
 {
     const qint64 n = blockSizeField();
-    const qint64 s = nextBlockStart(blockStartField(), n, allSmplCount);
+    const qint64 s = nextBlockStart(blockStartField(), n, session->recording().sampleCount);
     showBlockStart(s);
     readBlock(s, n);
 }
 
 void MainWindow::on_numBlockLineEdit_returnPressed()
 {
-    const BlockRange r = blockForEnteredStart(blockStartField(), blockSizeField(), allSmplCount);
+    const BlockRange r = blockForEnteredStart(blockStartField(), blockSizeField(), session->recording().sampleCount);
     if (r.size != blockSizeField())
         ui.sizeBlockLineEdit->setText(QString::number(r.size));
     showBlockStart(r.start);
@@ -38,7 +38,7 @@ void MainWindow::on_numBlockLineEdit_returnPressed()
 
 void MainWindow::on_sizeBlockLineEdit_returnPressed()
 {
-    const BlockRange r = blockForEnteredSize(blockStartField(), blockSizeField(), allSmplCount);
+    const BlockRange r = blockForEnteredSize(blockStartField(), blockSizeField(), session->recording().sampleCount);
     showBlockStart(r.start);
     ui.sizeBlockLineEdit->setText(QString::number(r.size));
     readBlock(r.start, r.size);
@@ -47,20 +47,20 @@ void MainWindow::on_sizeBlockLineEdit_returnPressed()
 
 void MainWindow::on_checkBoxInv_clicked(bool checked)
 {
-    inverted = checked;
-    if (!filePath.isEmpty())
+    session->setInverted(checked);
+    if (session->hasRecording())
         readBlock(blockStartField(), blockSizeField());
 }
 
 void MainWindow::on_spinBoxCFreq_valueChanged(double _d)
 {
-    centerFreq = _d;
-    if (!filePath.isEmpty())
+    session->setCenterFrequency(_d);
+    if (session->hasRecording())
         readBlock(blockStartField(), blockSizeField());
 }
 
 void MainWindow::on_sonogramWidget_sigPosXChanged(int _freq)
 {
     // The spin box rounds and clamps; its change signal re-tunes and re-reads the block.
-    ui.spinBoxCFreq->setValue(double(_freq) + centerFreq);
+    ui.spinBoxCFreq->setValue(double(_freq) + session->centerFrequency());
 }

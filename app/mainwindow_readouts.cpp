@@ -4,7 +4,7 @@
 
 void MainWindow::on_sonogramWidget_sigAltPosChanged(int _y, int _x)
 {
-    ui.label_tv->setText(formatMilliseconds(firstSample + _y, sampleRate));
+    ui.label_tv->setText(formatMilliseconds(session->firstSample() + _y, sampleRate));
     ui.label_fv->setText(QString::number(_x));
 }
 

@@ -33,7 +33,7 @@ void MainWindow::loadSettings()
     ui.actionHideTitle->setChecked(titleVisible);
 
     recentFilePath = settings->value(QStringLiteral("Path/RecentFilePath"), QCoreApplication::applicationDirPath()).toString();
-    preamFilePath = settings->value(QStringLiteral("Path/PreamFilePath"), QString()).toString();
+    session->setPreambleFile(settings->value(QStringLiteral("Path/PreamFilePath"), QString()).toString());
     sampleRate = settings->value(QStringLiteral("Sett/DefSampleRate"), QStringLiteral("11025")).toUInt();
 
     showGrid = settings->value(QStringLiteral("Sett/ShowGrid"), false).toBool();
@@ -54,7 +54,7 @@ void MainWindow::saveSettings()
     settings->setValue(QStringLiteral("Window/State"), saveState(0));
     settings->setValue(QStringLiteral("Window/Title"), titleVisible);
     settings->setValue(QStringLiteral("Path/RecentFilePath"), recentFilePath);
-    settings->setValue(QStringLiteral("Path/PreamFilePath"), preamFilePath);
+    settings->setValue(QStringLiteral("Path/PreamFilePath"), session->preambleFile());
     settings->setValue(QStringLiteral("Sett/DefSampleRate"), static_cast<qint64>(sampleRate));
     settings->setValue(QStringLiteral("Sett/ShowGrid"), showGrid);
     settings->setValue(QStringLiteral("Sett/ZoomAll"), zoomAll);

@@ -1,3 +1,4 @@
+// Links: tarvix_dsp
 #include "fftplan.h"
 #include "frameengine.h"
 #include "test_dsp_reference.h"

@@ -1,3 +1,4 @@
+// Links: tarvix_compute
 #include "spectrumcompute.h"
 
 #include <QtTest>

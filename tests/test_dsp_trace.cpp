@@ -1,3 +1,4 @@
+// Links: tarvix_compute
 #include "densityimage.h"
 #include "planedensity.h"
 #include "test_dsp_reference.h"

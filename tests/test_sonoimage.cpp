@@ -1,3 +1,4 @@
+// Links: tarvix_compute
 // The sonogram's palette, levels and pictures, and the spectrum's filled curve and block bar,
 // checked against hand values and against straightforward pixel-by-pixel references.
 #include "sonoimage.h"

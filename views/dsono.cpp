@@ -87,7 +87,10 @@ void DSono::computeFrameData()
 {
     if (!hasBlock() || frameData == nullptr)
         return;
-    ::computeFrameData(*block, *frameData, FrameSettings{windowSize, windowKind, powFactor, logMode});
+    if (frameComputer)
+        frameComputer(frameSettings());
+    else
+        ::computeFrameData(*block, *frameData, frameSettings());
     emit sigSpectrChanged();
     // Locked levels need a measured range; the first block provides it whatever the lock says.
     deriveLevels(float(brightLevel + 100), float(brightLevel + 355), !lockBrightness || !levelRangeKnown);

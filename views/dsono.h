@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "frameengine.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
 #include "sonopointer.h"
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QWidget>
+
+#include <functional>
 
 class QActionGroup;
 
@@ -29,6 +32,13 @@ public:
     void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate);
     void setMarkers(MarkerList _markers);
     void setShowGrid(bool _showGrid);
+
+    // By default the sonogram computes the frame data into the vector setBlock gave it. A front end
+    // that owns the frame data (the Session) computes it there instead, under the settings the
+    // sonogram asks for, so that a block is transformed once however many ask.
+    using FrameComputer = std::function<void(const FrameSettings &_settings)>;
+    void setFrameComputer(FrameComputer _computer) { frameComputer = std::move(_computer); }
+    FrameSettings frameSettings() const { return FrameSettings{windowSize, windowKind, powFactor, logMode}; }
 
     QColor chartColor() const { return chartColor_; }
     QColor backgroundColor() const { return backgroundColor_; }
@@ -96,6 +106,7 @@ private:
     const SampleBlock *block = nullptr;
     QVector<float> *frameData = nullptr;
     int sampleRate = 0;
+    FrameComputer frameComputer;
 
     // Spectral settings.
     int windowSize = 512;

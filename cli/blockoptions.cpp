@@ -1,0 +1,58 @@
+#include "blockoptions.h"
+
+#include "clioptions.h"
+#include "session.h"
+
+void addBlockOptions(QCommandLineParser &parser)
+{
+    parser.addOption(QCommandLineOption(QStringLiteral("start"), QStringLiteral("First sample of the block (default 0)."),
+                                        QStringLiteral("S")));
+    parser.addOption(QCommandLineOption(QStringLiteral("size"),
+                                        QStringLiteral("Samples in the block (default 200000, at most what the file has)."),
+                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("fc"), QStringLiteral("Frequency in Hz shifted to 0 Hz."),
+                                        QStringLiteral("HZ")));
+    parser.addOption(QCommandLineOption(QStringLiteral("inv"), QStringLiteral("Mirror the spectrum (Inv).")));
+}
+
+bool readBlockOptions(const QCommandLineParser &parser, BlockOptions &options, CliFailure &failure)
+{
+    options.inverted = parser.isSet(QStringLiteral("inv"));
+    return readInteger(parser, QStringLiteral("start"), 0, std::numeric_limits<qint64>::max(), 0, options.start, failure)
+           && readInteger(parser, QStringLiteral("size"), 1, maxBlockSamples(), 0, options.size, failure)
+           && readNumber(parser, QStringLiteral("fc"), 0.0, options.centerFrequency, failure);
+}
+
+bool readRequestedBlock(Session &session, const Recording &recording, const BlockOptions &options,
+                        CliFailure &failure)
+{
+    session.openRecording(recording);
+    const qint64 samples = session.recording().sampleCount;
+    if (options.start >= samples) {
+        failure = CliFailure::of(ExitStatus::Usage, recording.path,
+                                 QStringLiteral("the block starts at sample %1, past the last sample of %2")
+                                     .arg(options.start).arg(samples));
+        return false;
+    }
+    const qint64 size = options.size > 0 ? options.size : std::min(defaultBlockSize, samples - options.start);
+    if (size > samples - options.start) {
+        failure = CliFailure::of(ExitStatus::Usage, recording.path,
+                                 QStringLiteral("a block of %1 samples from sample %2 reaches past the end (%3 samples)")
+                                     .arg(size).arg(options.start).arg(samples));
+        return false;
+    }
+    session.setInverted(options.inverted);
+    session.setCenterFrequency(options.centerFrequency);
+    const BlockReadResult read = session.readBlock(options.start, size);
+    switch (read.status) {
+    case BlockReadResult::Read:
+        return true;
+    case BlockReadResult::OpenFailed:
+        failure = CliFailure::of(ExitStatus::InputFile, recording.path, QStringLiteral("cannot be opened for reading"));
+        return false;
+    case BlockReadResult::AllocationFailed:
+        failure = CliFailure::of(ExitStatus::Memory, recording.path, read.reason);
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "clifailure.h"
+#include "recording.h"
+
+#include <QCommandLineParser>
+
+class Session;
+
+// Which block of a recording, and how it is read: the window's block fields, Fc and Inv.
+struct BlockOptions
+{
+    qint64 start = 0;
+    qint64 size = 0;         // 0: the window's block size, cut to what the file has from start
+    double centerFrequency = 0.0;
+    bool inverted = false;
+};
+
+// The window's block size before it is cut to the file.
+constexpr qint64 defaultBlockSize = 200000;
+
+void addBlockOptions(QCommandLineParser &parser);
+bool readBlockOptions(const QCommandLineParser &parser, BlockOptions &options, CliFailure &failure);
+
+// Opens the recording in the session and reads the block as the window reads it. A block that
+// does not lie inside the file, and a read that fails, are failures naming the file.
+bool readRequestedBlock(Session &session, const Recording &recording, const BlockOptions &options,
+                        CliFailure &failure);

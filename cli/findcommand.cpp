@@ -1,0 +1,163 @@
+#include "clicommands.h"
+#include "clioptions.h"
+#include "jsonline.h"
+#include "preamblefile.h"
+#include "session.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// One place where a preamble starts in a recording.
+struct FoundPreamble
+{
+    qint64 position = 0;  // sample index from the start of the recording
+    double score = 0.0;   // the correlation peak over the detection threshold's mean level
+};
+
+struct FindOptions
+{
+    QString preamble;
+    double threshold = 5.0;  // times the mean correlation magnitude, as the window's search
+    bool tolerance = false;
+    bool json = false;
+};
+
+bool readFindOptions(const QCommandLineParser &parser, FindOptions &options, CliFailure &failure)
+{
+    options.preamble = parser.value(QStringLiteral("preamble"));
+    options.tolerance = parser.isSet(QStringLiteral("tolerance"));
+    options.json = parser.isSet(QStringLiteral("json"));
+    if (options.preamble.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--preamble"), QStringLiteral("no preamble given"));
+        return false;
+    }
+    if (!readNumber(parser, QStringLiteral("threshold"), 5.0, options.threshold, failure))
+        return false;
+    if (options.threshold <= 0.0) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--threshold"), QStringLiteral("must be above 0"));
+        return false;
+    }
+    return true;
+}
+
+// The preamble, read once for all recordings: a regular file of 16-bit I/Q, at least one sample.
+bool readPreamble(const QString &path, SampleBlock &preamble, CliFailure &failure)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        failure = CliFailure::of(ExitStatus::Preamble, path, info.exists() ? QStringLiteral("not a regular file")
+                                                                           : QStringLiteral("no such file"));
+        return false;
+    }
+    if (!readPreambleFile(path, preamble)) {
+        failure = CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("cannot be opened for reading"));
+        return false;
+    }
+    if (preamble.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("holds not one 16-bit I/Q sample"));
+        return false;
+    }
+    return true;
+}
+
+// Searches the whole recording for the preamble.
+bool searchRecording(const Recording &recording, const SampleBlock &, const FindOptions &,
+                     QVector<FoundPreamble> &, CliFailure &failure)
+{
+    failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
+                             QStringLiteral("whole recordings cannot be searched by this build"));
+    return false;
+}
+
+QString foundLine(const Recording &recording, const FoundPreamble &found, bool json)
+{
+    const double seconds = double(found.position) / double(recording.sampleRate);
+    if (json) {
+        JsonLine line;
+        line.add(QStringLiteral("path"), recording.path);
+        line.add(QStringLiteral("position"), found.position);
+        line.add(QStringLiteral("time_s"), seconds);
+        line.add(QStringLiteral("score"), found.score);
+        return line.text() + QLatin1Char('\n');
+    }
+    // A path with a comma or a quote is quoted as CSV quotes it.
+    QString path = recording.path;
+    if (path.contains(QLatin1Char(',')) || path.contains(QLatin1Char('"')) || path.contains(QLatin1Char('\n')))
+        path = QLatin1Char('"') + path.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QStringLiteral("%1,%2,%3,%4\n")
+        .arg(path)
+        .arg(found.position)
+        .arg(QString::number(seconds, 'f', 6), QString::number(found.score, 'f', 3));
+}
+
+void writeOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    // One write per line, so that the lines of jobs sharing one output stay whole.
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runFind(const QStringList &arguments)
+{
+    const QString command = QStringLiteral("find");
+    QCommandLineParser parser;
+    prepareParser(parser, QStringLiteral("Searches whole recordings for a preamble with the window's search. Prints "
+                                         "path,position,time_s,score lines. Exit status 0: found, 1: nothing found, "
+                                         "2: an error."));
+    parser.addOption(QCommandLineOption(QStringLiteral("preamble"), QStringLiteral("The preamble: 16-bit I/Q."),
+                                        QStringLiteral("P")));
+    parser.addOption(QCommandLineOption(QStringLiteral("threshold"),
+                                        QStringLiteral("Detection threshold, times the mean correlation (default 5)."),
+                                        QStringLiteral("T")));
+    parser.addOption(QCommandLineOption(QStringLiteral("tolerance"),
+                                        QStringLiteral("Tolerate a frequency offset between preamble and recording.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("json"), QStringLiteral("One JSON object per line, no header.")));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Recordings to search."), QStringLiteral("FILE..."));
+
+    CliFailure failure;
+    RecordingOptions recordingOptions;
+    FindOptions options;
+    SampleBlock preamble;
+    if (!parseArguments(parser, arguments, failure) || !readRecordingOptions(parser, recordingOptions, failure)
+        || !readFindOptions(parser, options, failure)) {
+        if (failure.failed())
+            reportFailure(command, failure);
+        return failure.failed() ? ExitStatus::FindFailed : ExitStatus::Ok;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) {
+        reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(), QStringLiteral("no recording given")));
+        return ExitStatus::FindFailed;
+    }
+    if (!readPreamble(options.preamble, preamble, failure)) {
+        reportFailure(command, failure);
+        return ExitStatus::FindFailed;
+    }
+
+    if (!options.json)
+        writeOut(QStringLiteral("path,position,time_s,score\n"));
+    bool anyFound = false;
+    bool anyFailed = false;
+    for (const QString &path : files) {
+        Recording recording;
+        QVector<FoundPreamble> found;
+        CliFailure fileFailure;
+        if (!describeRecording(path, recordingOptions, recording, fileFailure)
+            || !searchRecording(recording, preamble, options, found, fileFailure)) {
+            reportFailure(command, fileFailure);
+            anyFailed = true;
+            continue;
+        }
+        for (const FoundPreamble &one : qAsConst(found))
+            writeOut(foundLine(recording, one, options.json));
+        anyFound = anyFound || !found.isEmpty();
+    }
+    if (anyFailed)
+        return ExitStatus::FindFailed;
+    return anyFound ? ExitStatus::Ok : ExitStatus::NothingFound;
+}

@@ -1,0 +1,66 @@
+#include "clicommands.h"
+#include "clifailure.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+const char usage[] =
+    "Usage: tarvix-cli COMMAND [options] FILE...\n"
+    "Tarvix without a window: the same reading, frames, pictures and search.\n"
+    "\n"
+    "Commands:\n"
+    "  info    describe recordings (format, rate, centre, samples, duration, sources)\n"
+    "  render  the views of one block as a PNG picture\n"
+    "  find    search whole recordings for a preamble\n"
+    "  export  one block as Save Block writes it\n"
+    "\n"
+    "Every command takes -r RATE and --format cu8|cs8|cs16|cf32 for what a file does not say,\n"
+    "and --help for its own options.\n";
+
+void printUsage(FILE *stream)
+{
+    std::fputs(usage, stream);
+    std::fflush(stream);
+}
+
+// Debug messages and warnings of the libraries would add lines to the one line an error gets.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
+        return;
+    const QByteArray bytes = message.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietHandler);
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Pictures are painted into images with no platform at all: a server needs no display.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvix-cli"));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    if (command == QLatin1String("info"))
+        return runInfo(arguments);
+    if (command == QLatin1String("render"))
+        return runRender(arguments);
+    if (command == QLatin1String("find"))
+        return runFind(arguments);
+    if (command == QLatin1String("export"))
+        return runExport(arguments);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        printUsage(stdout);
+        return ExitStatus::Ok;
+    }
+    if (command.isEmpty()) {
+        printUsage(stderr);
+        return ExitStatus::Usage;
+    }
+    reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(), QStringLiteral("no such command; see tarvix-cli --help")));
+    return ExitStatus::Usage;
+}

@@ -1,0 +1,142 @@
+#include "blockoptions.h"
+#include "blockpictures.h"
+#include "clicommands.h"
+#include "clioptions.h"
+#include "session.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+
+namespace {
+
+const QStringList windowWords = {QStringLiteral("none"), QStringLiteral("hamming"), QStringLiteral("hann"),
+                                 QStringLiteral("bartlett"), QStringLiteral("blackman")};  // WindowKind order
+const QStringList viewWords = {QStringLiteral("all"), QStringLiteral("sonogram"), QStringLiteral("spectrum"),
+                               QStringLiteral("detector"), QStringLiteral("plane"), QStringLiteral("overview")};
+
+bool readFrameSettings(const QCommandLineParser &parser, FrameSettings &settings, CliFailure &failure)
+{
+    qint64 windowSize = 512;
+    if (!readInteger(parser, QStringLiteral("fft"), 128, 2048, 512, windowSize, failure))
+        return false;
+    if (windowSize & (windowSize - 1)) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--fft"),
+                                 QStringLiteral("%1 is not one of 128, 256, 512, 1024, 2048").arg(windowSize));
+        return false;
+    }
+    settings.windowSize = int(windowSize);
+    const QString window = parser.value(QStringLiteral("window")).toLower();
+    const int kind = parser.isSet(QStringLiteral("window")) ? windowWords.indexOf(window) : 0;
+    if (kind < 0) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--window"),
+                                 QStringLiteral("\"%1\" is not one of %2").arg(window, windowWords.join(QStringLiteral(", "))));
+        return false;
+    }
+    settings.windowKind = WindowKind(kind);
+    settings.logMode = parser.isSet(QStringLiteral("log"));
+    return true;
+}
+
+bool readView(const QCommandLineParser &parser, PictureView &view, CliFailure &failure)
+{
+    const QString word = parser.isSet(QStringLiteral("view")) ? parser.value(QStringLiteral("view")) : viewWords.first();
+    const int index = viewWords.indexOf(word);
+    if (index < 0) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--view"),
+                                 QStringLiteral("\"%1\" is not one of %2").arg(word, viewWords.join(QStringLiteral(", "))));
+        return false;
+    }
+    if (word == QStringLiteral("overview")) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--view"),
+                                 QStringLiteral("the overview cannot be rendered by this build"));
+        return false;
+    }
+    const PictureView views[] = {PictureView::All, PictureView::Sonogram, PictureView::Spectrum, PictureView::Detector,
+                                 PictureView::Plane};
+    view = views[index];
+    return true;
+}
+
+bool writePicture(const QImage &picture, const QString &path, CliFailure &failure)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        failure = CliFailure::of(ExitStatus::OutputFile, path, QStringLiteral("the picture could not be encoded"));
+        return false;
+    }
+    // The picture appears whole or not at all; an existing file stays until then. Unbuffered, so
+    // that the write reports its own failure instead of a flush inside commit() hiding it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(png) != png.size() || !file.commit()) {
+        failure = CliFailure::of(ExitStatus::OutputFile, path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runRender(const QStringList &arguments)
+{
+    const QString command = QStringLiteral("render");
+    QCommandLineParser parser;
+    prepareParser(parser, QStringLiteral("Renders the views of one block of a recording as a PNG picture, as the "
+                                         "window shows them."));
+    addBlockOptions(parser);
+    parser.addOption(QCommandLineOption(QStringLiteral("fft"), QStringLiteral("DFT size: 128, 256, 512 (default), 1024, 2048."),
+                                        QStringLiteral("W")));
+    parser.addOption(QCommandLineOption(QStringLiteral("window"),
+                                        QStringLiteral("Window: none (default), hamming, hann, bartlett, blackman."),
+                                        QStringLiteral("KIND")));
+    parser.addOption(QCommandLineOption(QStringLiteral("log"), QStringLiteral("Levels in dB.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("view"),
+                                        QStringLiteral("all (default), sonogram, spectrum, detector, plane or overview."),
+                                        QStringLiteral("V")));
+    parser.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("Picture width in pixels (default 1024)."),
+                                        QStringLiteral("W")));
+    parser.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("Picture height in pixels (default 768)."),
+                                        QStringLiteral("H")));
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG to write."),
+                                        QStringLiteral("OUT.png")));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The recording."));
+
+    CliFailure failure;
+    RecordingOptions recordingOptions;
+    BlockOptions blockOptions;
+    FrameSettings settings;
+    PictureView view = PictureView::All;
+    qint64 width = 0;
+    qint64 height = 0;
+    const bool parsed = parseArguments(parser, arguments, failure) && readRecordingOptions(parser, recordingOptions, failure)
+                        && readBlockOptions(parser, blockOptions, failure) && readFrameSettings(parser, settings, failure)
+                        && readView(parser, view, failure)
+                        && readInteger(parser, QStringLiteral("width"), 16, 16384, 1024, width, failure)
+                        && readInteger(parser, QStringLiteral("height"), 16, 16384, 768, height, failure);
+    if (!parsed) {
+        if (failure.failed())
+            reportFailure(command, failure);
+        return failure.status;
+    }
+    const QStringList files = parser.positionalArguments();
+    const QString output = parser.value(QStringLiteral("output"));
+    if (files.size() != 1 || output.isEmpty()) {
+        reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(),
+                                              files.size() != 1 ? QStringLiteral("give exactly one recording")
+                                                                : QStringLiteral("no output given; use -o OUT.png")));
+        return ExitStatus::Usage;
+    }
+
+    Recording recording;
+    Session session;
+    // The settings first, so that the read computes the frame data once, under them.
+    session.computeFrames(settings);
+    if (!describeRecording(files.first(), recordingOptions, recording, failure)
+        || !readRequestedBlock(session, recording, blockOptions, failure)
+        || !writePicture(blockPicture(session, view, QSize(int(width), int(height))), output, failure)) {
+        reportFailure(command, failure);
+        return failure.status;
+    }
+    return ExitStatus::Ok;
+}

@@ -1,0 +1,81 @@
+#include "session.h"
+
+#include "frequencyshift.h"
+#include "rawsamples.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool sameFrameSettings(const FrameSettings &a, const FrameSettings &b)
+{
+    return a.windowSize == b.windowSize && a.windowKind == b.windowKind && a.powFactor == b.powFactor
+           && a.logMode == b.logMode;
+}
+
+} // namespace
+
+Session::Session(QObject *parent) : QObject(parent) {}
+
+Session::~Session() = default;
+
+void Session::openRecording(const Recording &_recording)
+{
+    recording_ = _recording;
+    refreshSampleCount();
+    emit recordingChanged();
+}
+
+bool Session::stepRecording(FolderStep _step)
+{
+    if (!hasRecording())
+        return false;
+    const QString neighbour = neighbourFile(recording_.path, _step);
+    if (neighbour.isEmpty())
+        return false;
+    // The format chosen for the first file of the folder holds for its neighbours.
+    recording_.path = neighbour;
+    refreshSampleCount();
+    emit recordingChanged();
+    return true;
+}
+
+void Session::refreshSampleCount()
+{
+    const qint64 size = QFileInfo(recording_.path).size();
+    const qint64 afterOffset = std::max<qint64>(size - recording_.dataOffset, 0);
+    const qint64 dataBytes = recording_.dataBytes >= 0 ? std::min(recording_.dataBytes, afterOffset) : afterOffset;
+    recording_.sampleCount = wholeSampleCount(dataBytes, recording_.resolution);
+}
+
+BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
+{
+    const BlockReadResult read = readBlockFile(recording_.path, recording_.resolution, _first, _count, inverted_, block_);
+    if (read.status != BlockReadResult::Read)
+        return read;
+    firstSample_ = _first;
+    fileSamplesAtRead_ = read.fileSamples;
+    framesCurrent_ = false;
+
+    // The rate is never 0 once a file is open, but a division by it must not depend on that.
+    if (centerFreq_ != 0.0 && recording_.sampleRate > 0)
+        shiftFrequency(block_.data(), block_.size(), float(centerFreq_) / float(recording_.sampleRate), 0);
+
+    computeFrames(frameSettings_);
+    emit blockChanged();
+    // The markers of the previous block go; the file's markers of this one come back.
+    emit blockMarkersChanged(MarkerList());
+    refreshMarkers();
+    return read;
+}
+
+void Session::computeFrames(const FrameSettings &_settings)
+{
+    if (framesCurrent_ && sameFrameSettings(_settings, frameSettings_))
+        return;
+    frameSettings_ = _settings;
+    if (block_.isEmpty())
+        return;
+    ::computeFrameData(block_, frameData_, frameSettings_);
+    framesCurrent_ = true;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "blockfile.h"
+#include "complexsample.h"
+#include "folderstep.h"
+#include "frameengine.h"
+#include "markerrecord.h"
+#include "preamblesettings.h"
+#include "recording.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+// What a preamble search of the current block came to; the front end decides how to say it.
+struct PreambleSearchOutcome
+{
+    enum Status {
+        NoBlock,             // nothing open, or an empty block: nothing happens
+        NoPreambleFile,      // no file at the preamble path
+        PreambleTooLong,     // the preamble and the block together do not fit one correlation
+        PreambleUnreadable,  // the preamble file cannot be opened
+        EmptyPreamble,       // fewer than 4 bytes: not one preamble sample
+        NotCorrelated,       // the correlation could not be had: nothing happens
+        NotFound,            // scored, nothing at or above the threshold
+        Found,
+    };
+    Status status = NoBlock;
+    QVector<int> positions;  // block positions where a preamble starts (Found)
+};
+
+// Everything a user has open, beneath whatever shows it: the recording, the block read from it
+// with the Inv flag and the centre-frequency shift, the frame data with the settings that made
+// it, the markers of the marker file with their colour groups, and the preamble search. The
+// window and the command line both drive one of these; neither holds this state itself.
+//
+// Every change is announced through a signal, emitted before the call that caused it returns, so
+// a front end that reacts to blockChanged sees the block, its first sample and its frame data
+// exactly as the read left them.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Session(QObject *parent = nullptr);
+    ~Session() override;
+
+    // ---- the recording
+    // Makes the recording current; its sample count is taken from the file as it is now.
+    void openRecording(const Recording &_recording);
+    // Moves to the neighbouring recording of the same type in the folder, keeping the format and
+    // rate. False (and nothing changes) when there is no neighbour.
+    bool stepRecording(FolderStep _step);
+    const Recording &recording() const { return recording_; }
+    bool hasRecording() const { return !recording_.path.isEmpty(); }
+
+    // ---- how the block is read
+    void setInverted(bool _inverted) { inverted_ = _inverted; }
+    bool inverted() const { return inverted_; }
+    void setCenterFrequency(double _hz) { centerFreq_ = _hz; }
+    double centerFrequency() const { return centerFreq_; }
+
+    // ---- the block
+    // Reads samples _first .. _first + _count - 1, converts them, applies Inv and the shift,
+    // computes the frame data with the current frame settings and announces blockChanged, then
+    // puts back the shown file markers of the new block. On failure nothing changes and nothing
+    // is announced; the result says why.
+    BlockReadResult readBlock(qint64 _first, qint64 _count);
+    const SampleBlock &block() const { return block_; }
+    qint64 firstSample() const { return firstSample_; }
+    qint64 fileSamplesAtRead() const { return fileSamplesAtRead_; }
+
+    // ---- the frame data of the block
+    // Makes the frame data that of the current block under _settings; nothing is computed when it
+    // already is. An empty block leaves the frame data as it was.
+    void computeFrames(const FrameSettings &_settings);
+    const QVector<float> &frameData() const { return frameData_; }
+    // The storage itself, for a view that reads it in place and must not see it move.
+    QVector<float> *frameDataBuffer() { return &frameData_; }
+    const FrameSettings &frameSettings() const { return frameSettings_; }
+
+    // ---- the markers of the marker file
+    enum class MarkerLoad { Hidden, NoFile, Unreadable, Read };
+    // Shows (reading the marker file anew) or hides the file markers of the current recording.
+    MarkerLoad setFileMarkersVisible(bool _visible);
+    bool fileMarkersVisible() const { return markersVisible_; }
+    // Forgets the file markers and their groups, as before the first file.
+    void resetFileMarkers();
+    QString markerFilePath() const;
+    const MarkerList &fileMarkers() const { return fileMarkers_; }
+    const QMap<uint, QString> &markerLabels() const { return markerLabels_; }
+    const QMap<uint, bool> &markerGroupsVisible() const { return markerColorVisible_; }
+    // Shows or hides one colour group (unknown colours are ignored), then refreshes.
+    void setMarkerGroupVisible(uint _color, bool _visible);
+    // The shown file markers inside the block, positions counted from its first sample.
+    MarkerList blockFileMarkers() const;
+    // Hands the shown file markers of the block to the views; nothing while they are hidden.
+    void refreshMarkers();
+    // Deletes the markers at these block positions from the list and from the marker file.
+    // The positions are made absolute in place.
+    void removeMarkers(QVector<quint64> &_positions);
+
+    // ---- the preamble search
+    void setPreambleFile(const QString &_path) { preamFilePath_ = _path; }
+    const QString &preambleFile() const { return preamFilePath_; }
+    void setPreambleSettings(const PreambleSearchSettings &_settings) { preambleSettings_ = _settings; }
+    const PreambleSearchSettings &preambleSettings() const { return preambleSettings_; }
+    // Scores every block position against the preamble file, keeps the scores (correlationTrace,
+    // one per block position; correlationChanged) and marks the positions found (searchResults,
+    // blockMarkersChanged).
+    PreambleSearchOutcome searchPreamble();
+    const QVector<float> &correlationTrace() const { return correlationTrace_; }
+    const MarkerList &searchResults() const { return searchResults_; }
+
+signals:
+    // A recording was opened or stepped to; the block is not read yet.
+    void recordingChanged();
+    // A new block (and its frame data) is in place.
+    void blockChanged();
+    // The markers both views should show for the current block, positions block-relative.
+    void blockMarkersChanged(const MarkerList &_markers);
+    // The marker file was read: its colour groups and labels are new.
+    void markerGroupsChanged();
+    // A search left a new correlation trace.
+    void correlationChanged();
+
+private:
+    void refreshSampleCount();
+
+    Recording recording_;
+    bool inverted_ = false;
+    double centerFreq_ = 0.0;
+
+    SampleBlock block_;
+    qint64 firstSample_ = 0;
+    qint64 fileSamplesAtRead_ = 0;
+
+    QVector<float> frameData_;
+    FrameSettings frameSettings_;
+    bool framesCurrent_ = false;  // frameData_ belongs to block_ under frameSettings_
+
+    bool markersVisible_ = false;
+    MarkerList fileMarkers_;
+    QMap<uint, QString> markerLabels_;
+    QMap<uint, bool> markerColorVisible_;
+
+    QString preamFilePath_;
+    PreambleSearchSettings preambleSettings_;
+    QVector<float> correlationTrace_;
+    MarkerList searchResults_;
+};

@@ -1,0 +1,112 @@
+#include "session.h"
+
+#include "markerdeletion.h"
+#include "markerfile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSet>
+
+QString Session::markerFilePath() const
+{
+    return markerFilePathFor(recording_.path);
+}
+
+void Session::resetFileMarkers()
+{
+    markersVisible_ = false;
+    fileMarkers_.clear();
+    markerLabels_.clear();
+    markerColorVisible_.clear();
+}
+
+Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
+{
+    markersVisible_ = _visible;
+    if (!markersVisible_) {
+        // The groups stay until the next read; only the display goes.
+        emit blockMarkersChanged(MarkerList());
+        return MarkerLoad::Hidden;
+    }
+
+    fileMarkers_.clear();
+    const QString path = markerFilePath();
+    if (!QFile::exists(path)) {
+        emit blockMarkersChanged(MarkerList());
+        return MarkerLoad::NoFile;
+    }
+    MarkerFileContent content;
+    if (!readMarkerFile(path, content))
+        return MarkerLoad::Unreadable;
+    fileMarkers_ = content.markers;
+    markerLabels_ = content.labels;
+    markerColorVisible_ = content.colorVisible;
+    emit markerGroupsChanged();
+    refreshMarkers();
+    return MarkerLoad::Read;
+}
+
+void Session::setMarkerGroupVisible(uint _color, bool _visible)
+{
+    auto group = markerColorVisible_.find(_color);
+    if (group != markerColorVisible_.end())
+        group.value() = _visible;
+    refreshMarkers();
+}
+
+MarkerList Session::blockFileMarkers() const
+{
+    const qint64 blockEnd = firstSample_ + block_.size();
+    MarkerList inBlock;
+    for (const MarkerRecord &record : fileMarkers_) {
+        const qint64 position = record.position;
+        if (position < firstSample_ || position >= blockEnd || !markerColorVisible_.value(record.color, false))
+            continue;
+        MarkerRecord relative = record;
+        relative.position = static_cast<qint32>(position - firstSample_);
+        inBlock.append(relative);
+    }
+    return inBlock;
+}
+
+void Session::refreshMarkers()
+{
+    if (!markersVisible_)
+        return;
+    emit blockMarkersChanged(blockFileMarkers());
+}
+
+void Session::removeMarkers(QVector<quint64> &_positions)
+{
+    QSet<qint64> absolute;
+    for (quint64 &position : _positions) {
+        position += static_cast<quint64>(firstSample_);
+        absolute.insert(static_cast<qint64>(position));
+    }
+    for (int k = fileMarkers_.size() - 1; k >= 0; --k) {
+        if (absolute.contains(fileMarkers_.at(k).position))
+            fileMarkers_.remove(k);
+    }
+
+    // Markers that never came from the file (a preamble search) leave no file behind.
+    const QString path = markerFilePath();
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << QStringLiteral("Error open file %1").arg(path);
+        return;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    if (content.isEmpty())
+        return;
+
+    const QByteArray remaining = deleteMarkerLines(content, absolute);
+    if (remaining.size() != content.size()) {
+        QString reason;
+        if (!replaceFileContent(path, remaining, &reason))
+            qDebug().noquote() << QStringLiteral("Error write file %1: %2").arg(path, reason);
+    }
+    refreshMarkers();
+}

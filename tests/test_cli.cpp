@@ -1,0 +1,309 @@
+// tarvix-cli as a user runs it: a separate process, its exit status, its one-line errors and its
+// outputs, checked against what the window and the Session compute for the same block.
+#include "blockexport.h"
+#include "blockpictures.h"
+#include "demolayout.h"
+#include "mainwindow.h"
+#include "session.h"
+#include "testfiles.h"
+#include "windowtestmain.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TARVIX_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString demoFile(const QString &name) { return QStringLiteral(TARVIX_DEMO_DIR "/") + name; }
+
+const QStringList demoFormat = {QStringLiteral("--format"), QStringLiteral("cs16"), QStringLiteral("-r"),
+                                QString::number(DemoLayout::SampleRate)};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The column whose pixels are brightest (sum of green) over the whole picture.
+int brightestColumn(const QImage &image)
+{
+    QVector<qint64> sums(image.width(), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            sums[x] += qGreen(line[x]);
+    }
+    return int(std::max_element(sums.begin(), sums.end()) - sums.begin());
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void infoDescribesRecordings();
+    void renderShowsTheWindowsFrameData();
+    void renderedPictureHasTheCarrierAtItsColumn();
+    void exportWritesTheSessionsBlock();
+    void failuresAreOneLineWithTheirStatus_data();
+    void failuresAreOneLineWithTheirStatus();
+    void failedRenderLeavesTheOutputAlone();
+    void helpPerCommand();
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QFileInfo(QStringLiteral(TARVIX_CLI)).isExecutable());
+}
+
+void TestCli::infoDescribesRecordings()
+{
+    QVERIFY(writeFile(path(QStringLiteral("odd.raw")), QByteArray(4 * 1000 + 3, '\0')));
+    const Run run = runCli(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + demoFormat
+                           + QStringList{demoFile(QStringLiteral("demo.sgn")), path(QStringLiteral("odd.raw"))});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+
+    const QJsonObject demo = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(demo.value(QStringLiteral("path")).toString(), demoFile(QStringLiteral("demo.sgn")));
+    QCOMPARE(demo.value(QStringLiteral("format")).toString(), QStringLiteral("cs16"));
+    QCOMPARE(demo.value(QStringLiteral("sample_rate")).toDouble(), double(DemoLayout::SampleRate));
+    QVERIFY(demo.value(QStringLiteral("center_frequency")).isNull());
+    QCOMPARE(demo.value(QStringLiteral("samples")).toDouble(), double(DemoLayout::SampleCount));
+    QCOMPARE(demo.value(QStringLiteral("duration_s")).toDouble(), 10.0);
+    QCOMPARE(demo.value(QStringLiteral("annotations")).toInt(), 0);
+    const QJsonObject sources = demo.value(QStringLiteral("source")).toObject();
+    QCOMPARE(sources.value(QStringLiteral("format")).toString(), QStringLiteral("option"));
+    QCOMPARE(sources.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("option"));
+
+    // The options hold for every file: 1000 whole 16-bit samples, the 3 trailing bytes ignored.
+    const QJsonObject odd = QJsonDocument::fromJson(lines[1]).object();
+    QCOMPARE(odd.value(QStringLiteral("samples")).toDouble(), 1000.0);
+
+    // Plain text names the same things.
+    const Run text = runCli(QStringList{QStringLiteral("info")} + demoFormat + QStringList{demoFile(QStringLiteral("demo.sgn"))});
+    QCOMPARE(text.status, 0);
+    QVERIFY(text.out.contains("format: cs16 (option)"));
+    QVERIFY(text.out.contains("samples: 480000"));
+    QVERIFY(text.out.contains("duration: 10.000 s"));
+    QVERIFY(text.out.contains("centre frequency: none"));
+}
+
+void TestCli::renderShowsTheWindowsFrameData()
+{
+    // The window's frame data of a block, painted by the same picture code in this process...
+    MainWindow window;
+    window.openSignalFile(demoFile(QStringLiteral("demo.sgn")), DemoLayout::SampleRate);
+    window.readBlock(100000, 50000);
+    const QImage expected = sonogramPicture(window.currentFrameData(), 512, QSize(700, 90));
+
+    // ... is what the command line paints from its own session, pixel for pixel.
+    const QString out = path(QStringLiteral("sono.png"));
+    const Run run = runCli(QStringList{QStringLiteral("render")} + demoFormat
+                           + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--start"),
+                                         QStringLiteral("100000"), QStringLiteral("--size"), QStringLiteral("50000"),
+                                         QStringLiteral("--view"), QStringLiteral("sonogram"), QStringLiteral("--width"),
+                                         QStringLiteral("700"), QStringLiteral("--height"), QStringLiteral("90"),
+                                         QStringLiteral("-o"), out});
+    QCOMPARE(run.status, 0);
+    const QImage rendered(out);
+    QCOMPARE(rendered.size(), QSize(700, 90));
+    QCOMPARE(rendered.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestCli::renderedPictureHasTheCarrierAtItsColumn()
+{
+    // The demo's carrier sits at +6000 Hz of 48000: bin 256 + 64 of 512, spread over 1024 columns.
+    const struct { const char *view; int width; int height; QStringList extra; int column; } cases[] = {
+        {"sonogram", 1024, 300, {}, (256 + 64) * 2},
+        {"spectrum", 512, 200, {}, 256 + 64},
+        // Re-tuned to the carrier it moves to 0 Hz, the middle.
+        {"sonogram", 512, 200, {QStringLiteral("--fc"), QStringLiteral("6000")}, 256},
+        // Mirrored it moves to −6000 Hz.
+        {"sonogram", 512, 200, {QStringLiteral("--inv")}, 256 - 64},
+    };
+    for (const auto &c : cases) {
+        const QString out = path(QStringLiteral("carrier.png"));
+        const Run run = runCli(QStringList{QStringLiteral("render")} + demoFormat + c.extra
+                               + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--view"),
+                                             QLatin1String(c.view), QStringLiteral("--width"), QString::number(c.width),
+                                             QStringLiteral("--height"), QString::number(c.height),
+                                             QStringLiteral("-o"), out});
+        QCOMPARE(run.status, 0);
+        const QImage picture(out);
+        QCOMPARE(picture.size(), QSize(c.width, c.height));
+        QCOMPARE(brightestColumn(picture.convertToFormat(QImage::Format_ARGB32)), c.column);
+    }
+
+    // All four views by default, at the size asked for.
+    const QString all = path(QStringLiteral("all.png"));
+    QCOMPARE(runCli(QStringList{QStringLiteral("render")} + demoFormat
+                    + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("-o"), all})
+                 .status,
+             0);
+    QCOMPARE(QImage(all).size(), QSize(1024, 768));
+}
+
+void TestCli::exportWritesTheSessionsBlock()
+{
+    // The Session's block under the same Inv and shift, saved as Save Block saves it.
+    Recording recording;
+    recording.path = demoFile(QStringLiteral("demo.sgn"));
+    recording.resolution = ResolutionS16;
+    recording.sampleRate = DemoLayout::SampleRate;
+    Session session;
+    session.openRecording(recording);
+    session.setInverted(true);
+    session.setCenterFrequency(-1500.0);
+    session.readBlock(DemoLayout::BurstStarts[1], 3001);
+    const QString expected = path(QStringLiteral("expected.raw"));
+    QCOMPARE(saveBlockAs16Bit(expected, session.block().constData(), session.block().size()).status,
+             BlockSaveResult::Saved);
+
+    const QString out = path(QStringLiteral("cli.raw"));
+    const Run run = runCli(QStringList{QStringLiteral("export")} + demoFormat
+                           + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--start"),
+                                         QString::number(DemoLayout::BurstStarts[1]), QStringLiteral("--size"),
+                                         QStringLiteral("3001"), QStringLiteral("--fc"), QStringLiteral("-1500"),
+                                         QStringLiteral("--inv"), QStringLiteral("-o"), out});
+    QCOMPARE(run.status, 0);
+    const QByteArray bytes = fileBytes(out);
+    QCOMPARE(bytes.size(), 3001 * 4);
+    QCOMPARE(bytes, fileBytes(expected));
+
+    // Without shift and Inv the export is the file's own bytes.
+    QCOMPARE(runCli(QStringList{QStringLiteral("export")} + demoFormat
+                    + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--start"), QStringLiteral("7"),
+                                  QStringLiteral("--size"), QStringLiteral("100"), QStringLiteral("-o"), out})
+                 .status,
+             0);
+    QCOMPARE(fileBytes(out), fileBytes(demoFile(QStringLiteral("demo.sgn"))).mid(7 * 4, 100 * 4));
+}
+
+void TestCli::failuresAreOneLineWithTheirStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString demo = demoFile(QStringLiteral("demo.sgn"));
+    const QString missing = QDir::temp().filePath(QStringLiteral("tarvix-no-such-recording.sgn"));
+    const QString noFolder = QStringLiteral("/tarvix-no-such-folder/out.png");
+    QTest::newRow("missing file") << (QStringList{QStringLiteral("info")} + demoFormat + QStringList{missing}) << 3
+                                  << missing + QStringLiteral(": no such file");
+    QTest::newRow("a folder") << (QStringList{QStringLiteral("info")} + demoFormat + QStringList{QStringLiteral(TARVIX_DEMO_DIR)})
+                              << 3 << QStringLiteral("not a regular file");
+    QTest::newRow("unknown format") << QStringList{QStringLiteral("info"), QStringLiteral("-r"), QStringLiteral("8000"), demo}
+                                    << 4 << demo + QStringLiteral(": the sample format is not known");
+    QTest::newRow("missing rate") << QStringList{QStringLiteral("render"), QStringLiteral("--format"), QStringLiteral("cs16"),
+                                                 demo, QStringLiteral("-o"), noFolder}
+                                  << 4 << QStringLiteral("the sample rate is not known");
+    QTest::newRow("format word") << QStringList{QStringLiteral("info"), QStringLiteral("--format"), QStringLiteral("s16"), demo}
+                                 << 2 << QStringLiteral("--format: \"s16\" is no sample format");
+    QTest::newRow("unwritable output") << (QStringList{QStringLiteral("render")} + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
+                                       << 5 << noFolder + QStringLiteral(": ");
+    QTest::newRow("unwritable export") << (QStringList{QStringLiteral("export")} + demoFormat
+                                           + QStringList{demo, QStringLiteral("--start"), QStringLiteral("0"), QStringLiteral("--size"),
+                                                         QStringLiteral("10"), QStringLiteral("-o"), noFolder})
+                                       << 5 << noFolder + QStringLiteral(": ");
+    QTest::newRow("block past the end") << (QStringList{QStringLiteral("export")} + demoFormat
+                                            + QStringList{demo, QStringLiteral("--start"), QStringLiteral("479990"),
+                                                          QStringLiteral("--size"), QStringLiteral("11"), QStringLiteral("-o"), noFolder})
+                                        << 2 << QStringLiteral("reaches past the end");
+    QTest::newRow("fft size") << (QStringList{QStringLiteral("render"), QStringLiteral("--fft"), QStringLiteral("300")} + demoFormat
+                                  + QStringList{demo, QStringLiteral("-o"), noFolder})
+                              << 2 << QStringLiteral("--fft: 300 is not one of");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("render"), QStringLiteral("--colour"), demo} << 2
+                                    << QStringLiteral("Unknown option 'colour'");
+    QTest::newRow("missing preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo})
+                                      << 2 << missing + QStringLiteral(": no such file");
+    // A preamble of 3 bytes holds no sample.
+    QVERIFY(writeFile(path(QStringLiteral("short.pre")), QByteArray(3, '\1')));
+    QTest::newRow("empty preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), path(QStringLiteral("short.pre"))}
+                                        + demoFormat + QStringList{demo})
+                                    << 2 << QStringLiteral("holds not one 16-bit I/Q sample");
+    QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
+}
+
+void TestCli::failuresAreOneLineWithTheirStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, status);
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+    QVERIFY2(err.startsWith(QStringLiteral("tarvix-cli ")), qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY(!QFile::exists(QStringLiteral("/tarvix-no-such-folder")));
+}
+
+void TestCli::failedRenderLeavesTheOutputAlone()
+{
+    const QString out = path(QStringLiteral("keep.png"));
+    QVERIFY(writeFile(out, "an earlier picture"));
+    const Run run = runCli(QStringList{QStringLiteral("render"), QStringLiteral("-r"), QStringLiteral("8000"),
+                                       demoFile(QStringLiteral("demo.sgn")), QStringLiteral("-o"), out});
+    QCOMPARE(run.status, 4);
+    QCOMPARE(fileBytes(out), QByteArray("an earlier picture"));
+    // No temporary file of a save is left beside it either.
+    QCOMPARE(QDir(dir.path()).entryList(QStringList{QStringLiteral("keep.png*")}, QDir::Files),
+             QStringList{QStringLiteral("keep.png")});
+}
+
+void TestCli::helpPerCommand()
+{
+    const struct { const char *command; const char *option; } cases[] = {
+        {"info", "--json"}, {"render", "--view"}, {"find", "--preamble"}, {"export", "--sigmf"}};
+    for (const auto &c : cases) {
+        const Run run = runCli(QStringList{QLatin1String(c.command), QStringLiteral("--help")});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith(QByteArray("Usage: tarvix-cli ") + c.command));
+        QVERIFY(run.out.contains(c.option));
+        QVERIFY(run.out.contains("--format"));
+    }
+    const Run run = runCli(QStringList{QStringLiteral("--help")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("render"));
+    QCOMPARE(runCli(QStringList()).status, 2);
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestCli)
+#include "test_cli.moc"
