@@ -11,6 +11,7 @@
 
 class DRAWFormatAsDialog;
 class QMenu;
+class QProgressDialog;
 
 class MainWindow : public QMainWindow
 {
@@ -74,6 +75,13 @@ private slots:
     void on_brightSlider_valueChanged(int value);
     void slotMarkerMenu_triggered();
     void removeMarkers(QVector<quint64> &positionsToRemove);
+    void slotPreambleSettings();
+    void slotFindInRecording();
+    void slotRecordingSearchProgress(qint64 _done, qint64 _total);
+    void slotRecordingSearchFinished(int _status, const QString &_reason);
+    void slotSaveFoundMarkers();
+    void slotNextMarker();
+    void slotPreviousMarker();
 
 private:
     // start-up (mainwindow.cpp)
@@ -100,6 +108,10 @@ private:
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
 
+    // the search through the recording and stepping through markers (mainwindow_search.cpp)
+    void createSearchActions();
+    void stepToMarker(bool _next);
+
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
     void resetMarkerDisplay();
@@ -122,4 +134,11 @@ private:
     QMenu *markerMenu = nullptr;
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
+
+    QAction *actionPreambleSettings = nullptr;
+    QAction *actionFindInRecording = nullptr;
+    QAction *actionSaveFoundMarkers = nullptr;
+    QAction *actionNextMarker = nullptr;
+    QAction *actionPreviousMarker = nullptr;
+    QProgressDialog *searchProgress = nullptr;
 };

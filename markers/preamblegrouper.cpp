@@ -14,8 +14,10 @@ void PreambleGrouper::add(qint64 position, float score)
 
 void PreambleGrouper::finish()
 {
-    if (open)
+    if (open) {
         results.append(best);
+        scores.append(bestScore);
+    }
     open = false;
 }
 

@@ -17,9 +17,12 @@ public:
     void finish();
     // The group results so far, in ascending order.
     const QVector<qint64> &peaks() const { return results; }
+    // The score of each result.
+    const QVector<float> &peakScores() const { return scores; }
 
 private:
     QVector<qint64> results;
+    QVector<float> scores;
     bool open = false;
     qint64 last = 0;
     qint64 best = 0;

@@ -104,10 +104,15 @@ RecordingSearchResult searchRecording(const Recording &recording, const SampleBl
     }
     if (result.status == RecordingSearchResult::Finished)
         grouper.finish();
-    for (qint64 peak : grouper.peaks()) {
-        const qint64 position = std::max<qint64>(0, peak);
-        if (result.positions.isEmpty() || result.positions.last() != position)
-            result.positions.append(position);
+    for (int i = 0; i < grouper.peaks().size(); ++i) {
+        const qint64 position = std::max<qint64>(0, grouper.peaks().at(i));
+        const float score = grouper.peakScores().at(i);
+        if (!result.positions.isEmpty() && result.positions.last() == position) {
+            result.scores.last() = std::max(result.scores.last(), score);
+            continue;
+        }
+        result.positions.append(position);
+        result.scores.append(score);
     }
     return result;
 }

@@ -25,10 +25,12 @@ struct RecordingSearchResult
     enum Status { Finished, Cancelled, Failed };
     Status status = Finished;
     QVector<qint64> positions;  // where copies start, ascending (so far, when cancelled)
+    QVector<float> scores;      // the score at each position
     QString reason;             // why it failed
 };
 
-// Called after every chunk with the positions scored so far and in all; false cancels.
+// Called after every chunk with the positions scored so far and in all; false cancels. It runs
+// on the searching thread.
 using SearchProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Searches the whole recording for copies of the preamble, chunk by chunk through a buffer of a

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "recordingsearchjob.h"
+
 #include "frequencyshift.h"
 #include "rawsamples.h"
 
@@ -17,10 +19,14 @@ bool sameFrameSettings(const FrameSettings &a, const FrameSettings &b)
 
 Session::Session(QObject *parent) : QObject(parent) {}
 
-Session::~Session() = default;
+Session::~Session()
+{
+    forgetRecordingSearch();
+}
 
 void Session::openRecording(const Recording &_recording)
 {
+    forgetRecordingSearch();
     recording_ = _recording;
     refreshSampleCount();
     emit recordingChanged();
@@ -33,6 +39,7 @@ bool Session::stepRecording(FolderStep _step)
     const QString neighbour = neighbourFile(recording_.path, _step);
     if (neighbour.isEmpty())
         return false;
+    forgetRecordingSearch();
     // The format chosen for the first file of the folder holds for its neighbours.
     recording_.path = neighbour;
     refreshSampleCount();

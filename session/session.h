@@ -7,11 +7,14 @@
 #include "markerrecord.h"
 #include "preamblesettings.h"
 #include "recording.h"
+#include "recordingsearch.h"
 
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 // What a preamble search of the current block came to; the front end decides how to say it.
 struct PreambleSearchOutcome
@@ -113,7 +116,30 @@ public:
     const QVector<float> &correlationTrace() const { return correlationTrace_; }
     const MarkerList &searchResults() const { return searchResults_; }
 
+    // ---- the search through the whole recording
+    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble };
+    // Starts searching the whole recording for the preamble file in a worker thread, with the
+    // block's Inv and centre shift and the preamble settings. Progress and the end arrive as
+    // signals on this object's thread; the results then replace the previous ones.
+    RecordingSearchStart startRecordingSearch();
+    // Asks a running search to stop; it ends with the status Cancelled and changes nothing.
+    void cancelRecordingSearch();
+    bool recordingSearchRunning() const;
+    // The positions the last finished search found (absolute, ascending). They are shown with the
+    // markers of every block they fall in, until the next search or another recording.
+    const QVector<qint64> &recordingResults() const { return recordingResults_; }
+    // Appends the results to the marker file under the label "Preamble" (atomically; the lines
+    // already there stay as they are), then reads the marker file anew if it is shown.
+    bool saveRecordingResults(QString *_error);
+    // Every marker position a user sees, absolute: the shown file markers and the search results.
+    QVector<qint64> shownMarkerPositions() const;
+
 signals:
+    // How far a whole-recording search has come (in scored positions).
+    void recordingSearchProgress(qint64 _done, qint64 _total);
+    // A whole-recording search ended; _status is a RecordingSearchResult::Status, _reason says
+    // why it failed.
+    void recordingSearchFinished(int _status, const QString &_reason);
     // A recording was opened or stepped to; the block is not read yet.
     void recordingChanged();
     // A new block (and its frame data) is in place.
@@ -127,6 +153,10 @@ signals:
 
 private:
     void refreshSampleCount();
+    MarkerList blockFoundMarkers() const;
+    MarkerList blockMarkers() const;
+    void forgetRecordingSearch();
+    void finishRecordingSearch(const RecordingSearchResult &_result);
 
     Recording recording_;
     bool inverted_ = false;
@@ -149,4 +179,8 @@ private:
     PreambleSearchSettings preambleSettings_;
     QVector<float> correlationTrace_;
     MarkerList searchResults_;
+
+    struct RecordingSearchJob;
+    std::unique_ptr<RecordingSearchJob> recordingSearch_;
+    QVector<qint64> recordingResults_;
 };

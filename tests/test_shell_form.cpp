@@ -145,7 +145,9 @@ private slots:
                 names << a->objectName();
         QCOMPARE(names, (QStringList{"actionOpen", "actionClose", "actionAbout", "actionTest", "actionHideTitle",
                                      "actionShowGrid", "actionNextFile", "actionPrevFile", "actionPreamble",
-                                     "actionZoom", "actionPos", "actionSave", "actionLockBrightness"}));
+                                     "actionZoom", "actionPos", "actionSave", "actionLockBrightness",
+                                     "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
+                                     "actionNextMarker", "actionPreviousMarker"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -156,8 +158,9 @@ private slots:
         QCOMPARE(ui().menuSettings->objectName(), QStringLiteral("menuSettings"));
         QCOMPARE(ui().menuHelp->objectName(), QStringLiteral("menuHelp"));
         QCOMPARE(describe(ui().menuFile->actions()),
-                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble", "actionSave", "|",
-                              "actionClose"}));
+                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble",
+                              "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
+                              "actionNextMarker", "actionPreviousMarker", "|", "actionSave", "|", "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
                               "actionZoom", "actionPos", "|", "actionLockBrightness"}));
