@@ -12,6 +12,7 @@
 class DRAWFormatAsDialog;
 class QMenu;
 class QProgressDialog;
+class QProgressBar;
 
 class MainWindow : public QMainWindow
 {
@@ -107,6 +108,8 @@ private:
     void showBlock();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
+    void reportBlockRead(const BlockReadResult &_read, qint64 _count);
+    void showBlockProgress(qint64 _done, qint64 _total);
 
     // the search through the recording and stepping through markers (mainwindow_search.cpp)
     void createSearchActions();
@@ -121,6 +124,8 @@ private:
 
     // The open recording, its block, frame data, markers and search.
     Session *session = nullptr;
+    // Shown in the status bar while a worker reads a large block.
+    QProgressBar *blockProgressBar = nullptr;
 
     // what the window remembers between files (settings)
     QString recentFilePath;

@@ -22,7 +22,9 @@ void MainWindow::on_actionSave_triggered()
         break;
     case BlockSaveResult::OpenFailed:
         qDebug().noquote() << QStringLiteral("Error open save file ") + path;
-        break;
+        // A save that cannot start (a missing or read-only folder) is as much a lost block as a
+        // save that fails halfway: the user must not believe it was written.
+        Q_FALLTHROUGH();
     case BlockSaveResult::WriteFailed:
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Block"),
                              tr("Could not save the block to %1:\n%2")

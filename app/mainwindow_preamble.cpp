@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 
+#include "regularfile.h"
 #include "userprompts.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 void MainWindow::on_actionPreamble_triggered()
@@ -30,6 +32,11 @@ void MainWindow::on_actionTest_triggered()
         break;
     case PreambleSearchOutcome::PreambleUnreadable:
         qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(session->preambleFile());
+        // A FIFO or a device was never opened: it would block or never end. Say why nothing happens.
+        if (isSpecialFile(session->preambleFile()))
+            UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                                 tr("Cannot read the preamble file %1:\n%2")
+                                     .arg(QDir::toNativeSeparators(session->preambleFile()), outcome.reason));
         break;
     case PreambleSearchOutcome::NotFound:
         UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Preamble not found"));

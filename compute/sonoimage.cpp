@@ -1,5 +1,7 @@
 #include "sonoimage.h"
 
+#include "vectorops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,44 +32,17 @@ void applyGamma(QVector<QRgb> &palette)
         entry = qRgb(squareLaw(qRed(entry)), squareLaw(qGreen(entry)), squareLaw(qBlue(entry)));
 }
 
-// The smallest and largest value, NaN skipped unless it comes first. Branch-free, since noise
-// makes every comparison a coin toss.
+// The smallest and largest value, NaN skipped unless it comes first (then both are NaN and no
+// finite scale follows).
 static void measureRange(const QVector<float> &levels, LevelRange &range)
 {
     const float *v = levels.constData();
-    const int count = levels.size();
-    float low = v[0];
-    float high = v[0];
-    int i = 1;
-#if defined(__SSE2__)
-    if (count >= 9) {
-        // minps/maxps return their second operand when the first is NaN: a NaN value is skipped,
-        // and a NaN first value stays, as in the plain loop.
-        __m128 lows = _mm_set1_ps(low);
-        __m128 highs = lows;
-        for (; i + 4 <= count; i += 4) {
-            const __m128 x = _mm_loadu_ps(v + i);
-            lows = _mm_min_ps(x, lows);
-            highs = _mm_max_ps(x, highs);
-        }
-        alignas(16) float l[4];
-        alignas(16) float h[4];
-        _mm_store_ps(l, lows);
-        _mm_store_ps(h, highs);
-        for (int k = 0; k < 4; ++k) {
-            low = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(l[k]), _mm_set_ss(low)));
-            high = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(h[k]), _mm_set_ss(high)));
-        }
+    if (std::isnan(v[0])) {
+        range.levelMin = v[0];
+        range.levelMax = v[0];
+        return;
     }
-#endif
-    for (; i < count; ++i) {
-        if (v[i] < low)
-            low = v[i];
-        else if (v[i] > high)
-            high = v[i];
-    }
-    range.levelMin = low;
-    range.levelMax = high;
+    vec::minMax(v, levels.size(), range.levelMin, range.levelMax);
 }
 
 void rescaleLevels(QVector<float> &levels, float lo, float hi, bool measure, LevelRange &range)
@@ -124,56 +99,7 @@ void rescaleToPaletteIndices(const QVector<float> &values, float lo, float hi, b
         std::fill(out, out + count, quint8(0));
         return;
     }
-    const float levelMin = range.levelMin;
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128 vLo = _mm_set1_ps(lo);
-    const __m128 vMin = _mm_set1_ps(levelMin);
-    const __m128 vScale = _mm_set1_ps(scale);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 top = _mm_set1_ps(255.0f);
-    for (; i + 8 <= count; i += 8) {
-        // The same operations as paletteIndex(lo + (v − levelMin)·scale), eight levels at a time.
-        __m128 a = _mm_add_ps(vLo, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + i), vMin), vScale));
-        __m128 b = _mm_add_ps(vLo, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + i + 4), vMin), vScale));
-        a = _mm_min_ps(_mm_max_ps(a, zero), top);
-        b = _mm_min_ps(_mm_max_ps(b, zero), top);
-        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(words, words));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = quint8(paletteIndex(lo + (v[i] - levelMin) * scale));
-}
-
-// Colours for `count` palette positions, stored four to a 16-byte write where the machine allows.
-static void lookUpColors(QRgb *out, const quint8 *levels, int count, const QRgb *palette)
-{
-    int j = 0;
-#if defined(__SSE2__)
-    for (; j + 4 <= count; j += 4) {
-        const __m128i colors = _mm_set_epi32(int(palette[levels[j + 3]]), int(palette[levels[j + 2]]),
-                                             int(palette[levels[j + 1]]), int(palette[levels[j]]));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), colors);
-    }
-#endif
-    for (; j < count; ++j)
-        out[j] = palette[levels[j]];
-}
-
-// Colours of the bins for each covered column, four columns to a 16-byte write where possible.
-static void gatherColumns(QRgb *out, const int *owner, int columns, const QRgb *binColors)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    for (; x + 4 <= columns; x += 4) {
-        const __m128i colors = _mm_set_epi32(int(binColors[owner[x + 3]]), int(binColors[owner[x + 2]]),
-                                             int(binColors[owner[x + 1]]), int(binColors[owner[x]]));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), colors);
-    }
-#endif
-    for (; x < columns; ++x)
-        out[x] = binColors[owner[x]];
+    vec::levelsToPaletteIndices(v, count, lo, range.levelMin, scale, out);
 }
 
 // A whole frame: one palette lookup per bin that shows, one gather per covered column, and the
@@ -185,10 +111,10 @@ static void paintFrameRow(QRgb *row, const QRgb *backgroundRow, const quint8 *le
     if (coveredColumns == 0) {
         // no bin reaches the plot
     } else if (binsShown == coveredColumns && owner[coveredColumns - 1] == coveredColumns - 1) {
-        lookUpColors(row, levels, binsShown, palette);  // one column per bin: straight into the row
+        vec::lookUpColours(levels, binsShown, palette, row);  // one column per bin: straight into the row
     } else {
-        lookUpColors(binColors, levels, binsShown, palette);
-        gatherColumns(row, owner, coveredColumns, binColors);
+        vec::lookUpColours(levels, binsShown, palette, binColors);
+        vec::gatherColours(owner, coveredColumns, binColors, row);
     }
     std::memcpy(row + coveredColumns, backgroundRow + coveredColumns, size_t(plotWidth - coveredColumns) * sizeof(QRgb));
 }

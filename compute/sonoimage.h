@@ -1,14 +1,13 @@
 #pragma once
 
+#include "palettekernels.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QVector>
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The sonogram picture: frame data rescaled to palette positions, painted one frame per row.
 
@@ -40,19 +39,7 @@ void rescaleToPaletteIndices(const QVector<float> &values, float lo, float hi, b
                              QVector<quint8> &indices);
 
 // Palette position of a level: truncated toward zero, clamped to 0..255; NaN counts as below 0.
-// Branch-free, since levels of noise fall on both sides of the ramp at random.
-inline int paletteIndex(float level)
-{
-#if defined(__SSE2__)
-    // maxss returns its second operand when the first is NaN.
-    __m128 v = _mm_max_ss(_mm_set_ss(level), _mm_setzero_ps());
-    return _mm_cvttss_si32(_mm_min_ss(v, _mm_set_ss(255.0f)));
-#else
-    if (!(level >= 0.0f))
-        return 0;
-    return level >= 255.0f ? 255 : int(level);
-#endif
-}
+using vec::paletteIndex;
 
 // What one sonogram picture needs besides the images.
 struct SonogramLayout

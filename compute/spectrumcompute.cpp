@@ -64,20 +64,14 @@ bool spectrumValues(const QVector<float> &frameData, int windowSize, SpectrumMod
     float *s = values.data();
     if (mode == SpectrumMode::Mean) {
         const float n = float(frames);
-        for (qint64 k = 0; k < frames; ++k) {
-            const float *frame = data + k * windowSize;
-            for (int b = 0; b < windowSize; ++b)
-                s[b] += frame[b] / n;
-        }
+        for (qint64 k = 0; k < frames; ++k)
+            vec::addDivided(s, data + k * windowSize, windowSize, n);
     } else {
         // The true maximum of each bin: starting from the first frame rather than from 0 keeps
         // bins whose values are all below 0 dB where they are.
         std::copy_n(data, windowSize, s);
-        for (qint64 k = 1; k < frames; ++k) {
-            const float *frame = data + k * windowSize;
-            for (int b = 0; b < windowSize; ++b)
-                s[b] = frame[b] > s[b] ? frame[b] : s[b];
-        }
+        for (qint64 k = 1; k < frames; ++k)
+            vec::keepLarger(s, data + k * windowSize, windowSize);
     }
     return true;
 }

@@ -1,11 +1,10 @@
 #include "spectrumimage.h"
 
+#include "palettekernels.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void renderSpectrumColumns(QImage &plot, const QImage &background, const QVector<QLine> &lines, QRgb color,
                            QVector<int> &columnTops)
@@ -24,24 +23,9 @@ void renderSpectrumColumns(QImage &plot, const QImage &background, const QVector
         tops[x] = std::min(tops[x], std::max(0, std::min(line.y1(), line.y2())));
     }
     // Row by row: the chart colour where the column's curve has begun, else the background.
-    // Branch-free, since a spectrum's heights change at random from column to column.
-    for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(plot.scanLine(y));
-        const auto *backgroundRow = reinterpret_cast<const QRgb *>(background.constScanLine(y));
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i rowIndex = _mm_set1_epi32(y);
-        const __m128i chart = _mm_set1_epi32(int(color));
-        for (; x + 4 <= width; x += 4) {
-            const __m128i above = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tops + x)), rowIndex);
-            const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i *>(backgroundRow + x));
-            const __m128i pixels = _mm_or_si128(_mm_and_si128(above, back), _mm_andnot_si128(above, chart));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), pixels);
-        }
-#endif
-        for (; x < width; ++x)
-            row[x] = tops[x] <= y ? color : backgroundRow[x];
-    }
+    for (int y = 0; y < height; ++y)
+        vec::fillColumnsRow(tops, width, y, color, reinterpret_cast<const QRgb *>(background.constScanLine(y)),
+                            reinterpret_cast<QRgb *>(plot.scanLine(y)));
 }
 
 // trunc(v + 0.5) as an int, for products that may lie far beyond any image.

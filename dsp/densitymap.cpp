@@ -1,15 +1,12 @@
 #include "densitymap.h"
 
+#include "kerneldispatch.h"
+#include "palettekernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
-#define TARVIX_VECTOR_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define TARVIX_VECTOR_KERNEL
-#endif
 
 namespace density {
 
@@ -19,8 +16,7 @@ namespace {
 // increments (a scatter with collisions) then run as a plain loop.
 constexpr int chunk = 512;
 
-TARVIX_VECTOR_KERNEL
-void tracePixels(const float *__restrict values, int first, int n, float half, float scale, float step,
+TARVIX_KERNEL_BODY void tracePixelsBody(const float *__restrict values, int first, int n, float half, float scale, float step,
                  float yLimit, int *__restrict xs, int *__restrict ys)
 {
     for (int j = 0; j < n; ++j) {
@@ -34,6 +30,11 @@ void tracePixels(const float *__restrict values, int first, int n, float half, f
         ys[j] = int(fy);
     }
 }
+
+TARVIX_DISPATCH(void, tracePixels,
+                (const float *values, int first, int n, float half, float scale, float step, float yLimit, int *xs,
+                 int *ys),
+                (values, first, n, half, scale, step, yLimit, xs, ys))
 
 // The trace's x never decreases, so the points of one column arrive together. They are
 // counted in a small histogram over the rows −2 .. height + 1, which stays in the first-level
@@ -113,8 +114,7 @@ private:
 // dropped: for finite samples the scale keeps every point within 45 % of the smaller side from
 // the centre, so only NaN and infinities get there. Inside those bounds x = −1 or x = width
 // still folds into the neighbouring row, as the index rule says.
-TARVIX_VECTOR_KERNEL
-void planeIndices(const Complex32f *__restrict samples, int n, int width, int height, float scale, float cx,
+TARVIX_KERNEL_BODY void planeIndicesBody(const Complex32f *__restrict samples, int n, int width, int height, float scale, float cx,
                   float cy, int *__restrict idx)
 {
     const float xLimit = float(width) + 1.0f;
@@ -129,15 +129,20 @@ void planeIndices(const Complex32f *__restrict samples, int n, int width, int he
     }
 }
 
+TARVIX_DISPATCH(void, planeIndices,
+                (const Complex32f *samples, int n, int width, int height, float scale, float cx, float cy, int *idx),
+                (samples, n, width, height, scale, cx, cy, idx))
+
 // Every index the kernels form lies within ±(height + 3)·width.
 bool fitsIntIndices(int width, int height) { return qint64(width) * (qint64(height) + 3) < (qint64(1) << 31); }
 
-TARVIX_VECTOR_KERNEL
-void addLowCounts(const quint16 *__restrict low, int n, int *__restrict counts)
+TARVIX_KERNEL_BODY void addLowCountsBody(const quint16 *__restrict low, int n, int *__restrict counts)
 {
     for (int k = 0; k < n; ++k)
         counts[k] += low[k];
 }
+
+TARVIX_DISPATCH(void, addLowCounts, (const quint16 *low, int n, int *counts), (low, n, counts))
 
 }  // namespace
 
@@ -186,8 +191,9 @@ void countPlanePoints(const Complex32f *samples, qint64 n, int width, int height
     addLowCounts(low.data(), size, counts);
 }
 
-TARVIX_VECTOR_KERNEL
-int maxCount(const int *__restrict counts, qint64 n)
+namespace {
+
+TARVIX_KERNEL_BODY int maxCountBody(const int *__restrict counts, qint64 n)
 {
     int best = 0;
     for (qint64 k = 0; k < n; ++k)
@@ -195,8 +201,7 @@ int maxCount(const int *__restrict counts, qint64 n)
     return best;
 }
 
-TARVIX_VECTOR_KERNEL
-void countsToLevels(const int *__restrict counts, int n, float factor, quint8 *__restrict levels)
+TARVIX_KERNEL_BODY void countsToLevelsBody(const int *__restrict counts, int n, float factor, quint8 *__restrict levels)
 {
     for (int x = 0; x < n; ++x) {
         const double scaled = double(float(counts[x]) * factor) + 0.5;
@@ -206,6 +211,13 @@ void countsToLevels(const int *__restrict counts, int n, float factor, quint8 *_
     }
 }
 
+TARVIX_DISPATCH(void, countsToLevels, (const int *counts, int n, float factor, quint8 *levels),
+                (counts, n, factor, levels))
+
+}  // namespace
+
+TARVIX_DISPATCH(int, maxCount, (const int *counts, qint64 n), (counts, n))
+
 void countsToColours(const int *counts, int n, float factor, const quint32 *palette, quint32 *out)
 {
     // Levels first in a loop that vectorises, then the table look-up, a plain load and store.
@@ -214,8 +226,7 @@ void countsToColours(const int *counts, int n, float factor, const quint32 *pale
     for (int first = 0; first < n; first += span) {
         const int len = std::min(span, n - first);
         countsToLevels(counts + first, len, factor, levels);
-        for (int x = 0; x < len; ++x)
-            out[first + x] = palette[levels[x]];
+        vec::lookUpColours(levels, len, palette, out + first);
     }
 }
 

@@ -1,124 +1,27 @@
 #include "vectorops.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
+#include "kernelmath.h"
 
-// The kernels below are built twice, for AVX2 and for the baseline, and the loader picks one.
-// Under the sanitizers the plain build is used so the reports point at ordinary functions.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
-#define TARVIX_VECTOR_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define TARVIX_VECTOR_KERNEL
-#endif
-
-namespace {
-
-// The multiples of π/4 as a float plus the float-sized rest, so adding them to the small
-// angle loses nothing of the constant's own rounding.
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kPiLo = float(3.14159265358979323846 - double(kPi));
-constexpr float kHalfPi = 1.57079632679489661923f;
-constexpr float kHalfPiLo = float(1.57079632679489661923 - double(kHalfPi));
-constexpr float kQuarterPi = 0.78539816339744830962f;
-constexpr float kQuarterPiLo = float(0.78539816339744830962 - double(kQuarterPi));
-constexpr float kTanEighthPi = 0.41421356237309504880f;
-
-// atan2 without branches so that a loop of it vectorises. The octant is found from |x| and |y|;
-// the remaining angle (|t| ≤ tan π/8) goes through the minimax polynomial of Cephes' atanf,
-// which is good to about one unit in the last place of a float.
-inline float atan2Kernel(float y, float x)
-{
-    const float ax = std::fabs(x);
-    const float ay = std::fabs(y);
-    const float mn = std::min(ax, ay);
-    const float mx = std::max(ax, ay);
-    const bool upper = mn > kTanEighthPi * mx;
-    const float num = upper ? mn - mx : mn;
-    float den = upper ? mn + mx : mx;
-    den = den == 0.0f ? 1.0f : den;
-    const float t = num / den;
-    const float z = t * t;
-    float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t;
-    r = upper ? (r + kQuarterPiLo) + kQuarterPi : r;
-    r = ay > ax ? (kHalfPiLo - r) + kHalfPi : r;
-    r = std::copysign(1.0f, x) < 0.0f ? (kPiLo - r) + kPi : r;
-    return std::copysign(r, y);
-}
-
-// Natural logarithm after Cephes' logf: split off the binary exponent, fold the mantissa to
-// [√½, √2) and evaluate a polynomial in m − 1. Only called for finite positive values.
-inline float logKernel(float v)
-{
-    const bool tiny = v < 1.17549435e-38f;  // subnormal: lift into the normal range first
-    v = tiny ? v * 33554432.0f : v;
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    int e = int((bits >> 23) & 0xffu) - 126 - (tiny ? 25 : 0);
-    bits = (bits & 0x007fffffu) | 0x3f000000u;
-    float m;
-    std::memcpy(&m, &bits, sizeof m);  // m in [0.5, 1)
-    const bool low = m < 0.707106781186547524f;
-    e = low ? e - 1 : e;
-    const float x = low ? m + m - 1.0f : m - 1.0f;
-    const float z = x * x;
-    float p = 7.0376836292e-2f;
-    p = p * x - 1.1514610310e-1f;
-    p = p * x + 1.1676998740e-1f;
-    p = p * x - 1.2420140846e-1f;
-    p = p * x + 1.4249322787e-1f;
-    p = p * x - 1.6668057665e-1f;
-    p = p * x + 2.0000714765e-1f;
-    p = p * x - 2.4999993993e-1f;
-    p = p * x + 3.3333331174e-1f;
-    const float fe = float(e);
-    float r = p * x * z;
-    r += -2.12194440e-4f * fe;
-    r += -0.5f * z;
-    r = x + r;
-    r += 0.693359375f * fe;
-    return r;
-}
-
-// Eight floats in one vector value (two SSE registers on the baseline, one AVX register in the
-// AVX2 build); comparisons and selects on it work lane by lane.
-constexpr int laneCount = 8;
-typedef float Lanes __attribute__((vector_size(laneCount * sizeof(float))));
-
-// Filled through a reference: a vector value crossing a function boundary by value would
-// tie the baseline and the AVX2 builds to different calling conventions.
-inline void loadLanes(Lanes &a, const float *p) { std::memcpy(&a, p, sizeof a); }
-
-}  // namespace
+using namespace kernelmath;
 
 namespace vec {
 
-TARVIX_VECTOR_KERNEL
-void magnitude(const Complex32f *__restrict src, float *__restrict dst, std::ptrdiff_t n)
+namespace {
+
+TARVIX_KERNEL_BODY void magnitudeBody(const Complex32f *__restrict src, float *__restrict dst, std::ptrdiff_t n)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k)
         dst[k] = std::sqrt(src[k].re * src[k].re + src[k].im * src[k].im);
 }
 
-TARVIX_VECTOR_KERNEL
-void phase(const Complex32f *__restrict src, float *__restrict dst, std::ptrdiff_t n)
+TARVIX_KERNEL_BODY void phaseBody(const Complex32f *__restrict src, float *__restrict dst, std::ptrdiff_t n)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k)
         dst[k] = atan2Kernel(src[k].im, src[k].re);
 }
 
-TARVIX_VECTOR_KERNEL
-void atan2(const float *__restrict y, const float *__restrict x, float *__restrict dst, std::ptrdiff_t n)
-{
-    for (std::ptrdiff_t k = 0; k < n; ++k)
-        dst[k] = atan2Kernel(y[k], x[k]);
-}
-
-float atan2Scalar(float y, float x) { return atan2Kernel(y, x); }
-
-TARVIX_VECTOR_KERNEL
-void phaseStep(const Complex32f *__restrict src, float *__restrict dst, std::ptrdiff_t n, float scale)
+TARVIX_KERNEL_BODY void phaseStepBody(const Complex32f *__restrict src, float *__restrict dst, std::ptrdiff_t n,
+                                      float scale)
 {
     if (n <= 0)
         return;
@@ -130,8 +33,7 @@ void phaseStep(const Complex32f *__restrict src, float *__restrict dst, std::ptr
     }
 }
 
-TARVIX_VECTOR_KERNEL
-void square(Complex32f *__restrict v, std::ptrdiff_t n)
+TARVIX_KERNEL_BODY void squareBody(Complex32f *__restrict v, std::ptrdiff_t n)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k) {
         const float re = v[k].re;
@@ -141,8 +43,7 @@ void square(Complex32f *__restrict v, std::ptrdiff_t n)
     }
 }
 
-TARVIX_VECTOR_KERNEL
-float peakComponent(const Complex32f *__restrict v, std::ptrdiff_t n)
+TARVIX_KERNEL_BODY float peakComponentBody(const Complex32f *__restrict v, std::ptrdiff_t n)
 {
     // The components as one float span, eight at a time in a vector register; a NaN never
     // wins the comparison.
@@ -166,8 +67,7 @@ float peakComponent(const Complex32f *__restrict v, std::ptrdiff_t n)
     return result;
 }
 
-TARVIX_VECTOR_KERNEL
-void scale(Complex32f *__restrict v, std::ptrdiff_t n, float c)
+TARVIX_KERNEL_BODY void scaleBody(Complex32f *__restrict v, std::ptrdiff_t n, float c)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k) {
         v[k].re *= c;
@@ -175,8 +75,7 @@ void scale(Complex32f *__restrict v, std::ptrdiff_t n, float c)
     }
 }
 
-TARVIX_VECTOR_KERNEL
-void toDecibels(float *__restrict v, std::ptrdiff_t n)
+TARVIX_KERNEL_BODY void toDecibelsBody(float *__restrict v, std::ptrdiff_t n)
 {
     constexpr float twentyOverLn10 = 8.68588963806503655302f;
     constexpr float infinity = __builtin_inff();
@@ -188,8 +87,7 @@ void toDecibels(float *__restrict v, std::ptrdiff_t n)
     }
 }
 
-TARVIX_VECTOR_KERNEL
-void minMax(const float *__restrict v, std::ptrdiff_t n, float &minValue, float &maxValue)
+TARVIX_KERNEL_BODY void minMaxBody(const float *__restrict v, std::ptrdiff_t n, float &minValue, float &maxValue)
 {
     // Start from the first value that is a number so NaN never wins a comparison.
     std::ptrdiff_t first = 0;
@@ -222,6 +120,86 @@ void minMax(const float *__restrict v, std::ptrdiff_t n, float &minValue, float 
     minValue = lo;
     maxValue = hi;
 }
+
+TARVIX_KERNEL_BODY void multiplyByWindowBody(const Complex32f *src, const float *__restrict w, Complex32f *dst,
+                                             std::ptrdiff_t n)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const float re = src[k].re * w[k];
+        const float im = src[k].im * w[k];
+        dst[k].re = re;
+        dst[k].im = im;
+    }
+}
+
+TARVIX_KERNEL_BODY void multiplyConjugateBody(Complex32f *__restrict a, const Complex32f *__restrict b,
+                                              std::ptrdiff_t n)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const float re = a[k].re * b[k].re + a[k].im * b[k].im;
+        const float im = a[k].im * b[k].re - a[k].re * b[k].im;
+        a[k].re = re;
+        a[k].im = im;
+    }
+}
+
+TARVIX_KERNEL_BODY void multiplyBody(const Complex32f *src, const Complex32f *__restrict c, Complex32f *dst,
+                                     std::ptrdiff_t n)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const float re = src[k].re * c[k].re - src[k].im * c[k].im;
+        const float im = src[k].re * c[k].im + src[k].im * c[k].re;
+        dst[k].re = re;
+        dst[k].im = im;
+    }
+}
+
+TARVIX_KERNEL_BODY void multiplyScalarBody(const Complex32f *src, Complex32f c, Complex32f *dst, std::ptrdiff_t n)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const float re = src[k].re * c.re - src[k].im * c.im;
+        const float im = src[k].re * c.im + src[k].im * c.re;
+        dst[k].re = re;
+        dst[k].im = im;
+    }
+}
+
+TARVIX_KERNEL_BODY void addDividedBody(float *__restrict sum, const float *__restrict v, std::ptrdiff_t n,
+                                       float divisor)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+        sum[k] += v[k] / divisor;
+}
+
+TARVIX_KERNEL_BODY void keepLargerBody(float *__restrict peak, const float *__restrict v, std::ptrdiff_t n)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+        peak[k] = v[k] > peak[k] ? v[k] : peak[k];
+}
+
+}  // namespace
+
+TARVIX_DISPATCH(void, magnitude, (const Complex32f *src, float *dst, std::ptrdiff_t n), (src, dst, n))
+TARVIX_DISPATCH(void, phase, (const Complex32f *src, float *dst, std::ptrdiff_t n), (src, dst, n))
+TARVIX_DISPATCH(void, phaseStep, (const Complex32f *src, float *dst, std::ptrdiff_t n, float scale),
+                (src, dst, n, scale))
+TARVIX_DISPATCH(void, square, (Complex32f *v, std::ptrdiff_t n), (v, n))
+TARVIX_DISPATCH(float, peakComponent, (const Complex32f *v, std::ptrdiff_t n), (v, n))
+TARVIX_DISPATCH(void, scale, (Complex32f *v, std::ptrdiff_t n, float c), (v, n, c))
+TARVIX_DISPATCH(void, toDecibels, (float *v, std::ptrdiff_t n), (v, n))
+TARVIX_DISPATCH(void, minMax, (const float *v, std::ptrdiff_t n, float &minValue, float &maxValue),
+                (v, n, minValue, maxValue))
+TARVIX_DISPATCH(void, multiplyByWindow, (const Complex32f *src, const float *w, Complex32f *dst, std::ptrdiff_t n),
+                (src, w, dst, n))
+TARVIX_DISPATCH(void, multiplyConjugate, (Complex32f *a, const Complex32f *b, std::ptrdiff_t n), (a, b, n))
+TARVIX_DISPATCH(void, multiply, (const Complex32f *src, const Complex32f *c, Complex32f *dst, std::ptrdiff_t n),
+                (src, c, dst, n))
+TARVIX_DISPATCH(void, multiplyScalar, (const Complex32f *src, Complex32f c, Complex32f *dst, std::ptrdiff_t n),
+                (src, c, dst, n))
+TARVIX_DISPATCH(void, addDivided, (float *sum, const float *v, std::ptrdiff_t n, float divisor), (sum, v, n, divisor))
+TARVIX_DISPATCH(void, keepLarger, (float *peak, const float *v, std::ptrdiff_t n), (peak, v, n))
+
+float atan2Scalar(float y, float x) { return atan2Kernel(y, x); }
 
 float mean(const float *v, std::ptrdiff_t n)
 {
@@ -257,50 +235,6 @@ void windowCoefficients(WindowKind kind, float *w, std::ptrdiff_t n)
             break;
         }
         w[k] = float(value);
-    }
-}
-
-TARVIX_VECTOR_KERNEL
-void multiplyByWindow(const Complex32f *src, const float *__restrict w, Complex32f *dst, std::ptrdiff_t n)
-{
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-        const float re = src[k].re * w[k];
-        const float im = src[k].im * w[k];
-        dst[k].re = re;
-        dst[k].im = im;
-    }
-}
-
-TARVIX_VECTOR_KERNEL
-void multiplyConjugate(Complex32f *__restrict a, const Complex32f *__restrict b, std::ptrdiff_t n)
-{
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-        const float re = a[k].re * b[k].re + a[k].im * b[k].im;
-        const float im = a[k].im * b[k].re - a[k].re * b[k].im;
-        a[k].re = re;
-        a[k].im = im;
-    }
-}
-
-TARVIX_VECTOR_KERNEL
-void multiply(const Complex32f *src, const Complex32f *__restrict c, Complex32f *dst, std::ptrdiff_t n)
-{
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-        const float re = src[k].re * c[k].re - src[k].im * c[k].im;
-        const float im = src[k].re * c[k].im + src[k].im * c[k].re;
-        dst[k].re = re;
-        dst[k].im = im;
-    }
-}
-
-TARVIX_VECTOR_KERNEL
-void multiplyScalar(const Complex32f *src, Complex32f c, Complex32f *dst, std::ptrdiff_t n)
-{
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-        const float re = src[k].re * c.re - src[k].im * c.im;
-        const float im = src[k].re * c.im + src[k].im * c.re;
-        dst[k].re = re;
-        dst[k].im = im;
     }
 }
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 // Whole-vector primitives over raw spans. Every routine accepts n == 0 and does nothing then.
-// The loops are written so the compiler vectorises them; the hot ones are also built for AVX2
-// and picked at run time, so one binary runs everywhere and fast where it can.
+// The kernels are built for the baseline and for AVX2 and picked at run time (kerneldispatch.h),
+// so one binary runs everywhere and fast where it can; each has a scalar twin in scalarkernels.h.
 namespace vec {
 
 // dst[k] = |src[k]| = sqrt(re² + im²)
@@ -16,10 +16,8 @@ void magnitude(const Complex32f *src, float *dst, std::ptrdiff_t n);
 // dst[k] = atan2(im, re) in radians, within [-π, π], signed zeros treated as atan2 does.
 void phase(const Complex32f *src, float *dst, std::ptrdiff_t n);
 
-// atan2(y, x) for spans, the same accuracy as phase() (a few units in the last place).
-void atan2(const float *y, const float *x, float *dst, std::ptrdiff_t n);
-
-// The scalar form of the same approximation, for single values and tests.
+// The scalar form of phase()'s atan2 approximation (a few units in the last place), for single
+// values and tests.
 float atan2Scalar(float y, float x);
 
 // dst[0] = 0; dst[k] = scale · atan2(im[k-1]·re[k] − im[k]·re[k-1], re[k]·re[k-1] + im[k]·im[k-1]):
@@ -40,6 +38,12 @@ void toDecibels(float *v, std::ptrdiff_t n);
 
 // Smallest and largest value; both 0 for an empty span. NaN values are ignored.
 void minMax(const float *v, std::ptrdiff_t n, float &minValue, float &maxValue);
+
+// sum[k] += v[k] / divisor: one frame's share of a mean over frames.
+void addDivided(float *sum, const float *v, std::ptrdiff_t n, float divisor);
+
+// peak[k] = v[k] if v[k] > peak[k]: a running maximum over frames (a NaN in v never wins).
+void keepLarger(float *peak, const float *v, std::ptrdiff_t n);
 
 // Arithmetic mean (accumulated in double); 0 for an empty span.
 float mean(const float *v, std::ptrdiff_t n);

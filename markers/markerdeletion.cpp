@@ -2,15 +2,22 @@
 
 #include "markerfile.h"
 #include "markerline.h"
+#include "markerlineparser.h"
+
+#include "regularfile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
-bool lineHasPosition(const QByteArray &_content, const MarkerFileLine &_line, const QSet<qint64> &_positions)
+bool lineHasPosition(MarkerLineParser &_parser, const QByteArray &_content, const MarkerFileLine &_line,
+                     const QSet<qint64> &_positions)
 {
-    const std::optional<MarkerRecord> record = parseMarkerLine(markerLineText(_content, _line));
+    // The same parser as reading, so a deletion matches exactly the lines that were shown.
+    const std::optional<MarkerRecord> record =
+        _parser.parse(_content.constData() + _line.begin, _line.textEnd - _line.begin);
     return record && _positions.contains(record->position);
 }
 
@@ -30,8 +37,9 @@ QByteArray deleteMarkerLines(const QByteArray &_content, const QSet<qint64> &_po
     const QVector<MarkerFileLine> lines = splitMarkerFileLines(_content);
     QByteArray kept;
     kept.reserve(_content.size());
+    MarkerLineParser parser;
     for (const MarkerFileLine &line : lines) {
-        if (lineHasPosition(_content, line, _positions)) {
+        if (lineHasPosition(parser, _content, line, _positions)) {
             if (!line.hasLineFeed)
                 kept.chop(trailingLineEndLength(kept));
             continue;
@@ -53,21 +61,25 @@ bool replaceFileContent(const QString &_path, const QByteArray &_content, QStrin
     QSaveFile file(_path);
     // Unbuffered, so a short write shows here: a buffered QSaveFile flushes at commit and then
     // ignores the failed flush, committing a truncated file.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (_error)
-            *_error = file.errorString();
+            *_error = fileFailureReason(file.errorString(), errno);
         return false;
     }
     file.setPermissions(original.permissions());
+    errno = 0;
     if (file.write(_content) != _content.size() || !file.flush()) {
+        // A short write (a full disk, a size limit) sets no error text of its own.
         if (_error)
-            *_error = file.errorString();
+            *_error = fileFailureReason(file.errorString(), errno);
         file.cancelWriting();
         return false;
     }
+    errno = 0;
     if (!file.commit()) {
         if (_error)
-            *_error = file.errorString();
+            *_error = fileFailureReason(file.errorString(), errno);
         return false;
     }
     return true;

@@ -1,9 +1,12 @@
 #include "markerfile.h"
 
 #include "markerline.h"
+#include "markerlineparser.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 QString markerFilePathFor(const QString &_signalFilePath)
 {
@@ -45,22 +48,50 @@ QString markerLineText(const QByteArray &_content, const MarkerFileLine &_line)
 MarkerFileContent parseMarkerFile(const QByteArray &_content)
 {
     MarkerFileContent result;
-    for (const MarkerFileLine &line : splitMarkerFileLines(_content)) {
-        const std::optional<MarkerRecord> record = parseMarkerLine(markerLineText(_content, line));
-        if (!record)
-            continue;
-        result.labels[record->color] = record->label;
-        result.colorVisible[record->color] = true;
-        result.markers.append(*record);
+    MarkerLineParser parser;
+    const char *data = _content.constData();
+    const int size = _content.size();
+    int begin = 0;
+    while (begin < size) {
+        const void *lineFeed = std::memchr(data + begin, '\n', size_t(size - begin));
+        const int end = lineFeed ? int(static_cast<const char *>(lineFeed) - data) : size;
+        const int textEnd = (lineFeed && end > begin && data[end - 1] == '\r') ? end - 1 : end;
+        if (const std::optional<MarkerRecord> record = parser.parse(data + begin, textEnd - begin)) {
+            result.labels[record->color] = record->label;
+            result.colorVisible[record->color] = true;
+            result.markers.append(*record);
+        }
+        begin = lineFeed ? end + 1 : size;
     }
+    result.markers.squeeze();
     return result;
 }
 
-bool readMarkerFile(const QString &_path, MarkerFileContent &_content)
+qint64 maxMarkerFileBytes()
 {
-    QFile file(_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Line offsets are ints, and no list of marked positions comes near this.
+    return qint64(1) << 30;
+}
+
+bool readMarkerFile(const QString &_path, MarkerFileContent &_content, QString *_reason)
+{
+    QString reason;
+    if (!isRegularFile(_path, &reason)) {
+        if (_reason)
+            *_reason = reason;
         return false;
+    }
+    QFile file(_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (_reason)
+            *_reason = file.errorString();
+        return false;
+    }
+    if (file.size() > maxMarkerFileBytes()) {
+        if (_reason)
+            *_reason = QStringLiteral("the file is larger than %1 bytes").arg(maxMarkerFileBytes());
+        return false;
+    }
     _content = parseMarkerFile(file.readAll());
     return true;
 }

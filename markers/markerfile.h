@@ -22,8 +22,7 @@ struct MarkerFileLine
 
 QVector<MarkerFileLine> splitMarkerFileLines(const QByteArray &_content);
 
-// The text of a line as the program reads it (the locale's encoding). Reading and deleting both
-// go through this, so a deletion matches exactly the lines that were shown.
+// The text of a line as the program reads it (the locale's encoding).
 QString markerLineText(const QByteArray &_content, const MarkerFileLine &_line);
 
 // Everything the marker display keeps of one marker file.
@@ -36,5 +35,9 @@ struct MarkerFileContent
 
 MarkerFileContent parseMarkerFile(const QByteArray &_content);
 
-// False when the file cannot be opened for reading; _content is then left alone.
-bool readMarkerFile(const QString &_path, MarkerFileContent &_content);
+// The largest marker file that is read; a larger one is refused before anything is allocated.
+qint64 maxMarkerFileBytes();
+
+// False when the file is not a regular file, cannot be opened for reading or is too large;
+// _content is then left alone and _reason says why.
+bool readMarkerFile(const QString &_path, MarkerFileContent &_content, QString *_reason = nullptr);

@@ -9,5 +9,10 @@
 // to float without scaling. 1 to 3 trailing bytes are not a sample and are ignored.
 SampleBlock preambleFromBytes(const QByteArray &_bytes);
 
-// False when the file cannot be opened; _preamble is then left alone.
-bool readPreambleFile(const QString &_path, SampleBlock &_preamble);
+// The longest preamble file that is read, in samples.
+qint64 maxPreambleSamples();
+
+// Reads a preamble file; only a regular file (or a link to one) of at most maxPreambleSamples()
+// samples is read, so a device or a FIFO chosen by mistake is never opened. False when the file
+// is refused or cannot be opened; _preamble is then left alone and _reason says why.
+bool readPreambleFile(const QString &_path, SampleBlock &_preamble, QString *_reason = nullptr);

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ void Session::resetFileMarkers()
 {
     markersVisible_ = false;
     fileMarkers_.clear();
+    fileMarkerIndex_ = MarkerIndex();
     markerLabels_.clear();
     markerColorVisible_.clear();
 }
@@ -32,6 +34,7 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
     }
 
     fileMarkers_.clear();
+    fileMarkerIndex_ = MarkerIndex();
     const QString path = markerFilePath();
     if (!QFile::exists(path)) {
         emit blockMarkersChanged(blockFoundMarkers());
@@ -41,6 +44,7 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
     if (!readMarkerFile(path, content))
         return MarkerLoad::Unreadable;
     fileMarkers_ = content.markers;
+    fileMarkerIndex_ = MarkerIndex(fileMarkers_);
     markerLabels_ = content.labels;
     markerColorVisible_ = content.colorVisible;
     emit markerGroupsChanged();
@@ -58,17 +62,7 @@ void Session::setMarkerGroupVisible(uint _color, bool _visible)
 
 MarkerList Session::blockFileMarkers() const
 {
-    const qint64 blockEnd = firstSample_ + block_.size();
-    MarkerList inBlock;
-    for (const MarkerRecord &record : fileMarkers_) {
-        const qint64 position = record.position;
-        if (position < firstSample_ || position >= blockEnd || !markerColorVisible_.value(record.color, false))
-            continue;
-        MarkerRecord relative = record;
-        relative.position = static_cast<qint32>(position - firstSample_);
-        inBlock.append(relative);
-    }
-    return inBlock;
+    return fileMarkerIndex_.inBlock(fileMarkers_, firstSample_, block_.size(), markerColorVisible_);
 }
 
 MarkerList Session::blockFoundMarkers() const
@@ -117,10 +111,11 @@ void Session::removeMarkers(QVector<quint64> &_positions)
         position += static_cast<quint64>(firstSample_);
         absolute.insert(static_cast<qint64>(position));
     }
-    for (int k = fileMarkers_.size() - 1; k >= 0; --k) {
-        if (absolute.contains(fileMarkers_.at(k).position))
-            fileMarkers_.remove(k);
-    }
+    // One pass, keeping the order: removing records one by one would move the tail each time.
+    fileMarkers_.erase(std::remove_if(fileMarkers_.begin(), fileMarkers_.end(),
+                                      [&absolute](const MarkerRecord &record) { return absolute.contains(record.position); }),
+                       fileMarkers_.end());
+    fileMarkerIndex_ = MarkerIndex(fileMarkers_);
 
     // Markers that never came from the file (a preamble search) leave no file behind.
     const QString path = markerFilePath();

@@ -23,7 +23,7 @@ PreambleSearchOutcome Session::searchPreamble()
         return outcome;
     }
     SampleBlock preamble;
-    if (!readPreambleFile(preamFilePath_, preamble)) {
+    if (!readPreambleFile(preamFilePath_, preamble, &outcome.reason)) {
         outcome.status = PreambleSearchOutcome::PreambleUnreadable;
         return outcome;
     }

@@ -1,9 +1,12 @@
 #include "blockexport.h"
 
+#include "regularfile.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 
 QString proposedBlockFileName(const QString &signalFilePath, double centerFreq, qint64 sampleRate,
                               qint64 firstSample, bool inverted)
@@ -41,8 +44,9 @@ BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples,
     QSaveFile file(path);
     // Unbuffered, so every write reports its own failure: a buffered save file flushes inside
     // commit() without looking at the result and would keep a truncated block.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {BlockSaveResult::OpenFailed, file.errorString()};
+        return {BlockSaveResult::OpenFailed, fileFailureReason(file.errorString(), errno)};
 
     // Converted a slice at a time: the block may be far larger than any buffer worth allocating.
     constexpr qint64 sliceSamples = 16384;
@@ -50,13 +54,16 @@ BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples,
     for (qint64 done = 0; done < count; done += sliceSamples) {
         const qint64 k = std::min(sliceSamples, count - done);
         toInt16Samples(samples + done, k, slice);
+        errno = 0;
         if (file.write(slice, k * 4) != k * 4) {
-            const QString reason = file.errorString();
+            // A short write (a full disk, a size limit) sets no error text of its own.
+            const QString reason = fileFailureReason(file.errorString(), errno);
             file.cancelWriting();
             return {BlockSaveResult::WriteFailed, reason};
         }
     }
+    errno = 0;
     if (!file.commit())
-        return {BlockSaveResult::WriteFailed, file.errorString()};
+        return {BlockSaveResult::WriteFailed, fileFailureReason(file.errorString(), errno)};
     return {};
 }

@@ -1,6 +1,9 @@
 #include "drawformatasdialog.h"
 
+#include "recording.h"
+
 #include <QPushButton>
+#include <iterator>
 
 DRAWFormatAsDialog::DRAWFormatAsDialog(QWidget *parent) : QDialog(parent)
 {
@@ -37,14 +40,21 @@ int DRAWFormatAsDialog::sampleRate() const
     return static_cast<int>(ui.sampleRateLineEdit->text().toUInt(nullptr, 10));
 }
 
+// The entries in the order of the form; unsigned 8-bit came last so the others keep their indices.
+static const int resolutionOfEntry[] = {ResolutionS8, ResolutionS16, ResolutionF32, ResolutionU8};
+
 int DRAWFormatAsDialog::resolution() const
 {
-    switch (ui.resolutionComboBox->currentIndex()) {
-    case 0:
-        return 8;
-    case 2:
-        return 32;
-    default:
-        return 16;
+    const int index = ui.resolutionComboBox->currentIndex();
+    if (index < 0 || index >= int(std::size(resolutionOfEntry)))
+        return ResolutionS16;
+    return resolutionOfEntry[index];
+}
+
+void DRAWFormatAsDialog::setResolution(int _resolution)
+{
+    for (int i = 0; i < int(std::size(resolutionOfEntry)); ++i) {
+        if (resolutionOfEntry[i] == _resolution)
+            ui.resolutionComboBox->setCurrentIndex(i);
     }
 }

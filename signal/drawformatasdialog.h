@@ -15,6 +15,9 @@ public:
     void setSampleRate(int _rate);
     int sampleRate() const;
     int resolution() const;
+    // Preselects a resolution code (recording.h), for a recording whose format is known but whose
+    // rate is not.
+    void setResolution(int _resolution);
 
 private:
     void updateAcceptable();

@@ -4,6 +4,7 @@
 // temporary folder, the real main window, and answers for its modal questions.
 
 #include "drawformatasdialog.h"
+#include "recording.h"
 #include "mainwindow.h"
 #include "userprompts.h"
 
@@ -87,7 +88,8 @@ inline void answerFormatDialog(const std::shared_ptr<FormatDialogAnswer> &answer
             return int(QDialog::Rejected);
         format->setSampleRate(answer->rate);
         auto *combo = format->findChild<QComboBox *>(QStringLiteral("resolutionComboBox"));
-        combo->setCurrentIndex(answer->resolution == 8 ? 0 : answer->resolution == 32 ? 2 : 1);
+        combo->setCurrentIndex(answer->resolution == 8 ? 0 : answer->resolution == 32 ? 2
+                               : answer->resolution == ResolutionU8 ? 3 : 1);
         return int(QDialog::Accepted);
     });
 }

@@ -63,6 +63,15 @@ void TestFilesBlock::everyIntegerValueConvertsByValue()
         QCOMPARE(out[v].re, float(qint8(v)));
         QCOMPARE(out[v].im, float(qint8(255 - v)));
     }
+
+    // Unsigned bytes sit around 127.5: 0 is -127.5, 255 is +127.5, and no value lands on 0.
+    for (bool inverted : {false, true}) {
+        convertRawSamples(raw8.constData(), 256, ResolutionU8, inverted, out.data());
+        for (int v = 0; v < 256; ++v) {
+            QCOMPARE(out[v].re, float(double(v) - 127.5));
+            QCOMPARE(out[v].im, float((inverted ? -1.0 : 1.0) * (double(255 - v) - 127.5)));
+        }
+    }
 }
 
 void TestFilesBlock::conversionPerResolution_data()
@@ -99,6 +108,14 @@ void TestFilesBlock::conversionPerResolution_data()
                                          << QVector<quint32>{bitsOf(5.0f), bitsOf(6.0f)};
     QTest::newRow("8 bit partial tail") << 8 << QByteArray("\x01\x02\x03", 3) << false
                                         << QVector<quint32>{bitsOf(1.0f), bitsOf(2.0f)};
+    QTest::newRow("8 bit unsigned") << ResolutionU8 << QByteArray("\x00\xff\x7f\x80", 4) << false
+                                    << QVector<quint32>{bitsOf(-127.5f), bitsOf(127.5f), bitsOf(-0.5f),
+                                                        bitsOf(0.5f)};
+    QTest::newRow("8 bit unsigned inv") << ResolutionU8 << QByteArray("\x00\xff\x7f\x80", 4) << true
+                                        << QVector<quint32>{bitsOf(-127.5f), bitsOf(-127.5f), bitsOf(-0.5f),
+                                                            bitsOf(-0.5f)};
+    QTest::newRow("8 bit unsigned partial tail") << ResolutionU8 << QByteArray("\x01\x02\x03", 3) << false
+                                                 << QVector<quint32>{bitsOf(-126.5f), bitsOf(-125.5f)};
 }
 
 void TestFilesBlock::conversionPerResolution()
@@ -128,9 +145,9 @@ void TestFilesBlock::longRunsMatchAPlainDecode_data()
 {
     QTest::addColumn<int>("resolution");
     QTest::addColumn<bool>("inverted");
-    for (int resolution : {8, 16, 32})
+    for (int resolution : {8, 16, 32, ResolutionU8})
         for (bool inverted : {false, true})
-            QTest::addRow("%d bit%s", resolution, inverted ? " inv" : "") << resolution << inverted;
+            QTest::addRow("%d%s", resolution, inverted ? " inv" : "") << resolution << inverted;
 }
 
 // Long enough for the reader's slices, vector groups and leftovers all to take part; the expected
@@ -140,7 +157,7 @@ void TestFilesBlock::longRunsMatchAPlainDecode()
     QFETCH(int, resolution);
     QFETCH(bool, inverted);
     const int samples = 100003;
-    const int b = resolution / 4;
+    const int b = resolution == ResolutionU8 ? 2 : resolution / 4;
     QByteArray file(samples * b, '\0');
     quint32 seed = 99;
     for (char &c : file)
@@ -158,6 +175,8 @@ void TestFilesBlock::longRunsMatchAPlainDecode()
         const uchar *p = bytes + sample * b + which * (b / 2);
         if (resolution == 8)
             return bitsOf(float(qint8(p[0])));
+        if (resolution == ResolutionU8)
+            return bitsOf(float(int(p[0]) * 2 - 255) / 2.0f);
         if (resolution == 16)
             return bitsOf(float(qint16(quint16(p[0] | (p[1] << 8)))));
         return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;

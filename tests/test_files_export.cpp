@@ -10,6 +10,7 @@
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace filesfixture;
 
@@ -29,7 +30,8 @@ private slots:
     void floatsWithinOneSaveAsMinusOneZeroOne();
     void emptyBlockGivesEmptyFile();
     void cancelWritesAndLogsNothing();
-    void unopenableFileOnlyLogs();
+    void saveThatCannotStartSaysSo_data();
+    void saveThatCannotStartSaysSo();
     void failedWriteWarnsAndLeavesNoFile();
 };
 
@@ -223,21 +225,51 @@ void TestFilesExport::cancelWritesAndLogsNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rec.sgn"});
 }
 
-void TestFilesExport::unopenableFileOnlyLogs()
+void TestFilesExport::saveThatCannotStartSaysSo_data()
 {
+    QTest::addColumn<QString>("folder");     // where the block is saved, below the temporary folder
+    QTest::addColumn<bool>("readOnly");      // the folder exists but may not be written
+    QTest::addColumn<QString>("reasonWord"); // a word of the system's reason
+
+    QTest::newRow("missing folder") << QStringLiteral("no/such/folder") << false << QStringLiteral("No such file");
+    QTest::newRow("read-only folder") << QStringLiteral("locked") << true << QStringLiteral("Permission denied");
+}
+
+void TestFilesExport::saveThatCannotStartSaysSo()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reasonWord);
+    if (readOnly && geteuid() == 0)
+        QSKIP("root writes into read-only folders, so the refusal cannot be made as root");
+
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(100));
+    if (readOnly) {
+        QVERIFY(QDir(dir.path()).mkdir(folder));
+        QVERIFY(QFile::setPermissions(dir.filePath(folder), QFile::ReadOwner | QFile::ExeOwner));
+    }
     auto w = makeWindow();
     w->openSignalFile(path, 8000);
-    int boxes = 0;
-    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &) { ++boxes; });
-    const QString target = dir.filePath(QStringLiteral("no/such/folder/out.sgn"));
+    struct Box { QMessageBox::Icon icon; QString title, text; };
+    QVector<Box> boxes;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text) {
+        boxes.append({icon, title, text});
+    });
+    const QString target = dir.filePath(folder + QStringLiteral("/out.sgn"));
     UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
 
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open save file ") + target));
     w->form().actionSave->trigger();
-    QCOMPARE(boxes, 0);
+    // The same warning as a save that fails halfway: the file and the system's reason.
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].title, QStringLiteral("Save Block"));
+    QVERIFY2(boxes[0].text.contains(QDir::toNativeSeparators(target)), qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(reasonWord), qPrintable(boxes[0].text));
     QVERIFY(!QFileInfo::exists(target));
+    if (readOnly)
+        QFile::setPermissions(dir.filePath(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A disk that fills up mid-write, made with the file size limit: writes past it fail with EFBIG.

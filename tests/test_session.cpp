@@ -185,6 +185,13 @@ void TestSession::frameDataFollowsTheSettingsAskedFor()
     // dB of the Hann-windowed amplitude: 20·log10(1000 · 0.5) ≈ 54 dB.
     QVERIFY(std::fabs(session.frameData()[1000 * 256 / rate + 128] - 54.0f) < 0.2f);
 
+    // Settings given ahead of a read are those its frame data is computed under.
+    session.setFrameSettings(FrameSettings{1024, WindowKind::None, 1, false});
+    QCOMPARE(session.frameSettings().windowSize, 1024);
+    session.readBlock(0, 8192);
+    QCOMPARE(strongestBin(session.frameData(), 1024), 1000 * 1024 / rate + 512);
+    session.setFrameSettings(FrameSettings{256, WindowKind::Hann, 1, true});
+
     // The next block keeps the settings last asked for; re-tuning moves the tone to 0 Hz.
     session.setCenterFrequency(1000.0);
     session.readBlock(0, 8192);

@@ -1,6 +1,7 @@
 // The raw sample format dialog as the user meets it: run with exec(), answered by clicks
 // and typing, and its refusal of rates the program cannot use.
 #include "drawformatasdialog.h"
+#include "recording.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -87,10 +88,11 @@ private slots:
         QVERIFY(!p.rate->validator());
         QVERIFY(p.rate->inputMask().isEmpty());
 
-        QCOMPARE(p.resolution->count(), 3);
+        QCOMPARE(p.resolution->count(), 4);
         QCOMPARE(p.resolution->itemText(0), QStringLiteral("8 bit (signed)"));
         QCOMPARE(p.resolution->itemText(1), QStringLiteral("16 bit (signed)"));
         QCOMPARE(p.resolution->itemText(2), QStringLiteral("32 bit (float)"));
+        QCOMPARE(p.resolution->itemText(3), QStringLiteral("8 bit (unsigned)"));
         QCOMPARE(p.resolution->currentIndex(), 1);
         QCOMPARE(dialog.resolution(), 16);
 
@@ -167,6 +169,24 @@ private slots:
         });
         QCOMPARE(shown, QStringLiteral("8 bit (signed)"));
         QCOMPARE(dialog.resolution(), 32);
+    }
+
+    // Each entry gives its code, and a code given to the dialog selects its entry.
+    void entriesAndCodesCorrespond()
+    {
+        DRAWFormatAsDialog dialog;
+        const Parts p = partsOf(dialog);
+        const int codes[] = {ResolutionS8, ResolutionS16, ResolutionF32, ResolutionU8};
+        for (int i = 0; i < 4; ++i) {
+            p.resolution->setCurrentIndex(i);
+            QCOMPARE(dialog.resolution(), codes[i]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            dialog.setResolution(codes[i]);
+            QCOMPARE(p.resolution->currentIndex(), i);
+        }
+        dialog.setResolution(12345);  // not a code: the choice stays
+        QCOMPARE(p.resolution->currentIndex(), 3);
     }
 
     void cancelIsRejected()

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include <cmath>
 
@@ -224,14 +225,26 @@ void DDetector::paintMarkers(QPainter &painter) const
 {
     const int h = plotImage.height();
     const float spp = samplesPerPixel();
+    markerLines.clear();
+    markerLines.reserve(markers.size());
     for (int i = 0; i < markers.size(); ++i) {
-        const Qt::PenStyle style = selectedMarkers.contains(i) ? Qt::DashLine : Qt::DotLine;
-        painter.setPen(QPen(QColor(markers[i].color), 1, style));
         const int x = markerColumn(markers[i], spp);
         if (x == offPictureColumn)
             continue;
-        painter.drawLine(x, 0, x, h);
+        markerLines.append({x, markers[i].color, isSelected(i)});
     }
+    // Many markers share a column: each column and pen is drawn once.
+    dropOverdrawnMarkerLines(markerLines);
+    for (const MarkerLine &line : qAsConst(markerLines)) {
+        painter.setPen(QPen(QColor(line.color), 1, line.selected ? Qt::DashLine : Qt::DotLine));
+        painter.drawLine(line.coordinate, 0, line.coordinate, h);
+    }
+}
+
+bool DDetector::isSelected(int _index) const
+{
+    // The band selects in ascending order of index, so the selection is sorted.
+    return std::binary_search(selectedMarkers.cbegin(), selectedMarkers.cend(), _index);
 }
 
 void DDetector::mousePressEvent(QMouseEvent *event)
@@ -305,7 +318,7 @@ void DDetector::removeSelectedMarkers()
     QVector<quint64> positions;
     MarkerList kept;
     for (int i = 0; i < markers.size(); ++i) {
-        if (selectedMarkers.contains(i))
+        if (isSelected(i))
             positions.append(static_cast<quint64>(static_cast<qint64>(markers[i].position)));
         else
             kept.append(markers[i]);

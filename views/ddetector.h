@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "markerlines.h"
 #include "markerrecord.h"
 #include "tracecompute.h"
 
@@ -72,6 +73,7 @@ private:
     int markerColumn(const MarkerRecord &marker, float spp) const;
     void paintGrid(QPainter &painter) const;
     void paintMarkers(QPainter &painter) const;
+    bool isSelected(int _index) const;
 
     const SampleBlock *block = nullptr;
     QVector<float> traceValues;
@@ -86,7 +88,8 @@ private:
     QImage plotImage;
     QPixmap plotPixmap;
     MarkerList markers;
-    QVector<int> selectedMarkers;
+    QVector<int> selectedMarkers;  // ascending
+    mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     bool markersShown = false;
     bool showGrid = false;
     bool selecting = false;

@@ -431,16 +431,20 @@ void DSono::drawGrid(QPainter &painter) const
 
 void DSono::drawMarkers(QPainter &painter) const
 {
-    QPen pen(QColor::fromRgba(markers.first().color), 1, Qt::DotLine);
+    markerLines.resize(markers.size());
+    for (int k = 0; k < markers.size(); ++k)
+        markerLines[k] = {clampToInt(qint64(markers.at(k).position) / windowSize - firstRow), markers.at(k).color, false};
+    // Many markers share a row: each row and colour is drawn once.
+    dropOverdrawnMarkerLines(markerLines);
+    QPen pen(QColor::fromRgba(markerLines.first().color), 1, Qt::DotLine);
     painter.setPen(pen);
     const int Wp = plotImage.width();
-    for (const MarkerRecord &marker : markers) {
-        if (pen.color().rgba() != marker.color) {
-            pen.setColor(QColor::fromRgba(marker.color));
+    for (const MarkerLine &line : qAsConst(markerLines)) {
+        if (pen.color().rgba() != line.color) {
+            pen.setColor(QColor::fromRgba(line.color));
             painter.setPen(pen);
         }
-        const int y = clampToInt(qint64(marker.position) / windowSize - firstRow);
-        painter.drawLine(0, y, Wp, y);
+        painter.drawLine(0, line.coordinate, Wp, line.coordinate);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "complexsample.h"
 #include "frameengine.h"
+#include "markerlines.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
 #include "sonopointer.h"
@@ -145,6 +146,7 @@ private:
     QPoint dragPoint;
     bool showGrid = false;
     MarkerList markers;
+    mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     bool markersShown = false;
     QMenu *contextMenu = nullptr;
 };

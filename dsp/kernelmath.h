@@ -1,0 +1,89 @@
+#pragma once
+
+// The scalar pieces the vector kernels and their scalar twins share. Private to dsp/.
+
+#include "kerneldispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kernelmath {
+
+// The multiples of π/4 as a float plus the float-sized rest, so adding them to the small
+// angle loses nothing of the constant's own rounding.
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kPiLo = float(3.14159265358979323846 - double(kPi));
+constexpr float kHalfPi = 1.57079632679489661923f;
+constexpr float kHalfPiLo = float(1.57079632679489661923 - double(kHalfPi));
+constexpr float kQuarterPi = 0.78539816339744830962f;
+constexpr float kQuarterPiLo = float(0.78539816339744830962 - double(kQuarterPi));
+constexpr float kTanEighthPi = 0.41421356237309504880f;
+
+// atan2 without branches so that a loop of it vectorises. The octant is found from |x| and |y|;
+// the remaining angle (|t| ≤ tan π/8) goes through the minimax polynomial of Cephes' atanf,
+// which is good to about one unit in the last place of a float.
+TARVIX_KERNEL_BODY float atan2Kernel(float y, float x)
+{
+    const float ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    const float mn = std::min(ax, ay);
+    const float mx = std::max(ax, ay);
+    const bool upper = mn > kTanEighthPi * mx;
+    const float num = upper ? mn - mx : mn;
+    float den = upper ? mn + mx : mx;
+    den = den == 0.0f ? 1.0f : den;
+    const float t = num / den;
+    const float z = t * t;
+    float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t;
+    r = upper ? (r + kQuarterPiLo) + kQuarterPi : r;
+    r = ay > ax ? (kHalfPiLo - r) + kHalfPi : r;
+    r = std::copysign(1.0f, x) < 0.0f ? (kPiLo - r) + kPi : r;
+    return std::copysign(r, y);
+}
+
+// Natural logarithm after Cephes' logf: split off the binary exponent, fold the mantissa to
+// [√½, √2) and evaluate a polynomial in m − 1. Only called for finite positive values.
+TARVIX_KERNEL_BODY float logKernel(float v)
+{
+    const bool tiny = v < 1.17549435e-38f;  // subnormal: lift into the normal range first
+    v = tiny ? v * 33554432.0f : v;
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    int e = int((bits >> 23) & 0xffu) - 126 - (tiny ? 25 : 0);
+    bits = (bits & 0x007fffffu) | 0x3f000000u;
+    float m;
+    std::memcpy(&m, &bits, sizeof m);  // m in [0.5, 1)
+    const bool low = m < 0.707106781186547524f;
+    e = low ? e - 1 : e;
+    const float x = low ? m + m - 1.0f : m - 1.0f;
+    const float z = x * x;
+    float p = 7.0376836292e-2f;
+    p = p * x - 1.1514610310e-1f;
+    p = p * x + 1.1676998740e-1f;
+    p = p * x - 1.2420140846e-1f;
+    p = p * x + 1.4249322787e-1f;
+    p = p * x - 1.6668057665e-1f;
+    p = p * x + 2.0000714765e-1f;
+    p = p * x - 2.4999993993e-1f;
+    p = p * x + 3.3333331174e-1f;
+    const float fe = float(e);
+    float r = p * x * z;
+    r += -2.12194440e-4f * fe;
+    r += -0.5f * z;
+    r = x + r;
+    r += 0.693359375f * fe;
+    return r;
+}
+
+// Eight floats in one vector value (two SSE registers on the baseline, one AVX register in the
+// AVX2 build); comparisons and selects on it work lane by lane.
+constexpr int laneCount = 8;
+typedef float Lanes __attribute__((vector_size(laneCount * sizeof(float))));
+
+// Filled through a reference: a vector value crossing a function boundary by value would
+// tie the baseline and the AVX2 builds to different calling conventions.
+TARVIX_KERNEL_BODY void loadLanes(Lanes &a, const float *p) { std::memcpy(&a, p, sizeof a); }
+
+}  // namespace kernelmath

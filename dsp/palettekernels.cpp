@@ -1,0 +1,55 @@
+#include "palettekernels.h"
+
+#include "kerneldispatch.h"
+
+namespace vec {
+
+namespace {
+
+TARVIX_KERNEL_BODY void levelsToPaletteIndicesBody(const float *__restrict v, std::ptrdiff_t n, float lo,
+                                                   float levelMin, float scale, std::uint8_t *__restrict out)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+        out[k] = std::uint8_t(paletteIndex(lo + (v[k] - levelMin) * scale));
+}
+
+TARVIX_KERNEL_BODY void lookUpColoursBody(const std::uint8_t *__restrict index, std::ptrdiff_t n,
+                                          const std::uint32_t *__restrict palette, std::uint32_t *__restrict out)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+        out[k] = palette[index[k]];
+}
+
+TARVIX_KERNEL_BODY void gatherColoursBody(const int *__restrict owner, std::ptrdiff_t n,
+                                          const std::uint32_t *__restrict colours, std::uint32_t *__restrict out)
+{
+    for (std::ptrdiff_t x = 0; x < n; ++x)
+        out[x] = colours[owner[x]];
+}
+
+// Branch-free, since a spectrum's heights change at random from column to column.
+TARVIX_KERNEL_BODY void fillColumnsRowBody(const int *__restrict tops, std::ptrdiff_t n, int y, std::uint32_t colour,
+                                           const std::uint32_t *__restrict background,
+                                           std::uint32_t *__restrict out)
+{
+    for (std::ptrdiff_t x = 0; x < n; ++x)
+        out[x] = tops[x] <= y ? colour : background[x];
+}
+
+}  // namespace
+
+TARVIX_DISPATCH(void, levelsToPaletteIndices,
+                (const float *v, std::ptrdiff_t n, float lo, float levelMin, float scale, std::uint8_t *out),
+                (v, n, lo, levelMin, scale, out))
+TARVIX_DISPATCH(void, lookUpColours,
+                (const std::uint8_t *index, std::ptrdiff_t n, const std::uint32_t *palette, std::uint32_t *out),
+                (index, n, palette, out))
+TARVIX_DISPATCH(void, gatherColours,
+                (const int *owner, std::ptrdiff_t n, const std::uint32_t *colours, std::uint32_t *out),
+                (owner, n, colours, out))
+TARVIX_DISPATCH(void, fillColumnsRow,
+                (const int *tops, std::ptrdiff_t n, int y, std::uint32_t colour, const std::uint32_t *background,
+                 std::uint32_t *out),
+                (tops, n, y, colour, background, out))
+
+}  // namespace vec

@@ -1,0 +1,202 @@
+// Outside files that are not what they claim: only regular files are read, nothing blocks on a
+// FIFO or runs forever on a device, and failed writes name the system's reason.
+#include "blockexport.h"
+#include "markerfile.h"
+#include "preamblefile.h"
+#include "regularfile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a test path is made as, in a temporary folder.
+enum class Kind { Regular, LinkToRegular, DanglingLink, Folder, Fifo, Missing, Device };
+
+QString make(const QTemporaryDir &dir, Kind kind)
+{
+    const QString path = dir.filePath(QStringLiteral("thing"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    switch (kind) {
+    case Kind::Regular:
+    case Kind::LinkToRegular: {
+        QFile file(kind == Kind::Regular ? path : target);
+        if (!file.open(QIODevice::WriteOnly) || file.write("1000 red A\n\x01\x00\x02\x00", 15) != 15)
+            return QString();
+        file.close();
+        if (kind == Kind::LinkToRegular && !QFile::link(target, path))
+            return QString();
+        return path;
+    }
+    case Kind::DanglingLink:
+        return QFile::link(target, path) ? path : QString();
+    case Kind::Folder:
+        return QDir().mkdir(path) ? path : QString();
+    case Kind::Fifo:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    case Kind::Missing:
+        return path;
+    case Kind::Device:
+        return QStringLiteral("/dev/zero");
+    }
+    return QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestBadInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void regularFiles_data();
+    void regularFiles();
+    void readersRefuseWhatIsNoRegularFile_data();
+    void readersRefuseWhatIsNoRegularFile();
+    void systemReasons_data();
+    void systemReasons();
+    void shortWriteNamesTheSystemReason();
+    void oversizedPreambleIsRefusedBeforeReading();
+};
+
+void TestBadInput::regularFiles_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("regular");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("regular file") << Kind::Regular << true << QString();
+    QTest::newRow("link to a regular file") << Kind::LinkToRegular << true << QString();
+    QTest::newRow("dangling link") << Kind::DanglingLink << false << QStringLiteral("No such file or directory");
+    QTest::newRow("folder") << Kind::Folder << false << QStringLiteral("is a folder");
+    QTest::newRow("FIFO") << Kind::Fifo << false << QStringLiteral("is a FIFO (named pipe), not a regular file");
+    QTest::newRow("missing") << Kind::Missing << false << QStringLiteral("No such file or directory");
+    QTest::newRow("device") << Kind::Device << false << QStringLiteral("is a device, not a regular file");
+}
+
+void TestBadInput::regularFiles()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, regular);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = make(dir, kind);
+    QVERIFY(!path.isEmpty());
+    QString said = QStringLiteral("untouched");
+    QCOMPARE(isRegularFile(path, &said), regular);
+    QCOMPARE(said, regular ? QStringLiteral("untouched") : reason);
+    QCOMPARE(isRegularFile(path), regular);
+    QCOMPARE(isSpecialFile(path), kind == Kind::Fifo || kind == Kind::Device);
+}
+
+void TestBadInput::readersRefuseWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("regular file") << Kind::Regular << true;
+    QTest::newRow("link to a regular file") << Kind::LinkToRegular << true;
+    QTest::newRow("FIFO without a writer") << Kind::Fifo << false;
+    QTest::newRow("endless device") << Kind::Device << false;
+    QTest::newRow("folder") << Kind::Folder << false;
+    QTest::newRow("missing") << Kind::Missing << false;
+}
+
+void TestBadInput::readersRefuseWhatIsNoRegularFile()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = make(dir, kind);
+    QVERIFY(!path.isEmpty());
+
+    // A FIFO would block these calls for ever and /dev/zero would fill the memory: returning at
+    // all is most of the test.
+    MarkerFileContent markers;
+    markers.markers.append(MarkerRecord());
+    QString reason;
+    QCOMPARE(readMarkerFile(path, markers, &reason), read);
+    QCOMPARE(markers.markers.size(), 1);  // the one line of the file, or the untouched content
+    QCOMPARE(reason.isEmpty(), read);
+
+    SampleBlock preamble{{9.0f, 9.0f}, {9.0f, 9.0f}, {9.0f, 9.0f}, {9.0f, 9.0f}, {9.0f, 9.0f}};
+    reason.clear();
+    QCOMPARE(readPreambleFile(path, preamble, &reason), read);
+    QCOMPARE(preamble.size(), read ? 3 : 5);
+    QCOMPARE(reason.isEmpty(), read);
+}
+
+void TestBadInput::systemReasons_data()
+{
+    QTest::addColumn<QString>("deviceText");
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("full disk, no text of its own")
+        << QStringLiteral("Unknown error") << ENOSPC << QStringLiteral("No space left on device");
+    QTest::newRow("size limit, empty text") << QString() << EFBIG << QStringLiteral("File too large");
+    QTest::newRow("the device's own words win")
+        << QStringLiteral("Permission denied") << ENOSPC << QStringLiteral("Permission denied");
+    QTest::newRow("nothing known") << QStringLiteral("Unknown error") << 0 << QStringLiteral("Unknown error");
+}
+
+void TestBadInput::systemReasons()
+{
+    QFETCH(QString, deviceText);
+    QFETCH(int, errorNumber);
+    QFETCH(QString, reason);
+    QCOMPARE(fileFailureReason(deviceText, errorNumber), reason);
+    QCOMPARE(systemErrorText(ENOSPC), QStringLiteral("No space left on device"));
+}
+
+void TestBadInput::shortWriteNamesTheSystemReason()
+{
+    // A file size limit that ends the first write part-way: the write comes back short with no
+    // error set on the file object, as on a disk that fills up mid-write.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.sgn"));
+    const SampleBlock block(100000);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1001;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const BlockSaveResult result = saveBlockAs16Bit(target, block.constData(), block.size());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(result.status, BlockSaveResult::WriteFailed);
+    QCOMPARE(result.reason, QStringLiteral("File too large"));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestBadInput::oversizedPreambleIsRefusedBeforeReading()
+{
+    // Sparse: the size is there, the bytes never are; reading them would take gigabytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.pre"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize((maxPreambleSamples() + 1) * 4));
+    }
+    SampleBlock preamble;
+    QString reason;
+    QVERIFY(!readPreambleFile(path, preamble, &reason));
+    QVERIFY(preamble.isEmpty());
+    QVERIFY2(reason.contains(QString::number(maxPreambleSamples())), qPrintable(reason));
+}
+
+QTEST_GUILESS_MAIN(TestBadInput)
+#include "test_bad_input.moc"

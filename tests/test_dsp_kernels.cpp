@@ -1,0 +1,287 @@
+// Links: tarvix_dsp
+// Every vector kernel against its plain scalar twin, in each dispatch path, at the lengths where
+// vector loops and their tails meet (0, 1, 7, 1023, 131071) and at unaligned starts 1–3.
+#include "densitymap.h"
+#include "kerneldispatch.h"
+#include "palettekernels.h"
+#include "sampleconversion.h"
+#include "scalarkernels.h"
+#include "vectorops.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+const std::ptrdiff_t kLengths[] = {0, 1, 7, 1023, 131071};
+constexpr int kOffsets = 4;  // starts 0 .. 3 elements past an aligned buffer
+
+// Equal as stored bits, except that any NaN equals any NaN (a NaN's payload is not a result).
+bool sameFloat(float a, float b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <typename T> bool sameSpan(const T *a, const T *b, std::ptrdiff_t n)
+{
+    return std::memcmp(a, b, size_t(n) * sizeof(T)) == 0;
+}
+
+bool sameSpan(const float *a, const float *b, std::ptrdiff_t n)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+        if (!sameFloat(a[k], b[k]))
+            return false;
+    return true;
+}
+
+bool sameSpan(const Complex32f *a, const Complex32f *b, std::ptrdiff_t n)
+{
+    return sameSpan(&a[0].re, &b[0].re, 2 * n);
+}
+
+// Values of every kind the kernels meet: ordinary, zeros of both signs, tiny, huge, infinite, NaN.
+std::vector<float> testFloats(std::ptrdiff_t n, unsigned seed, bool specials = true)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> normal(0.0f, 300.0f);
+    const float special[] = {0.0f, -0.0f, 1e-40f, -1e-40f, 3e38f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> v(static_cast<size_t>(n));
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+        v[size_t(k)] = specials && rng() % 16 == 0 ? special[rng() % 8] : normal(rng);
+    return v;
+}
+
+std::vector<char> testBytes(std::ptrdiff_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<char> v(static_cast<size_t>(n));
+    for (auto &b : v)
+        b = char(rng());
+    return v;
+}
+
+// Runs check(n, offset) for every length and offset in every dispatch path this machine has.
+void forEachCase(const std::function<void(std::ptrdiff_t, int)> &check)
+{
+    for (kernels::Path path : {kernels::Path::Baseline, kernels::Path::Avx2}) {
+        if (!kernels::setActivePath(path)) {
+            qInfo("AVX2 is not available here: only the baseline path is checked");
+            continue;
+        }
+        for (std::ptrdiff_t n : kLengths)
+            for (int offset = 0; offset < kOffsets; ++offset) {
+                check(n, offset);
+                if (QTest::currentTestFailed()) {
+                    qWarning("failed at path %d, length %td, offset %d", int(path), n, offset);
+                    kernels::setActivePath(kernels::supported(kernels::Path::Avx2) ? kernels::Path::Avx2
+                                                                                    : kernels::Path::Baseline);
+                    return;
+                }
+            }
+    }
+    kernels::setActivePath(kernels::supported(kernels::Path::Avx2) ? kernels::Path::Avx2 : kernels::Path::Baseline);
+}
+
+// Complex inputs at an offset: a run of n + offset samples, the kernel seeing the tail.
+struct ComplexRun
+{
+    ComplexRun(std::ptrdiff_t n, int offset, unsigned seed, bool specials = true)
+    {
+        const std::vector<float> f = testFloats(2 * (n + offset), seed, specials);
+        storage.resize(size_t(n + offset));
+        std::memcpy(storage.data(), f.data(), f.size() * sizeof(float));
+        data = storage.data() + offset;
+    }
+    std::vector<Complex32f> storage;
+    Complex32f *data;
+};
+
+}  // namespace
+
+class KernelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bothPathsAreReachable()
+    {
+        QVERIFY(kernels::setActivePath(kernels::Path::Baseline));
+        QCOMPARE(kernels::activePath(), kernels::Path::Baseline);
+        if (kernels::supported(kernels::Path::Avx2)) {
+            QVERIFY(kernels::setActivePath(kernels::Path::Avx2));
+            QCOMPARE(kernels::activePath(), kernels::Path::Avx2);
+        }
+    }
+
+    void complexToFloatKernels()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            const ComplexRun in(n, offset, 1);
+            std::vector<float> fast(static_cast<size_t>(n + offset)), plain(static_cast<size_t>(n + offset));
+            vec::magnitude(in.data, fast.data() + offset, n);
+            scalar::magnitude(in.data, plain.data() + offset, n);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+            vec::phase(in.data, fast.data() + offset, n);
+            scalar::phase(in.data, plain.data() + offset, n);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+            vec::phaseStep(in.data, fast.data() + offset, n, 3000.0f);
+            scalar::phaseStep(in.data, plain.data() + offset, n, 3000.0f);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+            QVERIFY(sameFloat(vec::peakComponent(in.data, n), scalar::peakComponent(in.data, n)));
+        });
+    }
+
+    void complexInPlaceKernels()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            const ComplexRun other(n, offset, 3);
+            const std::vector<float> window = testFloats(n + offset, 4, false);
+            const Complex32f c{0.6f, -0.8f};
+            using Step = std::function<void(Complex32f *)>;
+            const std::vector<std::pair<Step, Step>> steps = {
+                {[&](Complex32f *v) { vec::square(v, n); }, [&](Complex32f *v) { scalar::square(v, n); }},
+                {[&](Complex32f *v) { vec::scale(v, n, 0.37f); }, [&](Complex32f *v) { scalar::scale(v, n, 0.37f); }},
+                {[&](Complex32f *v) { vec::multiplyByWindow(v, window.data() + offset, v, n); },
+                 [&](Complex32f *v) { scalar::multiplyByWindow(v, window.data() + offset, v, n); }},
+                {[&](Complex32f *v) { vec::multiplyConjugate(v, other.data, n); },
+                 [&](Complex32f *v) { scalar::multiplyConjugate(v, other.data, n); }},
+                {[&](Complex32f *v) { vec::multiply(v, other.data, v, n); },
+                 [&](Complex32f *v) { scalar::multiply(v, other.data, v, n); }},
+                {[&](Complex32f *v) { vec::multiplyScalar(v, c, v, n); },
+                 [&](Complex32f *v) { scalar::multiplyScalar(v, c, v, n); }},
+                {[&](Complex32f *v) { vec::conjugate(v, n); }, [&](Complex32f *v) { scalar::conjugate(v, n); }},
+            };
+            for (const auto &step : steps) {
+                ComplexRun fast(n, offset, 2);
+                ComplexRun plain(n, offset, 2);
+                step.first(fast.data);
+                step.second(plain.data);
+                QVERIFY(sameSpan(fast.data, plain.data, n));
+            }
+        });
+    }
+
+    void floatKernels()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            std::vector<float> fast = testFloats(n + offset, 5);
+            std::vector<float> plain = fast;
+            vec::toDecibels(fast.data() + offset, n);
+            scalar::toDecibels(plain.data() + offset, n);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+
+            float fastLo = 1, fastHi = 1, plainLo = 2, plainHi = 2;
+            const std::vector<float> values = testFloats(n + offset, 6);
+            vec::minMax(values.data() + offset, n, fastLo, fastHi);
+            scalar::minMax(values.data() + offset, n, plainLo, plainHi);
+            QCOMPARE(fastLo, plainLo);
+            QCOMPARE(fastHi, plainHi);
+
+            const std::vector<float> frame = testFloats(n + offset, 7);
+            fast = testFloats(n + offset, 8, false);
+            plain = fast;
+            vec::addDivided(fast.data() + offset, frame.data() + offset, n, 7.0f);
+            scalar::addDivided(plain.data() + offset, frame.data() + offset, n, 7.0f);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+            vec::keepLarger(fast.data() + offset, frame.data() + offset, n);
+            scalar::keepLarger(plain.data() + offset, frame.data() + offset, n);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+        });
+    }
+
+    void rawConversions()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            // The raw bytes start `offset` bytes into the buffer: files are read at any alignment.
+            const std::vector<char> raw = testBytes(8 * n + offset, 9);
+            const char *in = raw.data() + offset;
+            for (bool inverted : {false, true}) {
+                std::vector<Complex32f> fast(static_cast<size_t>(n + offset)), plain(static_cast<size_t>(n + offset));
+                vec::int8ToComplex(in, n, inverted, fast.data() + offset);
+                scalar::int8ToComplex(in, n, inverted, plain.data() + offset);
+                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                vec::uint8ToComplex(in, n, inverted, fast.data() + offset);
+                scalar::uint8ToComplex(in, n, inverted, plain.data() + offset);
+                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                vec::int16ToComplex(in, n, inverted, fast.data() + offset);
+                scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
+                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                // Floats are copied bit for bit, NaN payloads included.
+                vec::float32ToComplex(in, n, inverted, fast.data() + offset);
+                scalar::float32ToComplex(in, n, inverted, plain.data() + offset);
+                QVERIFY(n == 0 || std::memcmp(fast.data() + offset, plain.data() + offset, size_t(n) * 8) == 0);
+            }
+        });
+    }
+
+    void palettePasses()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            std::vector<std::uint32_t> palette(256);
+            for (int k = 0; k < 256; ++k)
+                palette[size_t(k)] = 0xff000000u | std::uint32_t(k * 0x010203);
+            const std::vector<float> levels = testFloats(n + offset, 10);
+            std::vector<std::uint8_t> fastIdx(static_cast<size_t>(n + offset)), plainIdx(static_cast<size_t>(n + offset));
+            vec::levelsToPaletteIndices(levels.data() + offset, n, 10.0f, -400.0f, 0.3f, fastIdx.data() + offset);
+            scalar::levelsToPaletteIndices(levels.data() + offset, n, 10.0f, -400.0f, 0.3f, plainIdx.data() + offset);
+            QVERIFY(sameSpan(fastIdx.data() + offset, plainIdx.data() + offset, n));
+
+            std::vector<std::uint32_t> fast(static_cast<size_t>(n + offset)), plain(static_cast<size_t>(n + offset));
+            vec::lookUpColours(plainIdx.data() + offset, n, palette.data(), fast.data() + offset);
+            scalar::lookUpColours(plainIdx.data() + offset, n, palette.data(), plain.data() + offset);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+
+            std::mt19937 rng(11);
+            std::vector<int> owner(static_cast<size_t>(n + offset));
+            for (auto &o : owner)
+                o = int(rng() % 256);
+            vec::gatherColours(owner.data() + offset, n, palette.data(), fast.data() + offset);
+            scalar::gatherColours(owner.data() + offset, n, palette.data(), plain.data() + offset);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+
+            std::vector<int> tops(static_cast<size_t>(n + offset));
+            for (auto &t : tops)
+                t = int(rng() % 300);
+            std::vector<std::uint32_t> background(static_cast<size_t>(n + offset), 0xff102030u);
+            for (int y : {0, 150, 299}) {
+                vec::fillColumnsRow(tops.data() + offset, n, y, 0xffffff00u, background.data() + offset,
+                                    fast.data() + offset);
+                scalar::fillColumnsRow(tops.data() + offset, n, y, 0xffffff00u, background.data() + offset,
+                                       plain.data() + offset);
+                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+            }
+        });
+    }
+
+    void densityPasses()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            std::mt19937 rng(12);
+            std::vector<int> counts(static_cast<size_t>(n + offset));
+            for (auto &c : counts)
+                c = rng() % 8 == 0 ? int(rng() % 100000) : int(rng() % 40);
+            QCOMPARE(density::maxCount(counts.data() + offset, n), scalar::maxCount(counts.data() + offset, n));
+            std::vector<quint32> palette(255);
+            for (int k = 0; k < 255; ++k)
+                palette[size_t(k)] = quint32(k) * 0x01010101u;
+            std::vector<quint32> fast(static_cast<size_t>(n + offset)), plain(static_cast<size_t>(n + offset));
+            const float factor = float(255.0 / 99999.0);
+            density::countsToColours(counts.data() + offset, int(n), factor, palette.data(), fast.data() + offset);
+            scalar::countsToColours(counts.data() + offset, n, factor, palette.data(), plain.data() + offset);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+        });
+    }
+};
+
+QTEST_GUILESS_MAIN(KernelTest)
+#include "test_dsp_kernels.moc"
