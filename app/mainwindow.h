@@ -10,9 +10,13 @@
 #include <QVector>
 
 class DRAWFormatAsDialog;
+class DRuler;
+class QAction;
 class QMenu;
 class QProgressDialog;
 class QProgressBar;
+
+class QSettings;
 
 class MainWindow : public QMainWindow
 {
@@ -42,6 +46,11 @@ public:
     QMenu *currentMarkerMenu() const { return markerMenu; }
     const QString &currentPreambleFile() const { return session->preambleFile(); }
     const Ui_MainWindow &form() const { return ui; }
+    // The rulers beside the sonogram (frequency, time), the spectrum (frequency, level) and the
+    // detector (time), in that order.
+    const QVector<DRuler *> &currentRulers() const { return rulers; }
+    QAction *rulersAction() const { return actionRulers; }
+    QAction *brightnessAction() const { return actionBrightness; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -83,6 +92,8 @@ private slots:
     void slotSaveFoundMarkers();
     void slotNextMarker();
     void slotPreviousMarker();
+    void slotRulersToggled(bool _shown);
+    void slotBrightnessToggled(bool _shown);
 
 private:
     // start-up (mainwindow.cpp)
@@ -90,6 +101,14 @@ private:
     void connectViews();
     void insertViewMenus();
     void handleCommandLine();
+
+    // rulers, brightness and the first layout (mainwindow_pictures.cpp)
+    void installRulers();
+    void insertPictureActions();
+    void loadPictureSettings(const QSettings &settings);
+    void savePictureSettings(QSettings &settings) const;
+    void shareDockHeights();
+    void showRulerOrigins();
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -146,4 +165,13 @@ private:
     QAction *actionNextMarker = nullptr;
     QAction *actionPreviousMarker = nullptr;
     QProgressDialog *searchProgress = nullptr;
+    // rulers and brightness
+    QAction *actionRulers = nullptr;
+    QAction *actionBrightness = nullptr;
+    QVector<DRuler *> rulers;
+    DRuler *sonoFrequencyRuler = nullptr;
+    DRuler *sonoTimeRuler = nullptr;
+    DRuler *spectrFrequencyRuler = nullptr;
+    DRuler *spectrLevelRuler = nullptr;
+    DRuler *detectorTimeRuler = nullptr;
 };
