@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     rawFormatDialog = new DRAWFormatAsDialog(this);
     completeToolBar();
     connectViews();
+    createSearchActions();
     resetMarkerDisplay();
     insertViewMenus();
     handleCommandLine();

@@ -17,6 +17,7 @@ class Overview;
 class QDockWidget;
 class QAction;
 class QMenu;
+class QProgressDialog;
 class QProgressBar;
 
 class QSettings;
@@ -93,6 +94,13 @@ private slots:
     void on_brightSlider_valueChanged(int value);
     void slotMarkerMenu_triggered();
     void removeMarkers(QVector<quint64> &positionsToRemove);
+    void slotPreambleSettings();
+    void slotFindInRecording();
+    void slotRecordingSearchProgress(qint64 _done, qint64 _total);
+    void slotRecordingSearchFinished(int _status, const QString &_reason);
+    void slotSaveFoundMarkers();
+    void slotNextMarker();
+    void slotPreviousMarker();
     void slotRulersToggled(bool _shown);
     void slotBrightnessToggled(bool _shown);
     void slotOverviewBlockChosen(qint64 _sample);
@@ -139,6 +147,10 @@ private:
     void reportBlockRead(const BlockReadResult &_read, qint64 _count);
     void showBlockProgress(qint64 _done, qint64 _total);
 
+    // the search through the recording and stepping through markers (mainwindow_search.cpp)
+    void createSearchActions();
+    void stepToMarker(bool _next);
+
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
     void resetMarkerDisplay();
@@ -164,6 +176,12 @@ private:
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
 
+    QAction *actionPreambleSettings = nullptr;
+    QAction *actionFindInRecording = nullptr;
+    QAction *actionSaveFoundMarkers = nullptr;
+    QAction *actionNextMarker = nullptr;
+    QAction *actionPreviousMarker = nullptr;
+    QProgressDialog *searchProgress = nullptr;
     // rulers and brightness
     QAction *actionRulers = nullptr;
     QAction *actionBrightness = nullptr;

@@ -36,6 +36,14 @@ void MainWindow::loadSettings()
 
     recentFilePath = settings->value(QStringLiteral("Path/RecentFilePath"), QCoreApplication::applicationDirPath()).toString();
     session->setPreambleFile(settings->value(QStringLiteral("Path/PreamFilePath"), QString()).toString());
+    PreambleSearchSettings search;
+    bool thresholdRead = false;
+    const double threshold = settings->value(QStringLiteral("Search/Threshold")).toDouble(&thresholdRead);
+    // A hand-edited value outside the dialog's range falls back to the default.
+    if (thresholdRead && threshold >= 0.1 && threshold <= 1.0)
+        search.threshold = float(threshold);
+    search.frequencyTolerance = settings->value(QStringLiteral("Search/FrequencyTolerance"), false).toBool();
+    session->setPreambleSettings(search);
     sampleRate = settings->value(QStringLiteral("Sett/DefSampleRate"), QStringLiteral("11025")).toUInt();
 
     showGrid = settings->value(QStringLiteral("Sett/ShowGrid"), false).toBool();
@@ -58,6 +66,8 @@ void MainWindow::saveSettings()
     settings->setValue(QStringLiteral("Window/Title"), titleVisible);
     settings->setValue(QStringLiteral("Path/RecentFilePath"), recentFilePath);
     settings->setValue(QStringLiteral("Path/PreamFilePath"), session->preambleFile());
+    settings->setValue(QStringLiteral("Search/Threshold"), double(session->preambleSettings().threshold));
+    settings->setValue(QStringLiteral("Search/FrequencyTolerance"), session->preambleSettings().frequencyTolerance);
     settings->setValue(QStringLiteral("Sett/DefSampleRate"), static_cast<qint64>(sampleRate));
     settings->setValue(QStringLiteral("Sett/ShowGrid"), showGrid);
     settings->setValue(QStringLiteral("Sett/ZoomAll"), zoomAll);

@@ -2,6 +2,7 @@
 #include "clioptions.h"
 #include "jsonline.h"
 #include "preamblefile.h"
+#include "recordingsearch.h"
 #include "session.h"
 
 #include <QFileInfo>
@@ -13,13 +14,13 @@ namespace {
 struct FoundPreamble
 {
     qint64 position = 0;  // sample index from the start of the recording
-    double score = 0.0;   // the correlation peak over the detection threshold's mean level
+    double score = 0.0;   // the normalised correlation score there, 0 .. 1
 };
 
 struct FindOptions
 {
     QString preamble;
-    double threshold = 5.0;  // times the mean correlation magnitude, as the window's search
+    double threshold = PreambleSearchSettings().threshold;  // least normalised score, as the window's
     bool tolerance = false;
     bool json = false;
 };
@@ -33,10 +34,11 @@ bool readFindOptions(const QCommandLineParser &parser, FindOptions &options, Cli
         failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--preamble"), QStringLiteral("no preamble given"));
         return false;
     }
-    if (!readNumber(parser, QStringLiteral("threshold"), 5.0, options.threshold, failure))
+    if (!readNumber(parser, QStringLiteral("threshold"), options.threshold, options.threshold, failure))
         return false;
-    if (options.threshold <= 0.0) {
-        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--threshold"), QStringLiteral("must be above 0"));
+    if (!(options.threshold > 0.0 && options.threshold <= 1.0)) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--threshold"),
+                                 QStringLiteral("must be above 0 and at most 1"));
         return false;
     }
     return true;
@@ -62,13 +64,21 @@ bool readPreamble(const QString &path, SampleBlock &preamble, CliFailure &failur
     return true;
 }
 
-// Searches the whole recording for the preamble.
-bool searchRecording(const Recording &recording, const SampleBlock &, const FindOptions &,
-                     QVector<FoundPreamble> &, CliFailure &failure)
+// Searches the whole recording for the preamble, as the window's "Find in Recording" does.
+bool searchWholeRecording(const Recording &recording, const SampleBlock &preamble, const FindOptions &options,
+                          QVector<FoundPreamble> &found, CliFailure &failure)
 {
-    failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
-                             QStringLiteral("whole recordings cannot be searched by this build"));
-    return false;
+    RecordingSearchOptions search;
+    search.settings.threshold = float(options.threshold);
+    search.settings.frequencyTolerance = options.tolerance;
+    const RecordingSearchResult result = searchRecording(recording, preamble, search);
+    if (result.status != RecordingSearchResult::Finished) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, result.reason);
+        return false;
+    }
+    for (int i = 0; i < result.positions.size(); ++i)
+        found.append(FoundPreamble{result.positions.at(i), double(result.scores.at(i))});
+    return true;
 }
 
 QString foundLine(const Recording &recording, const FoundPreamble &found, bool json)
@@ -112,10 +122,10 @@ int runFind(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("preamble"), QStringLiteral("The preamble: 16-bit I/Q."),
                                         QStringLiteral("P")));
     parser.addOption(QCommandLineOption(QStringLiteral("threshold"),
-                                        QStringLiteral("Detection threshold, times the mean correlation (default 5)."),
+                                        QStringLiteral("Least normalised correlation score, above 0 and at most 1 (default 0.6)."),
                                         QStringLiteral("T")));
     parser.addOption(QCommandLineOption(QStringLiteral("tolerance"),
-                                        QStringLiteral("Tolerate a frequency offset between preamble and recording.")));
+                                        QStringLiteral("Tolerate a frequency offset of up to 0.5 % of the rate between preamble and recording.")));
     parser.addOption(QCommandLineOption(QStringLiteral("json"), QStringLiteral("One JSON object per line, no header.")));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Recordings to search."), QStringLiteral("FILE..."));
 
@@ -148,7 +158,7 @@ int runFind(const QStringList &arguments)
         QVector<FoundPreamble> found;
         CliFailure fileFailure;
         if (!describeRecording(path, recordingOptions, recording, fileFailure)
-            || !searchRecording(recording, preamble, options, found, fileFailure)) {
+            || !searchWholeRecording(recording, preamble, options, found, fileFailure)) {
             reportFailure(command, fileFailure);
             anyFailed = true;
             continue;

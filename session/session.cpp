@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "recordingsearchjob.h"
+
 #include "blockmemory.h"
 #include "frequencyshift.h"
 #include "rawsamples.h"
@@ -22,9 +24,9 @@ Session::Session(QObject *parent) : QObject(parent)
     qRegisterMetaType<BlockReadResult>();
 }
 
-
 void Session::openRecording(const Recording &_recording)
 {
+    forgetRecordingSearch();
     recording_ = _recording;
     refreshSampleCount();
     emit recordingChanged();
@@ -37,6 +39,7 @@ bool Session::stepRecording(FolderStep _step, QString *_error)
     const QString neighbour = neighbourFile(recording_.path, _step);
     if (neighbour.isEmpty())
         return false;
+    forgetRecordingSearch();
     const RecordingDescription described = describeRecordingFile(neighbour);
     if (described.status == RecordingDescription::Failed) {
         if (_error)

@@ -7,8 +7,10 @@
 #include "jobprogress.h"
 #include "markerindex.h"
 #include "markerrecord.h"
+#include "preamblesettings.h"
 #include "recording.h"
 #include "sigmfmeta.h"
+#include "recordingsearch.h"
 
 #include <QMap>
 #include <QObject>
@@ -32,7 +34,7 @@ struct PreambleSearchOutcome
         PreambleUnreadable,  // the preamble file cannot be opened
         EmptyPreamble,       // fewer than 4 bytes: not one preamble sample
         NotCorrelated,       // the correlation could not be had: nothing happens
-        NotFound,            // correlated, nothing above the threshold
+        NotFound,            // scored, nothing at or above the threshold
         Found,
     };
     Status status = NoBlock;
@@ -142,13 +144,39 @@ public:
     // ---- the preamble search
     void setPreambleFile(const QString &_path) { preamFilePath_ = _path; }
     const QString &preambleFile() const { return preamFilePath_; }
-    // Correlates the block with the preamble file, keeps the magnitudes (correlationChanged) and
-    // marks the positions found (searchResults, blockMarkersChanged).
+    void setPreambleSettings(const PreambleSearchSettings &_settings) { preambleSettings_ = _settings; }
+    const PreambleSearchSettings &preambleSettings() const { return preambleSettings_; }
+    // Scores every block position against the preamble file, keeps the scores (correlationTrace,
+    // one per block position; correlationChanged) and marks the positions found (searchResults,
+    // blockMarkersChanged).
     PreambleSearchOutcome searchPreamble();
     const QVector<float> &correlationTrace() const { return correlationTrace_; }
     const MarkerList &searchResults() const { return searchResults_; }
 
+    // ---- the search through the whole recording
+    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble };
+    // Starts searching the whole recording for the preamble file in a worker thread, with the
+    // block's Inv and centre shift and the preamble settings. Progress and the end arrive as
+    // signals on this object's thread; the results then replace the previous ones.
+    RecordingSearchStart startRecordingSearch();
+    // Asks a running search to stop; it ends with the status Cancelled and changes nothing.
+    void cancelRecordingSearch();
+    bool recordingSearchRunning() const;
+    // The positions the last finished search found (absolute, ascending). They are shown with the
+    // markers of every block they fall in, until the next search or another recording.
+    const QVector<qint64> &recordingResults() const { return recordingResults_; }
+    // Appends the results to the marker file under the label "Preamble" (atomically; the lines
+    // already there stay as they are), then reads the marker file anew if it is shown.
+    bool saveRecordingResults(QString *_error);
+    // Every marker position a user sees, absolute: the shown file markers and the search results.
+    QVector<qint64> shownMarkerPositions() const;
+
 signals:
+    // How far a whole-recording search has come (in scored positions).
+    void recordingSearchProgress(qint64 _done, qint64 _total);
+    // A whole-recording search ended; _status is a RecordingSearchResult::Status, _reason says
+    // why it failed.
+    void recordingSearchFinished(int _status, const QString &_reason);
     // How far the worker's block has come, in any unit; done == total at the end.
     void blockProgress(qint64 _done, qint64 _total);
     // No worker reads any more (finished, failed or superseded without a successor).
@@ -168,6 +196,10 @@ signals:
 
 private:
     void refreshSampleCount();
+    MarkerList blockFoundMarkers() const;
+    MarkerList blockMarkers() const;
+    void forgetRecordingSearch();
+    void finishRecordingSearch(const RecordingSearchResult &_result);
     void launchBlockJob(qint64 _first, qint64 _count);
     void finishBlockJob(const std::shared_ptr<BlockJob> &_job);
     void cancelBlockJobs();
@@ -200,6 +232,11 @@ private:
     qint64 pendingCount_ = 0;
 
     QString preamFilePath_;
+    PreambleSearchSettings preambleSettings_;
     QVector<float> correlationTrace_;
     MarkerList searchResults_;
+
+    struct RecordingSearchJob;
+    std::unique_ptr<RecordingSearchJob> recordingSearch_;
+    QVector<qint64> recordingResults_;
 };

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include <algorithm>
+
 QString Session::markerFilePath() const
 {
     if (!recording_.metadataPath.isEmpty())
@@ -48,7 +50,7 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
     markersVisible_ = _visible;
     if (!markersVisible_) {
         // The groups stay until the next read; only the display goes.
-        emit blockMarkersChanged(MarkerList());
+        emit blockMarkersChanged(blockFoundMarkers());
         return MarkerLoad::Hidden;
     }
 
@@ -56,7 +58,7 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
     fileMarkerIndex_ = MarkerIndex();
     const QString path = markerFilePath();
     if (!QFile::exists(path)) {
-        emit blockMarkersChanged(MarkerList());
+        emit blockMarkersChanged(blockFoundMarkers());
         return MarkerLoad::NoFile;
     }
     MarkerFileContent content;
@@ -86,11 +88,43 @@ MarkerList Session::blockFileMarkers() const
     return fileMarkerIndex_.inBlock(fileMarkers_, firstSample_, block_.size(), markerColorVisible_);
 }
 
+MarkerList Session::blockFoundMarkers() const
+{
+    const qint64 blockEnd = firstSample_ + block_.size();
+    MarkerList inBlock;
+    auto it = std::lower_bound(recordingResults_.cbegin(), recordingResults_.cend(), firstSample_);
+    for (; it != recordingResults_.cend() && *it < blockEnd; ++it) {
+        MarkerRecord record;
+        record.position = static_cast<qint32>(*it - firstSample_);
+        inBlock.append(record);
+    }
+    return inBlock;
+}
+
+MarkerList Session::blockMarkers() const
+{
+    MarkerList shown = markersVisible_ ? blockFileMarkers() : MarkerList();
+    shown += blockFoundMarkers();
+    return shown;
+}
+
 void Session::refreshMarkers()
 {
-    if (!markersVisible_)
+    if (!markersVisible_ && recordingResults_.isEmpty())
         return;
-    emit blockMarkersChanged(blockFileMarkers());
+    emit blockMarkersChanged(blockMarkers());
+}
+
+QVector<qint64> Session::shownMarkerPositions() const
+{
+    QVector<qint64> positions;
+    if (markersVisible_) {
+        for (const MarkerRecord &record : fileMarkers_)
+            if (markerColorVisible_.value(record.color, false))
+                positions.append(record.position);
+    }
+    positions += recordingResults_;
+    return positions;
 }
 
 void Session::removeMarkers(QVector<quint64> &_positions)

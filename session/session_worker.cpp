@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "recordingsearchjob.h"
+
 #include "blockmemory.h"
 #include "frequencyshift.h"
 
@@ -65,6 +67,7 @@ void runBlockJob(BlockJob &job)
 
 Session::~Session()
 {
+    forgetRecordingSearch();
     // A worker still running is told to stop and waited for: it reads into its own job only.
     if (runningJob_)
         runningJob_->progress.cancel();

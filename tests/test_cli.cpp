@@ -78,6 +78,7 @@ private slots:
     void failuresAreOneLineWithTheirStatus();
     void failedRenderLeavesTheOutputAlone();
     void helpPerCommand();
+    void findSearchesWholeRecordings();
 
 private:
     QTemporaryDir dir;
@@ -311,6 +312,47 @@ void TestCli::helpPerCommand()
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("render"));
     QCOMPARE(runCli(QStringList()).status, 2);
+}
+
+void TestCli::findSearchesWholeRecordings()
+{
+    const QString demo = demoFile(QStringLiteral("demo.sgn"));
+    const QStringList find = QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
+                                         demoFile(QStringLiteral("preamble.pre"))} + demoFormat;
+    Run run = runCli(find + QStringList{demo});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1 + DemoLayout::BurstCount);
+    QCOMPARE(lines.first(), QByteArray("path,position,time_s,score"));
+    for (int k = 0; k < DemoLayout::BurstCount; ++k) {
+        const QList<QByteArray> fields = lines.at(k + 1).split(',');
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(QString::fromUtf8(fields.at(0)), demo);
+        QCOMPARE(fields.at(1).toLongLong(), qint64(DemoLayout::BurstStarts[k]));
+        QCOMPARE(fields.at(2), QByteArray::number(double(DemoLayout::BurstStarts[k]) / DemoLayout::SampleRate, 'f', 6));
+        QVERIFY(fields.at(3).toDouble() > 0.9 && fields.at(3).toDouble() <= 1.0);
+    }
+
+    run = runCli(find + QStringList{QStringLiteral("--json"), demo});
+    QCOMPARE(run.status, 0);
+    lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), DemoLayout::BurstCount);
+    QVERIFY(lines.first().startsWith('{'));
+    QVERIFY(lines.first().contains("\"position\":" + QByteArray::number(DemoLayout::BurstStarts[0])));
+
+    // A recording of silence holds nothing: exit status 1, the header alone.
+    QVERIFY(writeFile(path(QStringLiteral("silence.raw")), QByteArray(4 * 100000, '\0')));
+    run = runCli(find + QStringList{path(QStringLiteral("silence.raw"))});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray("path,position,time_s,score\n"));
+
+    // The threshold is a score: above 0 and at most 1.
+    run = runCli(find + QStringList{QStringLiteral("--threshold"), QStringLiteral("5"), demo});
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.err.contains("--threshold"));
+    run = runCli(find + QStringList{QStringLiteral("--threshold"), QStringLiteral("0.99"), QStringLiteral("--tolerance"), demo});
+    QVERIFY(run.status == 0 || run.status == 1);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestCli)

@@ -149,7 +149,10 @@ private slots:
                                      "actionZoom", "actionPos", "actionSave", "actionSaveSigmf",
                                      "actionLockBrightness",
                                      // the View entries the constructor adds after the form's
-                                     "actionRulers", "actionBrightness"}));
+                                     "actionRulers", "actionBrightness",
+                                     // the search entries of the File menu
+                                     "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
+                                     "actionNextMarker", "actionPreviousMarker"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -160,8 +163,10 @@ private slots:
         QCOMPARE(ui().menuSettings->objectName(), QStringLiteral("menuSettings"));
         QCOMPARE(ui().menuHelp->objectName(), QStringLiteral("menuHelp"));
         QCOMPARE(describe(ui().menuFile->actions()),
-                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble", "actionSave",
-                              "actionSaveSigmf", "|", "actionClose"}));
+                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble",
+                              "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
+                              "actionNextMarker", "actionPreviousMarker", "|", "actionSave", "actionSaveSigmf", "|",
+                              "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
                               "actionZoom", "actionPos", "actionRulers", "|", "actionLockBrightness",
