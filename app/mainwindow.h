@@ -89,6 +89,7 @@ private:
 
     // files (mainwindow_files.cpp)
     void showFileInfo();
+    void showOpenFailure(const QString &_path, const QString &_reason);
     void stepFile(bool _next);
     qint64 blockStartField() const;
     qint64 blockSizeField() const;
@@ -97,6 +98,7 @@ private:
     // the session's announcements (mainwindow_block.cpp, mainwindow_markers.cpp)
     void connectSession();
     void showBlock();
+    void showBlockFields();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
 

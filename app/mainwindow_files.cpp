@@ -2,11 +2,13 @@
 
 #include "drawformatasdialog.h"
 #include "fileinfo.h"
+#include "regularfile.h"
 #include "userprompts.h"
 
 #include <QDebug>
 #include <algorithm>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -23,6 +25,14 @@ QString signalFileFilter()
 
 void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
 {
+    // A FIFO would block the window for ever and an unreadable file would leave it half switched:
+    // such a file is refused before anything changes, and the user is told why.
+    QString reason;
+    if (!isReadableRegularFile(_fileName, &reason)) {
+        qDebug().noquote() << QStringLiteral("Error open file ") + _fileName;
+        showOpenFailure(_fileName, reason);
+        return;
+    }
     Recording recording;
     recording.path = _fileName;
     if (_sampleRate != 0) {
@@ -39,10 +49,12 @@ void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
         recording.formatSource = RecordingSource::dialog();
         recording.rateSource = RecordingSource::dialog();
     }
+    if (!session->openRecording(recording, &reason)) {
+        showOpenFailure(_fileName, reason);
+        return;
+    }
     sampleRate = recording.sampleRate;
-
     recentFilePath = QFileInfo(_fileName).absolutePath();
-    session->openRecording(recording);
     showFileInfo();
     ui.label_fsv->setText(sampleRateText(sampleRate));
 
@@ -61,7 +73,8 @@ void MainWindow::on_actionOpen_triggered()
 {
     const QString name = UserPrompts::openFileName(this, tr("Select File"), recentFilePath, signalFileFilter());
     const QFileInfo chosen(name);
-    if (!name.isEmpty() && chosen.isFile())
+    // A FIFO or a device goes on to be refused there, with the reason; a folder is passed over.
+    if (!name.isEmpty() && (chosen.isFile() || isSpecialFile(name)))
         openSignalFile(chosen.absoluteFilePath(), 0);
 }
 
@@ -93,7 +106,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (candidates.isEmpty())
         return;
     const QFileInfo last(candidates.last());
-    if (!candidates.last().isEmpty() && last.isFile())
+    if (!candidates.last().isEmpty() && (last.isFile() || isSpecialFile(candidates.last())))
         openSignalFile(last.absoluteFilePath(), 0);
 }
 
@@ -102,11 +115,22 @@ void MainWindow::on_actionPrevFile_triggered() { stepFile(false); }
 
 void MainWindow::stepFile(bool _next)
 {
-    if (!session->stepRecording(_next ? FolderStep::Next : FolderStep::Previous))
+    const FolderStep step = _next ? FolderStep::Next : FolderStep::Previous;
+    QString reason;
+    if (!session->stepRecording(step, &reason)) {
+        if (!reason.isEmpty())
+            showOpenFailure(neighbourFile(session->recording().path, step), reason);
         return;
+    }
     showFileInfo();
     on_actionPos_triggered(ui.actionPos->isChecked());
     readBlock(blockStartField(), blockSizeField());
+}
+
+void MainWindow::showOpenFailure(const QString &_path, const QString &_reason)
+{
+    UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
+                         tr("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(_path), _reason));
 }
 
 void MainWindow::showFileInfo()

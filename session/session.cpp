@@ -2,6 +2,7 @@
 
 #include "frequencyshift.h"
 #include "rawsamples.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 
@@ -19,19 +20,24 @@ Session::Session(QObject *parent) : QObject(parent) {}
 
 Session::~Session() = default;
 
-void Session::openRecording(const Recording &_recording)
+bool Session::openRecording(const Recording &_recording, QString *_reason)
 {
+    if (!isReadableRegularFile(_recording.path, _reason))
+        return false;
     recording_ = _recording;
     refreshSampleCount();
     emit recordingChanged();
+    return true;
 }
 
-bool Session::stepRecording(FolderStep _step)
+bool Session::stepRecording(FolderStep _step, QString *_reason)
 {
     if (!hasRecording())
         return false;
     const QString neighbour = neighbourFile(recording_.path, _step);
     if (neighbour.isEmpty())
+        return false;
+    if (!isReadableRegularFile(neighbour, _reason))
         return false;
     // The format chosen for the first file of the folder holds for its neighbours.
     recording_.path = neighbour;
@@ -48,8 +54,21 @@ void Session::refreshSampleCount()
     recording_.sampleCount = wholeSampleCount(dataBytes, recording_.resolution);
 }
 
+void Session::updateSampleCount()
+{
+    // A file that vanished keeps the count it had: the read that follows fails and says so.
+    if (!isRegularFile(recording_.path))
+        return;
+    const qint64 before = recording_.sampleCount;
+    refreshSampleCount();
+    if (recording_.sampleCount != before)
+        emit sampleCountChanged();
+}
+
 BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
 {
+    if (hasRecording())
+        updateSampleCount();
     const BlockReadResult read = readBlockFile(recording_.path, recording_.resolution, _first, _count, inverted_, block_);
     if (read.status != BlockReadResult::Read)
         return read;
