@@ -10,7 +10,12 @@
 #include <QVector>
 
 class DRAWFormatAsDialog;
+class DRuler;
+class QAction;
 class QMenu;
+class QProgressBar;
+
+class QSettings;
 
 class MainWindow : public QMainWindow
 {
@@ -40,6 +45,11 @@ public:
     QMenu *currentMarkerMenu() const { return markerMenu; }
     const QString &currentPreambleFile() const { return session->preambleFile(); }
     const Ui_MainWindow &form() const { return ui; }
+    // The rulers beside the sonogram (frequency, time), the spectrum (frequency, level) and the
+    // detector (time), in that order.
+    const QVector<DRuler *> &currentRulers() const { return rulers; }
+    QAction *rulersAction() const { return actionRulers; }
+    QAction *brightnessAction() const { return actionBrightness; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -74,6 +84,8 @@ private slots:
     void on_brightSlider_valueChanged(int value);
     void slotMarkerMenu_triggered();
     void removeMarkers(QVector<quint64> &positionsToRemove);
+    void slotRulersToggled(bool _shown);
+    void slotBrightnessToggled(bool _shown);
 
 private:
     // start-up (mainwindow.cpp)
@@ -81,6 +93,14 @@ private:
     void connectViews();
     void insertViewMenus();
     void handleCommandLine();
+
+    // rulers, brightness and the first layout (mainwindow_pictures.cpp)
+    void installRulers();
+    void insertPictureActions();
+    void loadPictureSettings(const QSettings &settings);
+    void savePictureSettings(QSettings &settings) const;
+    void shareDockHeights();
+    void showRulerOrigins();
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -101,6 +121,8 @@ private:
     void showBlockFields();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
+    void reportBlockRead(const BlockReadResult &_read, qint64 _count);
+    void showBlockProgress(qint64 _done, qint64 _total);
 
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
@@ -111,6 +133,8 @@ private:
 
     // The open recording, its block, frame data, markers and search.
     Session *session = nullptr;
+    // Shown in the status bar while a worker reads a large block.
+    QProgressBar *blockProgressBar = nullptr;
 
     // what the window remembers between files (settings)
     QString recentFilePath;
@@ -124,4 +148,14 @@ private:
     QMenu *markerMenu = nullptr;
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
+
+    // rulers and brightness
+    QAction *actionRulers = nullptr;
+    QAction *actionBrightness = nullptr;
+    QVector<DRuler *> rulers;
+    DRuler *sonoFrequencyRuler = nullptr;
+    DRuler *sonoTimeRuler = nullptr;
+    DRuler *spectrFrequencyRuler = nullptr;
+    DRuler *spectrLevelRuler = nullptr;
+    DRuler *detectorTimeRuler = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QProgressBar>
 #include <algorithm>
 
 void MainWindow::connectSession()
@@ -16,13 +17,44 @@ void MainWindow::connectSession()
     // The sonogram asks for the frame data under its own settings; the session computes it once
     // per block and settings, in the storage the sonogram and the spectrum both read.
     ui.sonogramWidget->setFrameComputer([this](const FrameSettings &settings) { session->computeFrames(settings); });
+
+    // A large block is read on a worker; the window shows how far it has come and stays usable.
+    // The bar floats over the sonogram's corner, outside every layout, so that showing it moves
+    // nothing.
+    blockProgressBar = new QProgressBar(ui.sonogramWidget);
+    blockProgressBar->setObjectName(QStringLiteral("blockProgressBar"));
+    blockProgressBar->setRange(0, 1000);
+    blockProgressBar->setFormat(QStringLiteral("Reading block %p%"));
+    blockProgressBar->setGeometry(8, 8, 220, 22);
+    blockProgressBar->hide();
+    connect(session, &Session::blockProgress, this, &MainWindow::showBlockProgress);
+    connect(session, &Session::blockReadIdle, blockProgressBar, &QProgressBar::hide);
+    connect(session, &Session::blockReadFailed, this, &MainWindow::reportBlockRead);
+}
+
+void MainWindow::showBlockProgress(qint64 _done, qint64 _total)
+{
+    blockProgressBar->setValue(_total > 0 ? int(_done * 1000 / _total) : 0);
+    blockProgressBar->show();
+    blockProgressBar->raise();
 }
 
 void MainWindow::readBlock(qint64 _first, qint64 _count)
 {
     // The sonogram's settings may have changed while there was no block to compute.
     session->setFrameSettings(ui.sonogramWidget->frameSettings());
-    const BlockReadResult read = session->readBlock(_first, _count);
+    if (_count > Session::kSynchronousBlockLimit) {
+        // Too long to wait for between two frames: the session announces the block when it is in.
+        showBlockProgress(0, 1);
+        session->startBlockRead(_first, _count);
+        return;
+    }
+    reportBlockRead(session->readBlock(_first, _count), _count);
+}
+
+void MainWindow::reportBlockRead(const BlockReadResult &_read, qint64 _count)
+{
+    const BlockReadResult &read = _read;
     switch (read.status) {
     case BlockReadResult::Read:
         break;
@@ -54,6 +86,8 @@ void MainWindow::showBlockFields()
 
 void MainWindow::showBlock()
 {
+    if (!ui.actionLockBrightness->isEnabled())
+        ui.actionLockBrightness->setEnabled(true);
     // The sonogram first: its setBlock announces the frame data the spectrum reads.
     const SampleBlock *block = &session->block();
     QVector<float> *frameData = session->frameDataBuffer();
@@ -64,6 +98,7 @@ void MainWindow::showBlock()
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));
     ui.detectorWidget->setBlock(block, rate);
     ui.phasePlanWidget->setBlock(block);
+    showRulerOrigins();
 }
 
 void MainWindow::showBlockMarkers(const MarkerList &_markers)

@@ -76,6 +76,18 @@ bool writePicture(const QImage &picture, const QString &path, CliFailure &failur
     return true;
 }
 
+bool paintAndWrite(const Session &session, PictureView view, QSize size, const QString &output, CliFailure &failure)
+{
+    // A picture too large to hold comes back null rather than throwing.
+    const QImage picture = blockPicture(session, view, size);
+    if (picture.isNull()) {
+        failure = CliFailure::of(ExitStatus::Memory, output,
+                                 QStringLiteral("a picture of %1 × %2 pixels cannot be held").arg(size.width()).arg(size.height()));
+        return false;
+    }
+    return writePicture(picture, output, failure);
+}
+
 } // namespace
 
 int runRender(const QStringList &arguments)
@@ -112,8 +124,8 @@ int runRender(const QStringList &arguments)
     const bool parsed = parseArguments(parser, arguments, failure) && readRecordingOptions(parser, recordingOptions, failure)
                         && readBlockOptions(parser, blockOptions, failure) && readFrameSettings(parser, settings, failure)
                         && readView(parser, view, failure)
-                        && readInteger(parser, QStringLiteral("width"), 16, 16384, 1024, width, failure)
-                        && readInteger(parser, QStringLiteral("height"), 16, 16384, 768, height, failure);
+                        && readInteger(parser, QStringLiteral("width"), 16, 8192, 1024, width, failure)
+                        && readInteger(parser, QStringLiteral("height"), 16, 8192, 768, height, failure);
     if (!parsed) {
         if (failure.failed())
             reportFailure(command, failure);
@@ -134,7 +146,7 @@ int runRender(const QStringList &arguments)
     session.setFrameSettings(settings);
     if (!describeRecording(files.first(), recordingOptions, recording, failure)
         || !readRequestedBlock(session, recording, blockOptions, failure)
-        || !writePicture(blockPicture(session, view, QSize(int(width), int(height))), output, failure)) {
+        || !paintAndWrite(session, view, QSize(int(width), int(height)), output, failure)) {
         reportFailure(command, failure);
         return failure.status;
     }

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "blockmemory.h"
 #include "frequencyshift.h"
 #include "rawsamples.h"
 #include "regularfile.h"
@@ -16,9 +17,11 @@ bool sameFrameSettings(const FrameSettings &a, const FrameSettings &b)
 
 } // namespace
 
-Session::Session(QObject *parent) : QObject(parent) {}
+Session::Session(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<BlockReadResult>();
+}
 
-Session::~Session() = default;
 
 bool Session::openRecording(const Recording &_recording, QString *_reason)
 {
@@ -67,25 +70,37 @@ void Session::updateSampleCount()
 
 BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
 {
+    // A block read now is newer than whatever a worker is still reading.
+    cancelBlockJobs();
     if (hasRecording())
         updateSampleCount();
-    const BlockReadResult read = readBlockFile(recording_.path, recording_.resolution, _first, _count, inverted_, block_);
+    BlockReadResult read;
+    const QString refusal = blockMemoryRefusal(_count, availableMemoryBytes());
+    if (!refusal.isEmpty()) {
+        read.status = BlockReadResult::AllocationFailed;
+        read.reason = refusal;
+        return read;
+    }
+    read = readBlockFile(recording_.path, recording_.resolution, _first, _count, inverted_, block_);
     if (read.status != BlockReadResult::Read)
         return read;
-    firstSample_ = _first;
-    fileSamplesAtRead_ = read.fileSamples;
     framesCurrent_ = false;
-
     // The rate is never 0 once a file is open, but a division by it must not depend on that.
     if (centerFreq_ != 0.0 && recording_.sampleRate > 0)
         shiftFrequency(block_.data(), block_.size(), float(centerFreq_) / float(recording_.sampleRate), 0);
-
     computeFrames(frameSettings_);
+    applyBlock(_first, read.fileSamples);
+    return read;
+}
+
+void Session::applyBlock(qint64 _first, qint64 _fileSamples)
+{
+    firstSample_ = _first;
+    fileSamplesAtRead_ = _fileSamples;
     emit blockChanged();
     // The markers of the previous block go; the file's markers of this one come back.
     emit blockMarkersChanged(MarkerList());
     refreshMarkers();
-    return read;
 }
 
 void Session::setFrameSettings(const FrameSettings &_settings)

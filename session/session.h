@@ -4,6 +4,7 @@
 #include "complexsample.h"
 #include "folderstep.h"
 #include "frameengine.h"
+#include "jobprogress.h"
 #include "markerindex.h"
 #include "markerrecord.h"
 #include "recording.h"
@@ -12,6 +13,13 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <memory>
+
+class QThread;
+struct BlockJob;
+
+Q_DECLARE_METATYPE(BlockReadResult)
 
 // What a preamble search of the current block came to; the front end decides how to say it.
 struct PreambleSearchOutcome
@@ -78,6 +86,19 @@ public:
     qint64 firstSample() const { return firstSample_; }
     qint64 fileSamplesAtRead() const { return fileSamplesAtRead_; }
 
+    // ---- blocks too big to read between two frames
+    // Larger blocks than this are read and computed on a worker thread; smaller ones by readBlock.
+    static constexpr qint64 kSynchronousBlockLimit = qint64(1) << 20;
+    // Reads the block on a worker thread and returns at once: blockProgress reports the work,
+    // and when it is done the block and its frame data replace the current ones together and
+    // blockChanged is announced, as readBlock would. A failure is announced by blockReadFailed
+    // and changes nothing. A newer request (or readBlock) supersedes a running one: its result
+    // is dropped, and of several requests made meanwhile only the last is read. A block that
+    // would not fit in the available memory is refused before anything is allocated.
+    void startBlockRead(qint64 _first, qint64 _count);
+    // True while a worker reads or computes a block whose result is still wanted.
+    bool blockReadRunning() const;
+
     // ---- the frame data of the block
     // Makes the frame data that of the current block under _settings; nothing is computed when it
     // already is. An empty block leaves the frame data as it was.
@@ -121,6 +142,12 @@ public:
     const MarkerList &searchResults() const { return searchResults_; }
 
 signals:
+    // How far the worker's block has come, in any unit; done == total at the end.
+    void blockProgress(qint64 _done, qint64 _total);
+    // No worker reads any more (finished, failed or superseded without a successor).
+    void blockReadIdle();
+    // A block could not be read or would not fit in memory; the current block stays as it was.
+    void blockReadFailed(const BlockReadResult &_result, qint64 _count);
     // A recording was opened or stepped to; the block is not read yet.
     void recordingChanged();
     // The recording's file changed size while open: its sample count is new.
@@ -136,6 +163,10 @@ signals:
 
 private:
     void refreshSampleCount();
+    void launchBlockJob(qint64 _first, qint64 _count);
+    void finishBlockJob(const std::shared_ptr<BlockJob> &_job);
+    void cancelBlockJobs();
+    void applyBlock(qint64 _first, qint64 _fileSamples);
 
     Recording recording_;
     bool inverted_ = false;
@@ -154,6 +185,14 @@ private:
     MarkerIndex fileMarkerIndex_;  // fileMarkers_ by position, for the markers of a block
     QMap<uint, QString> markerLabels_;
     QMap<uint, bool> markerColorVisible_;
+
+    // The worker's job while its thread lives (even when superseded), and the last request made
+    // meanwhile.
+    std::shared_ptr<BlockJob> runningJob_;
+    QThread *worker_ = nullptr;
+    bool pendingRequest_ = false;
+    qint64 pendingFirst_ = 0;
+    qint64 pendingCount_ = 0;
 
     QString preamFilePath_;
     QVector<float> correlationTrace_;

@@ -123,6 +123,14 @@ void TestCli::infoDescribesRecordings()
     QVERIFY(text.out.contains("samples: 480000"));
     QVERIFY(text.out.contains("duration: 10.000 s"));
     QVERIFY(text.out.contains("centre frequency: none"));
+
+    // A file that fails does not stop the others; its failure sets the status.
+    const Run mixed = runCli(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + demoFormat
+                             + QStringList{path(QStringLiteral("odd.raw")), path(QStringLiteral("gone.raw")),
+                                           demoFile(QStringLiteral("demo2.sgn"))});
+    QCOMPARE(mixed.status, 3);
+    QCOMPARE(mixed.out.trimmed().split('\n').size(), 2);
+    QVERIFY(mixed.err.contains("gone.raw: no such file"));
 }
 
 void TestCli::renderShowsTheWindowsFrameData()

@@ -1,0 +1,178 @@
+// Large blocks read on a worker thread: the same block and frame data as the synchronous read,
+// one announcement when all of it is in, newer requests superseding older ones, and blocks
+// refused for memory before anything is allocated.
+#include "blockmemory.h"
+#include "session.h"
+#include "testfiles.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kBig = Session::kSynchronousBlockLimit + 12345;
+
+// 16-bit samples whose I is the sample's index modulo 30000 and whose Q is its negation, so
+// every block shows where it was read from.
+QByteArray rampBytes(qint64 n)
+{
+    QByteArray bytes(int(n * 4), Qt::Uninitialized);
+    for (qint64 k = 0; k < n; ++k) {
+        const auto v = qint16(k % 30000);
+        qToLittleEndian<qint16>(v, bytes.data() + 4 * k);
+        qToLittleEndian<qint16>(qint16(-v), bytes.data() + 4 * k + 2);
+    }
+    return bytes;
+}
+
+Recording rampRecording(const QString &path)
+{
+    Recording recording;
+    recording.path = path;
+    recording.resolution = ResolutionS16;
+    recording.sampleRate = 48000;
+    return recording;
+}
+
+bool sameSamples(const SampleBlock &a, const SampleBlock &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(Complex32f)) == 0;
+}
+
+}  // namespace
+
+class TestSessionWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        path = dir.filePath(QStringLiteral("ramp.pcm"));
+        QVERIFY(writeFile(path, rampBytes(3 * kBig)));
+    }
+
+    void workerGivesWhatTheSynchronousReadGives()
+    {
+        FrameSettings settings;
+        settings.windowSize = 1024;
+        settings.logMode = true;
+
+        Session reference;
+        reference.openRecording(rampRecording(path));
+        reference.setCenterFrequency(1000.0);
+        reference.setFrameSettings(settings);
+        QCOMPARE(reference.readBlock(100, kBig).status, BlockReadResult::Read);
+
+        Session session;
+        session.openRecording(rampRecording(path));
+        session.setCenterFrequency(1000.0);
+        session.setFrameSettings(settings);
+        QSignalSpy changed(&session, &Session::blockChanged);
+        QSignalSpy progress(&session, &Session::blockProgress);
+        QSignalSpy idle(&session, &Session::blockReadIdle);
+        session.startBlockRead(100, kBig);
+        // Nothing changes before the worker is done: the call returns at once.
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(session.block().isEmpty());
+        QVERIFY(session.blockReadRunning());
+        QVERIFY(changed.wait(20000));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!session.blockReadRunning());
+        QCOMPARE(idle.count(), 1);
+        QVERIFY(progress.count() >= 2);
+        const QList<QVariant> last = progress.last();
+        QCOMPARE(last.at(0).toLongLong(), last.at(1).toLongLong());
+
+        QCOMPARE(session.firstSample(), qint64(100));
+        QCOMPARE(session.fileSamplesAtRead(), 3 * kBig);
+        QVERIFY(sameSamples(session.block(), reference.block()));
+        QVERIFY(session.frameData() == reference.frameData());
+        QCOMPARE(session.frameSettings().windowSize, 1024);
+    }
+
+    void newerRequestsSupersedeOlderOnes()
+    {
+        Session session;
+        session.openRecording(rampRecording(path));
+        QSignalSpy changed(&session, &Session::blockChanged);
+        session.startBlockRead(0, kBig);
+        session.startBlockRead(1000, kBig);
+        session.startBlockRead(2000, kBig);  // replaces the request for 1000 that waits
+        QVERIFY(changed.wait(20000));
+        QTest::qWait(200);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(session.firstSample(), qint64(2000));
+        QCOMPARE(session.block().at(0).re, 2000.0f);
+        QCOMPARE(session.block().at(0).im, -2000.0f);
+    }
+
+    void synchronousReadSupersedesTheWorker()
+    {
+        Session session;
+        session.openRecording(rampRecording(path));
+        QSignalSpy changed(&session, &Session::blockChanged);
+        session.startBlockRead(0, kBig);
+        QCOMPARE(session.readBlock(500, 1000).status, BlockReadResult::Read);
+        QCOMPARE(changed.count(), 1);
+        // The worker's block never arrives over the newer one.
+        QTRY_VERIFY_WITH_TIMEOUT(!session.blockReadRunning(), 20000);
+        QTest::qWait(300);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(session.block().size(), 1000);
+        QCOMPARE(session.firstSample(), qint64(500));
+    }
+
+    void failuresAreAnnouncedAndChangeNothing()
+    {
+        Session session;
+        session.openRecording(rampRecording(dir.filePath(QStringLiteral("missing.pcm"))));
+        QSignalSpy failed(&session, &Session::blockReadFailed);
+        QSignalSpy changed(&session, &Session::blockChanged);
+        session.startBlockRead(0, kBig);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.first().at(0).value<BlockReadResult>().status, BlockReadResult::OpenFailed);
+        QCOMPARE(failed.first().at(1).toLongLong(), kBig);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void memoryRefusalNamesTheSizeAndTheMemory()
+    {
+        QVERIFY(blockMemoryRefusal(1000, -1).isEmpty());  // unknown memory: no refusal
+        QVERIFY(blockMemoryRefusal(1000, 1000 * kPeakBytesPerBlockSample).isEmpty());
+        QCOMPARE(blockMemoryRefusal(100000000, qint64(1000) * 1024 * 1024),
+                 QStringLiteral("A block of 100000000 samples needs 3052 MB of memory; 1000 MB are available"));
+        QVERIFY(availableMemoryBytes() != 0);
+    }
+
+    void blockBeyondMemoryIsRefusedBeforeAllocation()
+    {
+        const qint64 available = availableMemoryBytes();
+        if (available < 0)
+            QSKIP("the system does not say how much memory is available");
+        const qint64 tooMany = available / kPeakBytesPerBlockSample + 1000000;
+        Session session;
+        session.openRecording(rampRecording(path));
+        QSignalSpy failed(&session, &Session::blockReadFailed);
+        session.startBlockRead(0, tooMany);
+        QCOMPARE(failed.count(), 1);  // at once, with nothing started
+        const BlockReadResult result = failed.first().at(0).value<BlockReadResult>();
+        QCOMPARE(result.status, BlockReadResult::AllocationFailed);
+        QVERIFY(result.reason.startsWith(QStringLiteral("A block of %1 samples needs ").arg(tooMany)));
+        QVERIFY(!session.blockReadRunning());
+        const BlockReadResult direct = session.readBlock(0, tooMany);
+        QCOMPARE(direct.status, BlockReadResult::AllocationFailed);
+        QCOMPARE(direct.reason, result.reason);
+    }
+
+private:
+    QTemporaryDir dir;
+    QString path;
+};
+
+QTEST_GUILESS_MAIN(TestSessionWorker)
+#include "test_session_worker.moc"
