@@ -134,6 +134,7 @@ private:
     // Completes what the files do not say of a recording with the format dialog; false when the
     // user cancels.
     bool askMissingFormat(Recording &_recording);
+    void showOpenFailure(const QString &_path, const QString &_reason);
     void stepFile(bool _next);
     qint64 blockStartField() const;
     qint64 blockSizeField() const;
@@ -142,6 +143,7 @@ private:
     // the session's announcements (mainwindow_block.cpp, mainwindow_markers.cpp)
     void connectSession();
     void showBlock();
+    void showBlockFields();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
     void reportBlockRead(const BlockReadResult &_read, qint64 _count);

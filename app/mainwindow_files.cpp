@@ -3,6 +3,7 @@
 #include "drawformatasdialog.h"
 #include "fileinfo.h"
 #include "recordingdescription.h"
+#include "regularfile.h"
 #include "userprompts.h"
 
 #include <QDebug>
@@ -44,12 +45,19 @@ bool MainWindow::askMissingFormat(Recording &_recording)
 
 void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
 {
+    // A FIFO would block the window for ever and an unreadable file would leave it half switched:
+    // such a file is refused before anything changes, and the user is told why.
+    QString reason;
+    if (!isReadableRegularFile(_fileName, &reason)) {
+        qDebug().noquote() << QStringLiteral("Error open file ") + _fileName;
+        showOpenFailure(_fileName, reason);
+        return;
+    }
     RecordingRequest given;
     given.sampleRate = _sampleRate;
     const RecordingDescription described = describeRecordingFile(_fileName, given);
     if (described.status == RecordingDescription::Failed) {
-        UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
-                             tr("Could not open %1:\n%2").arg(QDir::toNativeSeparators(described.file), described.reason));
+        showOpenFailure(described.file, described.reason);
         return;
     }
     Recording recording = described.recording;
@@ -60,10 +68,12 @@ void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
     }
     if ((recording.resolution == 0 || recording.sampleRate <= 0) && !askMissingFormat(recording))
         return;
+    if (!session->openRecording(recording, &reason)) {
+        showOpenFailure(recording.path, reason);
+        return;
+    }
     sampleRate = recording.sampleRate;
-
     recentFilePath = QFileInfo(recording.path).absolutePath();
-    session->openRecording(recording);
     showFileInfo();
 
     const qint64 start = blockStartField();
@@ -81,7 +91,8 @@ void MainWindow::on_actionOpen_triggered()
 {
     const QString name = UserPrompts::openFileName(this, tr("Select File"), recentFilePath, signalFileFilter());
     const QFileInfo chosen(name);
-    if (!name.isEmpty() && chosen.isFile())
+    // A FIFO or a device goes on to be refused there, with the reason; a folder is passed over.
+    if (!name.isEmpty() && (chosen.isFile() || isSpecialFile(name)))
         openSignalFile(chosen.absoluteFilePath(), 0);
 }
 
@@ -113,7 +124,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (candidates.isEmpty())
         return;
     const QFileInfo last(candidates.last());
-    if (!candidates.last().isEmpty() && last.isFile())
+    if (!candidates.last().isEmpty() && (last.isFile() || isSpecialFile(candidates.last())))
         openSignalFile(last.absoluteFilePath(), 0);
 }
 
@@ -122,16 +133,23 @@ void MainWindow::on_actionPrevFile_triggered() { stepFile(false); }
 
 void MainWindow::stepFile(bool _next)
 {
-    QString error;
-    if (!session->stepRecording(_next ? FolderStep::Next : FolderStep::Previous, &error)) {
-        if (!error.isEmpty())
-            UserPrompts::message(this, QMessageBox::Warning, tr("Open File"), tr("Could not open %1").arg(error));
+    const FolderStep step = _next ? FolderStep::Next : FolderStep::Previous;
+    QString reason;
+    if (!session->stepRecording(step, &reason)) {
+        if (!reason.isEmpty())
+            showOpenFailure(neighbourFile(session->recording().path, step), reason);
         return;
     }
     sampleRate = session->recording().sampleRate;
     showFileInfo();
     on_actionPos_triggered(ui.actionPos->isChecked());
     readBlock(blockStartField(), blockSizeField());
+}
+
+void MainWindow::showOpenFailure(const QString &_path, const QString &_reason)
+{
+    UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
+                         tr("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(_path), _reason));
 }
 
 void MainWindow::showFileInfo()

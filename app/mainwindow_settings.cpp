@@ -1,8 +1,12 @@
 #include "mainwindow.h"
 
+#include "windowgeometry.h"
+
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -23,8 +27,15 @@ std::unique_ptr<QSettings> openSettings()
 void MainWindow::loadSettings()
 {
     const auto settings = openSettings();
-    if (settings->contains(QStringLiteral("Window/Geometry")))
-        setGeometry(settings->value(QStringLiteral("Window/Geometry")).toRect());
+    if (settings->contains(QStringLiteral("Window/Geometry"))) {
+        QList<QRect> areas;
+        for (const QScreen *screen : QGuiApplication::screens())
+            areas.append(screen->availableGeometry());
+        const std::optional<QRect> restored =
+            restorableGeometry(settings->value(QStringLiteral("Window/Geometry")).toRect(), areas);
+        if (restored)
+            setGeometry(*restored);
+    }
     if (settings->contains(QStringLiteral("Window/State")))
         restoreState(settings->value(QStringLiteral("Window/State")).toByteArray(), 0);
     else

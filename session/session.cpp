@@ -6,6 +6,7 @@
 #include "frequencyshift.h"
 #include "rawsamples.h"
 #include "recordingdescription.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 
@@ -24,28 +25,33 @@ Session::Session(QObject *parent) : QObject(parent)
     qRegisterMetaType<BlockReadResult>();
 }
 
-void Session::openRecording(const Recording &_recording)
+bool Session::openRecording(const Recording &_recording, QString *_reason)
 {
+    if (!isReadableRegularFile(_recording.path, _reason))
+        return false;
     forgetRecordingSearch();
     recording_ = _recording;
     refreshSampleCount();
     emit recordingChanged();
+    return true;
 }
 
-bool Session::stepRecording(FolderStep _step, QString *_error)
+bool Session::stepRecording(FolderStep _step, QString *_reason)
 {
     if (!hasRecording())
         return false;
     const QString neighbour = neighbourFile(recording_.path, _step);
     if (neighbour.isEmpty())
         return false;
-    forgetRecordingSearch();
+    if (!isReadableRegularFile(neighbour, _reason))
+        return false;
     const RecordingDescription described = describeRecordingFile(neighbour);
     if (described.status == RecordingDescription::Failed) {
-        if (_error)
-            *_error = described.message();
+        if (_reason)
+            *_reason = described.reason;
         return false;
     }
+    forgetRecordingSearch();
     // What the neighbour does not say of itself, the format chosen for the first file of the
     // folder says.
     Recording next = described.recording;
@@ -71,10 +77,23 @@ void Session::refreshSampleCount()
     recording_.sampleCount = wholeSampleCount(dataBytes, recording_.resolution);
 }
 
+void Session::updateSampleCount()
+{
+    // A file that vanished keeps the count it had: the read that follows fails and says so.
+    if (!isRegularFile(recording_.path))
+        return;
+    const qint64 before = recording_.sampleCount;
+    refreshSampleCount();
+    if (recording_.sampleCount != before)
+        emit sampleCountChanged();
+}
+
 BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
 {
     // A block read now is newer than whatever a worker is still reading.
     cancelBlockJobs();
+    if (hasRecording())
+        updateSampleCount();
     BlockReadResult read;
     const QString refusal = blockMemoryRefusal(_count, availableMemoryBytes());
     if (!refusal.isEmpty()) {

@@ -59,13 +59,17 @@ public:
     ~Session() override;
 
     // ---- the recording
-    // Makes the recording current; its sample count is taken from the file as it is now.
-    void openRecording(const Recording &_recording);
-    // Moves to the neighbouring recording of the same type in the folder. The neighbour is read
-    // by what its own files say (metadata, header, suffix, name); what they leave open keeps the
-    // current recording's format and rate. False (and nothing changes) when there is no neighbour,
-    // or when it cannot be read: then _error, when given, names the file and the reason.
-    bool stepRecording(FolderStep _step, QString *_error = nullptr);
+    // Makes the recording current; its sample count is taken from the file as it is now. A file
+    // that is no regular file or cannot be read is refused: false, nothing changes, and _reason
+    // says why.
+    bool openRecording(const Recording &_recording, QString *_reason = nullptr);
+    // Moves to the neighbouring recording of the same type in the folder, keeping the format and
+    // rate. False (and nothing changes) when there is no neighbour, or when the neighbour cannot
+    // be read; then _reason says why.
+    bool stepRecording(FolderStep _step, QString *_reason = nullptr);
+    // Takes the file's current size: a recording that shrank or grew while open changes its
+    // sample count (sampleCountChanged). Every block read does this first.
+    void updateSampleCount();
     const Recording &recording() const { return recording_; }
     bool hasRecording() const { return !recording_.path.isEmpty(); }
 
@@ -129,8 +133,9 @@ public:
     // Hands the shown file markers of the block to the views; nothing while they are hidden.
     void refreshMarkers();
     // Deletes the markers at these block positions from the list and from the marker file.
-    // The positions are made absolute in place.
-    void removeMarkers(QVector<quint64> &_positions);
+    // The positions are made absolute in place. When the file cannot be read or rewritten, the
+    // markers stay in the list and are shown again, and false is returned with the reason.
+    bool removeMarkers(QVector<quint64> &_positions, QString *_reason = nullptr);
 
     // ---- saving the block
     // The metadata Save Block as SigMF writes for the block: rate, the RF of its 0 Hz (the
@@ -185,6 +190,8 @@ signals:
     void blockReadFailed(const BlockReadResult &_result, qint64 _count);
     // A recording was opened or stepped to; the block is not read yet.
     void recordingChanged();
+    // The recording's file changed size while open: its sample count is new.
+    void sampleCountChanged();
     // A new block (and its frame data) is in place.
     void blockChanged();
     // The markers both views should show for the current block, positions block-relative.

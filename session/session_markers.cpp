@@ -4,6 +4,7 @@
 #include "markerfile.h"
 #include "sigmfannotations.h"
 #include "sigmfmeta.h"
+#include "regularfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -127,47 +128,67 @@ QVector<qint64> Session::shownMarkerPositions() const
     return positions;
 }
 
-void Session::removeMarkers(QVector<quint64> &_positions)
+bool Session::removeMarkers(QVector<quint64> &_positions, QString *_reason)
 {
     QSet<qint64> absolute;
     for (quint64 &position : _positions) {
         position += static_cast<quint64>(firstSample_);
         absolute.insert(static_cast<qint64>(position));
     }
-    // One pass, keeping the order: removing records one by one would move the tail each time.
-    fileMarkers_.erase(std::remove_if(fileMarkers_.begin(), fileMarkers_.end(),
-                                      [&absolute](const MarkerRecord &record) { return absolute.contains(record.position); }),
-                       fileMarkers_.end());
-    fileMarkerIndex_ = MarkerIndex(fileMarkers_);
+    const auto isRemoved = [&absolute](const MarkerRecord &record) { return absolute.contains(record.position); };
+    const auto dropFromList = [&]() {
+        // One pass, keeping the order: removing records one by one would move the tail each time.
+        fileMarkers_.erase(std::remove_if(fileMarkers_.begin(), fileMarkers_.end(), isRemoved), fileMarkers_.end());
+        fileMarkerIndex_ = MarkerIndex(fileMarkers_);
+    };
+    // The display shows what the file holds: when the file cannot be changed, the markers stay
+    // and come back in the views that dropped them.
+    const auto keepAndSay = [&](const QString &reason) {
+        if (_reason)
+            *_reason = reason;
+        refreshMarkers();
+        return false;
+    };
 
     // Markers that never came from the file (a preamble search) leave no file behind.
     const QString path = markerFilePath();
     QFile file(path);
-    if (!file.exists())
-        return;
+    if (!file.exists()) {
+        dropFromList();
+        return true;
+    }
+    QString reason;
+    if (!isRegularFile(path, &reason)) {
+        qDebug().noquote() << QStringLiteral("Error open file %1").arg(path);
+        return keepAndSay(reason);
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug().noquote() << QStringLiteral("Error open file %1").arg(path);
-        return;
+        return keepAndSay(file.errorString());
     }
     const QByteArray content = file.readAll();
     file.close();
+    const MarkerList before = fileMarkers_;
+    dropFromList();
     if (content.isEmpty())
-        return;
+        return true;
 
     QByteArray remaining;
     if (recording_.metadataPath.isEmpty()) {
         remaining = deleteMarkerLines(content, absolute);
-    } else {
-        QString reason;
-        if (!deleteSigmfAnnotations(content, absolute, remaining, &reason)) {
-            qDebug().noquote() << QStringLiteral("Error read file %1: %2").arg(path, reason);
-            return;
-        }
+    } else if (!deleteSigmfAnnotations(content, absolute, remaining, &reason)) {
+        qDebug().noquote() << QStringLiteral("Error read file %1: %2").arg(path, reason);
+        fileMarkers_ = before;
+        fileMarkerIndex_ = MarkerIndex(fileMarkers_);
+        return keepAndSay(reason);
     }
-    if (remaining != content) {
-        QString reason;
-        if (!replaceFileContent(path, remaining, &reason))
-            qDebug().noquote() << QStringLiteral("Error write file %1: %2").arg(path, reason);
+    if (remaining != content && !replaceFileContent(path, remaining, &reason)) {
+        qDebug().noquote() << QStringLiteral("Error write file %1: %2").arg(path, reason);
+        // The file is whole as it was: so is the list.
+        fileMarkers_ = before;
+        fileMarkerIndex_ = MarkerIndex(fileMarkers_);
+        return keepAndSay(reason);
     }
     refreshMarkers();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "blockfile.h"
 
 #include "rawsamples.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -147,10 +148,16 @@ BlockReadResult readBlockFile(const QString &path, int resolution, const SampleS
                               qint64 count, bool inverted, SampleBlock &block)
 {
     BlockReadResult result;
+    // Checked at every read: a FIFO put in the recording's place would block the open for ever.
+    if (!isRegularFile(path, &result.reason)) {
+        result.status = BlockReadResult::OpenFailed;
+        return result;
+    }
     QFile file(path);
     // Unbuffered: no second copy of the run through the file object's own buffer.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.status = BlockReadResult::OpenFailed;
+        result.reason = file.errorString();
         return result;
     }
     if (!prepareBlockStorage(block, count, &result.reason)) {

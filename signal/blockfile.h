@@ -37,7 +37,7 @@ struct BlockReadResult
     enum Status { Read, OpenFailed, AllocationFailed };
     Status status = Read;
     qint64 fileSamples = 0;  // whole samples in the file at the time of the read
-    QString reason;          // why the storage could not be had
+    QString reason;          // why the file could not be read or the storage could not be had
 };
 
 // The block reader's work on the file: opens path, makes room in block and reads the run
