@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStatusBar>
 #include <QShortcut>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon(QStringLiteral(":/img/icon_t64.png")));
     session = new Session(this);
     markerMenu = new QMenu(this);
+    installRulers();
+    insertPictureActions();
     loadSettings();
     setAcceptDrops(true);
     rawFormatDialog = new DRAWFormatAsDialog(this);
@@ -46,8 +49,6 @@ void MainWindow::completeToolBar()
     ui.toolBar->addWidget(spacer);
     ui.toolBar->addAction(ui.actionLockBrightness);
 
-    ui.labelBright->hide();
-    ui.brightFrame->hide();
 }
 
 void MainWindow::connectViews()

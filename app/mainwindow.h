@@ -10,8 +10,12 @@
 #include <QVector>
 
 class DRAWFormatAsDialog;
+class DRuler;
+class QAction;
 class QMenu;
 class QProgressBar;
+
+class QSettings;
 
 class MainWindow : public QMainWindow
 {
@@ -41,6 +45,11 @@ public:
     QMenu *currentMarkerMenu() const { return markerMenu; }
     const QString &currentPreambleFile() const { return session->preambleFile(); }
     const Ui_MainWindow &form() const { return ui; }
+    // The rulers beside the sonogram (frequency, time), the spectrum (frequency, level) and the
+    // detector (time), in that order.
+    const QVector<DRuler *> &currentRulers() const { return rulers; }
+    QAction *rulersAction() const { return actionRulers; }
+    QAction *brightnessAction() const { return actionBrightness; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -75,6 +84,8 @@ private slots:
     void on_brightSlider_valueChanged(int value);
     void slotMarkerMenu_triggered();
     void removeMarkers(QVector<quint64> &positionsToRemove);
+    void slotRulersToggled(bool _shown);
+    void slotBrightnessToggled(bool _shown);
 
 private:
     // start-up (mainwindow.cpp)
@@ -82,6 +93,14 @@ private:
     void connectViews();
     void insertViewMenus();
     void handleCommandLine();
+
+    // rulers, brightness and the first layout (mainwindow_pictures.cpp)
+    void installRulers();
+    void insertPictureActions();
+    void loadPictureSettings(const QSettings &settings);
+    void savePictureSettings(QSettings &settings) const;
+    void shareDockHeights();
+    void showRulerOrigins();
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -127,4 +146,14 @@ private:
     QMenu *markerMenu = nullptr;
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
+
+    // rulers and brightness
+    QAction *actionRulers = nullptr;
+    QAction *actionBrightness = nullptr;
+    QVector<DRuler *> rulers;
+    DRuler *sonoFrequencyRuler = nullptr;
+    DRuler *sonoTimeRuler = nullptr;
+    DRuler *spectrFrequencyRuler = nullptr;
+    DRuler *spectrLevelRuler = nullptr;
+    DRuler *detectorTimeRuler = nullptr;
 };

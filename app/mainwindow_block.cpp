@@ -80,6 +80,7 @@ void MainWindow::showBlock()
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));
     ui.detectorWidget->setBlock(block, rate);
     ui.phasePlanWidget->setBlock(block);
+    showRulerOrigins();
 }
 
 void MainWindow::showBlockMarkers(const MarkerList &_markers)

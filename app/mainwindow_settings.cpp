@@ -27,6 +27,8 @@ void MainWindow::loadSettings()
         setGeometry(settings->value(QStringLiteral("Window/Geometry")).toRect());
     if (settings->contains(QStringLiteral("Window/State")))
         restoreState(settings->value(QStringLiteral("Window/State")).toByteArray(), 0);
+    else
+        shareDockHeights();
 
     titleVisible = settings->value(QStringLiteral("Window/Title"), false).toBool();
     applyDockTitles(titleVisible);
@@ -45,6 +47,7 @@ void MainWindow::loadSettings()
     ui.sonogramWidget->zoomChange(zoom ? 1 : 0);
     zoomAll = zoom;
     ui.actionZoom->setChecked(zoomAll);
+    loadPictureSettings(*settings);
 }
 
 void MainWindow::saveSettings()
@@ -58,6 +61,7 @@ void MainWindow::saveSettings()
     settings->setValue(QStringLiteral("Sett/DefSampleRate"), static_cast<qint64>(sampleRate));
     settings->setValue(QStringLiteral("Sett/ShowGrid"), showGrid);
     settings->setValue(QStringLiteral("Sett/ZoomAll"), zoomAll);
+    savePictureSettings(*settings);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -107,6 +111,9 @@ void MainWindow::on_actionLockBrightness_triggered(bool checked)
 void MainWindow::on_brightSlider_valueChanged(int value)
 {
     ui.sonogramWidget->slotSonoSetBrightLevel(value);
+    // A slider in view answers at once; hidden, it keeps the specified deferred effect.
+    if (actionBrightness->isChecked())
+        ui.sonogramWidget->relevel();
 }
 
 void MainWindow::slotShortcutF11()

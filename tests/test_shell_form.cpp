@@ -7,6 +7,7 @@
 #include "dsono.h"
 #include "dspectr.h"
 #include "dspinbox.h"
+#include "druler.h"
 #include "mainwindow.h"
 
 #include <QDir>
@@ -145,7 +146,9 @@ private slots:
                 names << a->objectName();
         QCOMPARE(names, (QStringList{"actionOpen", "actionClose", "actionAbout", "actionTest", "actionHideTitle",
                                      "actionShowGrid", "actionNextFile", "actionPrevFile", "actionPreamble",
-                                     "actionZoom", "actionPos", "actionSave", "actionLockBrightness"}));
+                                     "actionZoom", "actionPos", "actionSave", "actionLockBrightness",
+                                     // the View entries the constructor adds after the form's
+                                     "actionRulers", "actionBrightness"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -160,7 +163,8 @@ private slots:
                               "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
-                              "actionZoom", "actionPos", "|", "actionLockBrightness"}));
+                              "actionZoom", "actionPos", "actionRulers", "|", "actionLockBrightness",
+                              "actionBrightness"}));
         QCOMPARE(describe(ui().menuHelp->actions()), QStringList{"actionAbout"});
     }
 
@@ -223,8 +227,13 @@ private slots:
         QGridLayout *grid = ui().gridLayout;
         QCOMPARE(grid->spacing(), 0);
         QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-        QCOMPARE(grid->itemAtPosition(0, 0)->widget(), static_cast<QWidget *>(ui().sonogramWidget));
-        QCOMPARE(grid->itemAtPosition(1, 0)->widget(), static_cast<QWidget *>(ui().infoFrame));
+        // The sonogram with its frequency ruler above and its time ruler at the left, the read-out
+        // panel below across both columns.
+        QCOMPARE(grid->itemAtPosition(1, 1)->widget(), static_cast<QWidget *>(ui().sonogramWidget));
+        QCOMPARE(grid->itemAtPosition(0, 1)->widget(), static_cast<QWidget *>(window->currentRulers().at(0)));
+        QCOMPARE(grid->itemAtPosition(1, 0)->widget(), static_cast<QWidget *>(window->currentRulers().at(1)));
+        QCOMPARE(grid->itemAtPosition(2, 0)->widget(), static_cast<QWidget *>(ui().infoFrame));
+        QCOMPARE(grid->itemAtPosition(2, 1)->widget(), static_cast<QWidget *>(ui().infoFrame));
 
         DSono *sono = ui().sonogramWidget;
         QCOMPARE(sono->minimumSize(), QSize(512, 0));
@@ -328,7 +337,10 @@ private slots:
         QCOMPARE(grid->objectName(), layout);
         QCOMPARE(grid->spacing(), 0);
         QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-        QCOMPARE(grid->count(), 1);
+        // The view first, then its rulers (the phase plane has none).
+        QVERIFY(grid->count() >= 1);
+        for (int i = 1; i < grid->count(); ++i)
+            QVERIFY(window->currentRulers().contains(qobject_cast<DRuler *>(grid->itemAt(i)->widget())));
         QWidget *v = grid->itemAt(0)->widget();
         QCOMPARE(v->objectName(), view);
         QCOMPARE(v->minimumSize(), minimum);
