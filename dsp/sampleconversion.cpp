@@ -54,16 +54,19 @@ TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrd
     }
 }
 
+// Components read through a type that may sit at any address and alias the raw bytes, so the
+// loop stays a plain one the vectoriser takes (a memcpy per pair keeps it from doing so).
+typedef std::int16_t LooseInt16 __attribute__((aligned(1), may_alias));
+
 TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
                                            Complex32f *__restrict out)
 {
+    const auto *in = reinterpret_cast<const LooseInt16 *>(raw);
     float *f = &out[0].re;
     const float qSign = inverted ? -1.0f : 1.0f;
     for (std::ptrdiff_t k = 0; k < n; ++k) {
-        std::int16_t pair[2];
-        std::memcpy(pair, raw + 4 * k, sizeof pair);
-        f[2 * k] = float(pair[0]);
-        f[2 * k + 1] = qSign * float(pair[1]);
+        f[2 * k] = float(in[2 * k]);
+        f[2 * k + 1] = qSign * float(in[2 * k + 1]);
     }
 }
 

@@ -90,10 +90,13 @@ void Session::updateSampleCount()
 
 BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
 {
-    // A block read now is newer than whatever a worker is still reading.
+    // A block read now is newer than whatever a worker is still reading, and a small block does
+    // not keep a large one's spare storage.
     cancelBlockJobs();
     if (hasRecording())
         updateSampleCount();
+    spareBlock_ = SampleBlock();
+    spareFrameData_ = QVector<float>();
     BlockReadResult read;
     const QString refusal = blockMemoryRefusal(_count, availableMemoryBytes());
     if (!refusal.isEmpty()) {

@@ -234,6 +234,10 @@ private:
     // meanwhile.
     std::shared_ptr<BlockJob> runningJob_;
     QThread *worker_ = nullptr;
+    // The storage of the block and frame data that the last worker's result replaced, handed to
+    // the next worker so that stepping with one large size allocates (and faults in) nothing.
+    SampleBlock spareBlock_;
+    QVector<float> spareFrameData_;
     bool pendingRequest_ = false;
     qint64 pendingFirst_ = 0;
     qint64 pendingCount_ = 0;

@@ -127,6 +127,8 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     job->settings = frameSettings_;
     job->first = _first;
     job->count = _count;
+    job->block.swap(spareBlock_);
+    job->frameData.swap(spareFrameData_);
     runningJob_ = job;
     worker_ = QThread::create([job]() { runBlockJob(*job); });
     connect(worker_, &QThread::finished, this, [this, job]() { finishBlockJob(job); }, Qt::QueuedConnection);
@@ -159,6 +161,8 @@ void Session::finishBlockJob(const std::shared_ptr<BlockJob> &_job)
     frameData_.swap(_job->frameData);
     frameSettings_ = _job->settings;
     framesCurrent_ = true;
+    spareBlock_.swap(_job->block);
+    spareFrameData_.swap(_job->frameData);
     applyBlock(_job->first, _job->result.fileSamples);
 }
 
