@@ -126,7 +126,7 @@ void TestPreambleRecording::menuEntriesAndKeys()
         names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
     QCOMPARE(names, (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble",
                                  "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
-                                 "actionNextMarker", "actionPreviousMarker", "|", "actionSave", "|", "actionClose"}));
+                                 "actionNextMarker", "actionPreviousMarker", "|", "actionSave", "actionSaveSigmf", "|", "actionClose"}));
     QCOMPARE(fileAction(window, "actionPreambleSettings")->text(), QStringLiteral("Preamble Settings..."));
     QCOMPARE(fileAction(window, "actionFindInRecording")->text(), QStringLiteral("Find in Recording"));
     QCOMPARE(fileAction(window, "actionFindInRecording")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Space));
