@@ -10,6 +10,7 @@
 #include "testfiles.h"
 #include "userprompts.h"
 #include "windowtestmain.h"
+#include "messageboxlog.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -23,25 +24,6 @@
 #include <memory>
 
 namespace {
-
-struct Shown
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-struct MessageLog
-{
-    std::shared_ptr<QVector<Shown>> shown = std::make_shared<QVector<Shown>>();
-    MessageLog()
-    {
-        auto log = shown;
-        UserPrompts::setMessageHandler([log](QWidget *, QMessageBox::Icon icon, const QString &title,
-                                             const QString &text) { log->append({icon, title, text}); });
-    }
-    ~MessageLog() { UserPrompts::resetHandlers(); }
-};
 
 QAction *fileAction(const MainWindow &window, const char *name)
 {
@@ -112,7 +94,7 @@ std::unique_ptr<MainWindow> TestPreambleRecording::openDemo()
 
 bool TestPreambleRecording::runSearch(MainWindow &window)
 {
-    MessageLog answered;  // the count the search reports
+    MessageBoxLog answered;  // the count the search reports
     QSignalSpy finished(&window.currentSession(), &Session::recordingSearchFinished);
     fileAction(window, "actionFindInRecording")->trigger();
     return finished.wait(30000);
@@ -134,7 +116,7 @@ void TestPreambleRecording::menuEntriesAndKeys()
     QCOMPARE(fileAction(window, "actionNextMarker")->shortcut(), QKeySequence(Qt::Key_Period));
     QCOMPARE(fileAction(window, "actionPreviousMarker")->shortcut(), QKeySequence(Qt::Key_Comma));
     // Nothing open: nothing happens, without a message.
-    MessageLog log;
+    MessageBoxLog log;
     for (const char *name : {"actionFindInRecording", "actionNextMarker", "actionPreviousMarker"})
         fileAction(window, name)->trigger();
     QVERIFY(log.shown->isEmpty());
@@ -143,7 +125,7 @@ void TestPreambleRecording::menuEntriesAndKeys()
 void TestPreambleRecording::findsEveryBurstAndTheMarkersFollowTheBlock()
 {
     auto window = openDemo();
-    MessageLog log;
+    MessageBoxLog log;
     QSignalSpy progress(&window->currentSession(), &Session::recordingSearchProgress);
     QSignalSpy finished(&window->currentSession(), &Session::recordingSearchFinished);
     fileAction(*window, "actionFindInRecording")->trigger();
@@ -179,7 +161,7 @@ void TestPreambleRecording::cancelledSearchChangesNothing()
 {
     auto window = openDemo();
     QVERIFY(runSearch(*window));
-    MessageLog log;
+    MessageBoxLog log;
     QSignalSpy finished(&window->currentSession(), &Session::recordingSearchFinished);
     fileAction(*window, "actionFindInRecording")->trigger();
     window->findChild<QProgressDialog *>()->findChild<QPushButton *>()->click();
@@ -195,7 +177,7 @@ void TestPreambleRecording::closingTheFileForgetsTheResults()
     auto window = openDemo();
     QVERIFY(runSearch(*window));
     // Opening another file while a search runs ends that search without a word.
-    MessageLog log;
+    MessageBoxLog log;
     fileAction(*window, "actionFindInRecording")->trigger();
     window->openSignalFile(QStringLiteral(TARVIX_DEMO_DIR "/demo2.sgn"), DemoLayout::SampleRate);
     QVERIFY(!window->currentSession().recordingSearchRunning());
@@ -214,12 +196,12 @@ void TestPreambleRecording::savedMarkersAreAppended()
     const QByteArray before = file.readAll();
     file.close();
     {
-        MessageLog log;
+        MessageBoxLog log;
         fileAction(*window, "actionSaveFoundMarkers")->trigger();
         QCOMPARE(log.shown->size(), 1);  // nothing found yet: said, and the file is untouched
     }
     QVERIFY(runSearch(*window));
-    MessageLog log;
+    MessageBoxLog log;
     fileAction(*window, "actionSaveFoundMarkers")->trigger();
     QVERIFY(log.shown->isEmpty());
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -23,7 +23,9 @@ cmake --build "$build" --target fuzz_markers fuzz_names fuzz_sigmf fuzz_wav -j"$
 corpus="$build/corpus/markers"
 artifacts="$build/artifacts"
 mkdir -p "$corpus" "$artifacts"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# A small quarantine keeps the memory figure of a run about the code, not about ASan's store of
+# freed blocks.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$build/tests/fuzz/fuzz_markers" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
   -artifact_prefix="$artifacts/" "$corpus" "$top/tests/fuzz/corpus"
