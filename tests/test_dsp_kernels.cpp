@@ -99,7 +99,9 @@ struct ComplexRun
     {
         const std::vector<float> f = testFloats(2 * (n + offset), seed, specials);
         storage.resize(size_t(n + offset));
-        std::memcpy(storage.data(), f.data(), f.size() * sizeof(float));
+        // An empty run has no storage to copy into (memcpy must not see its null pointer).
+        if (!f.empty())
+            std::memcpy(storage.data(), f.data(), f.size() * sizeof(float));
         data = storage.data() + offset;
     }
     std::vector<Complex32f> storage;
