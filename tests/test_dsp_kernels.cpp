@@ -32,7 +32,7 @@ bool sameFloat(float a, float b)
 
 template <typename T> bool sameSpan(const T *a, const T *b, std::ptrdiff_t n)
 {
-    return std::memcmp(a, b, size_t(n) * sizeof(T)) == 0;
+    return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(T)) == 0;
 }
 
 bool sameSpan(const float *a, const float *b, std::ptrdiff_t n)
@@ -45,7 +45,7 @@ bool sameSpan(const float *a, const float *b, std::ptrdiff_t n)
 
 bool sameSpan(const Complex32f *a, const Complex32f *b, std::ptrdiff_t n)
 {
-    return sameSpan(&a[0].re, &b[0].re, 2 * n);
+    return sameSpan(reinterpret_cast<const float *>(a), reinterpret_cast<const float *>(b), 2 * n);
 }
 
 // Values of every kind the kernels meet: ordinary, zeros of both signs, tiny, huge, infinite, NaN.
