@@ -206,6 +206,13 @@ bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, 
     }
     root.insert(QStringLiteral("annotations"), kept);
     result = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // JSON that Qt reads but cannot write back as it was (an overflowing number becomes null,
+    // keys holding NUL characters reorder) would lose what the user keeps beside the
+    // annotations: such a file is left alone.
+    if (QJsonDocument::fromJson(result).object() != root) {
+        result.clear();
+        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
+    }
     return true;
 }
 

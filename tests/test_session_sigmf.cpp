@@ -4,6 +4,7 @@
 #include "fieldrecordings.h"
 #include "recordingdescription.h"
 #include "session.h"
+#include "sigmfmeta.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +93,28 @@ private slots:
         QVector<quint64> positions{10};
         session.removeMarkers(positions);
         QCOMPARE(fileBytes(metaPath), before);
+    }
+
+    // Metadata Qt reads but cannot write back as it was: the deletion is refused with a reason
+    // rather than rewriting what the user keeps beside the annotations.
+    void unwritableMetadataIsLeftAlone()
+    {
+        static const char nulKeysText[] =
+            "{\"global\":{\"core:datatype\":\"cu8\",\"core:sample_rate\":1000},"
+            "\"annotations\":[{\"core:sample_start\":10},"
+            "{\"core:sample_start\":20,\"cor\0\0\0re\":1,\"cor\0\0\0\0ore\":2}]}";
+        const QByteArray nulKeys(nulKeysText, sizeof nulKeysText - 1);
+        QVERIFY(QJsonDocument::fromJson(nulKeys).isObject());
+        QByteArray result = "untouched";
+        QString reason;
+        QVERIFY(!deleteSigmfAnnotations(nulKeys, QSet<qint64>{10}, result, &reason));
+        QVERIFY(reason.contains(QStringLiteral("cannot be written back")));
+        QVERIFY(result.isEmpty());
+
+        const QByteArray plain = "{\"annotations\":[{\"core:sample_start\":10},{\"core:sample_start\":20}],\"x\":[1,{\"y\":null}]}";
+        QVERIFY(deleteSigmfAnnotations(plain, QSet<qint64>{10}, result, &reason));
+        QCOMPARE(jsonOf(result).value(QStringLiteral("annotations")).toArray().size(), 1);
+        QCOMPARE(jsonOf(result).value(QStringLiteral("x")), jsonOf(plain).value(QStringLiteral("x")));
     }
 
     void savedBlockReadsBackAsSigmf()
