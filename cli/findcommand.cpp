@@ -1,10 +1,13 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "jsonline.h"
+#include "blockfile.h"
 #include "preamblefile.h"
+#include "preamblesearch.h"
 #include "session.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -13,7 +16,7 @@ namespace {
 struct FoundPreamble
 {
     qint64 position = 0;  // sample index from the start of the recording
-    double score = 0.0;   // the correlation peak over the detection threshold's mean level
+    double score = 0.0;   // the correlation peak over the mean correlation of its block
 };
 
 struct FindOptions
@@ -62,13 +65,75 @@ bool readPreamble(const QString &path, SampleBlock &preamble, CliFailure &failur
     return true;
 }
 
-// Searches the whole recording for the preamble.
-bool searchRecording(const Recording &recording, const SampleBlock &, const FindOptions &,
-                     QVector<FoundPreamble> &, CliFailure &failure)
+// The strongest index of every run of magnitudes above factor × their mean, runs separated by
+// gaps of more than 1000 indices: the window's peak picking with a chosen factor.
+QVector<int> peakIndices(const QVector<float> &magnitudes, double factor, double &mean)
 {
-    failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
-                             QStringLiteral("whole recordings cannot be searched by this build"));
-    return false;
+    double sum = 0.0;
+    for (float m : magnitudes)
+        sum += m;
+    mean = magnitudes.isEmpty() ? 0.0 : sum / magnitudes.size();
+    const float threshold = float(factor * mean);
+    QVector<int> peaks;
+    int last = -1;
+    for (int n = 0; n < magnitudes.size(); ++n) {
+        if (!(magnitudes[n] > threshold))
+            continue;
+        if (peaks.isEmpty() || n - last > 1000)
+            peaks.append(n);
+        else if (magnitudes[n] > magnitudes[peaks.last()])
+            peaks.last() = n;
+        last = n;
+    }
+    return peaks;
+}
+
+// Searches the whole recording with the block search, block after block. Every block owns a run
+// of start positions and reads L − 1 samples past it, so that a preamble across a boundary is
+// whole in the block that owns its start and is found once.
+bool searchRecording(const Recording &recording, const SampleBlock &preamble, const FindOptions &options,
+                     QVector<FoundPreamble> &found, CliFailure &failure)
+{
+    const qint64 length = preamble.size();
+    const qint64 owned = std::max<qint64>(qint64(1) << 20, 8 * length);
+    if (!correlationFits(owned + length - 1, length)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, options.preamble, QStringLiteral("too long to search with"));
+        return false;
+    }
+    Session session;
+    session.openRecording(recording);
+    const qint64 total = session.recording().sampleCount;
+    SampleBlock block;
+    SampleBlock correlation;
+    QVector<float> magnitudes;
+    for (qint64 start = 0; start + length <= total; start += owned) {
+        const qint64 count = std::min(owned + length - 1, total - start);
+        const BlockReadResult read = readBlockFile(recording.path, recording.resolution, start, count, false, block);
+        if (read.status != BlockReadResult::Read) {
+            failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
+                                     read.reason.isEmpty() ? QStringLiteral("cannot be opened for reading") : read.reason);
+            return false;
+        }
+        if (!crossCorrelate(block, preamble, correlation)) {
+            failure = CliFailure::of(ExitStatus::FindFailed, recording.path, QStringLiteral("the correlation cannot be held"));
+            return false;
+        }
+        correlationMagnitudes(correlation, magnitudes);
+        double mean = 0.0;
+        const QVector<int> peaks = peakIndices(magnitudes, options.threshold, mean);
+        // Peaks come in ascending lag, so positions (K − n) in descending order: collect, then sort.
+        QVector<FoundPreamble> here;
+        for (int n : peaks) {
+            const qint64 position = qint64(block.size()) - n;
+            // Only whole copies that start in the run this block owns.
+            if (position < 0 || position >= owned || position + length > block.size())
+                continue;
+            here.append(FoundPreamble{start + position, mean > 0.0 ? magnitudes[n] / mean : 0.0});
+        }
+        std::reverse(here.begin(), here.end());
+        found += here;
+    }
+    return true;
 }
 
 QString foundLine(const Recording &recording, const FoundPreamble &found, bool json)

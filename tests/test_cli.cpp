@@ -74,6 +74,7 @@ private slots:
     void renderShowsTheWindowsFrameData();
     void renderedPictureHasTheCarrierAtItsColumn();
     void exportWritesTheSessionsBlock();
+    void findGivesTheSessionsPositions();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
     void failedRenderLeavesTheOutputAlone();
@@ -222,6 +223,58 @@ void TestCli::exportWritesTheSessionsBlock()
                  .status,
              0);
     QCOMPARE(fileBytes(out), fileBytes(demoFile(QStringLiteral("demo.sgn"))).mid(7 * 4, 100 * 4));
+}
+
+void TestCli::findGivesTheSessionsPositions()
+{
+    // The window's search of the first block finds the bursts that start in it...
+    Recording recording;
+    recording.path = demoFile(QStringLiteral("demo.sgn"));
+    recording.resolution = ResolutionS16;
+    recording.sampleRate = DemoLayout::SampleRate;
+    Session session;
+    session.openRecording(recording);
+    session.setPreambleFile(demoFile(QStringLiteral("preamble.pre")));
+    session.readBlock(0, 200000);
+    const PreambleSearchOutcome block = session.searchPreamble();
+    QCOMPARE(block.status, PreambleSearchOutcome::Found);
+
+    // ... and the whole-recording search finds those and every later one, once each.
+    const Run run = runCli(QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
+                                       demoFile(QStringLiteral("preamble.pre"))}
+                           + demoFormat + QStringList{demoFile(QStringLiteral("demo.sgn"))});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.first(), QByteArray("path,position,time_s,score"));
+    QVector<qint64> positions;
+    for (const QByteArray &line : lines.mid(1)) {
+        const QList<QByteArray> fields = line.split(',');
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(QString::fromUtf8(fields[0]), demoFile(QStringLiteral("demo.sgn")));
+        positions << fields[1].toLongLong();
+        QVERIFY(std::fabs(fields[2].toDouble() - double(positions.last()) / DemoLayout::SampleRate) < 1e-6);
+    }
+    QVector<qint64> bursts;
+    for (int start : DemoLayout::BurstStarts)
+        bursts << start;
+    QCOMPARE(positions, bursts);
+    for (int p : block.positions)
+        QVERIFY(positions.contains(p));
+
+    // Nothing to find: status 1, the header alone; JSON lines carry the same fields.
+    QVERIFY(writeFile(path(QStringLiteral("silence.raw")), QByteArray(40000 * 4, '\0')));
+    const Run none = runCli(QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
+                                        demoFile(QStringLiteral("preamble.pre"))}
+                            + demoFormat + QStringList{path(QStringLiteral("silence.raw"))});
+    QCOMPARE(none.status, 1);
+    QCOMPARE(none.out, QByteArray("path,position,time_s,score\n"));
+    const Run json = runCli(QStringList{QStringLiteral("find"), QStringLiteral("--json"), QStringLiteral("--preamble"),
+                                        demoFile(QStringLiteral("preamble.pre"))}
+                            + demoFormat + QStringList{demoFile(QStringLiteral("demo2.sgn"))});
+    QCOMPARE(json.status, 0);
+    const QJsonObject hit = QJsonDocument::fromJson(json.out.trimmed()).object();
+    QCOMPARE(hit.value(QStringLiteral("position")).toDouble(), double(DemoLayout::Demo2BurstStart));
+    QVERIFY(hit.value(QStringLiteral("score")).toDouble() > 5.0);
 }
 
 void TestCli::failuresAreOneLineWithTheirStatus_data()
