@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStatusBar>
 #include <QShortcut>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +17,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon(QStringLiteral(":/img/icon_t64.png")));
     session = new Session(this);
     markerMenu = new QMenu(this);
+    installRulers();
+    installOverview();
+    insertPictureActions();
     loadSettings();
     setAcceptDrops(true);
     rawFormatDialog = new DRAWFormatAsDialog(this);
     completeToolBar();
     connectViews();
+    createSearchActions();
     resetMarkerDisplay();
     insertViewMenus();
     handleCommandLine();
@@ -46,8 +51,6 @@ void MainWindow::completeToolBar()
     ui.toolBar->addWidget(spacer);
     ui.toolBar->addAction(ui.actionLockBrightness);
 
-    ui.labelBright->hide();
-    ui.brightFrame->hide();
 }
 
 void MainWindow::connectViews()

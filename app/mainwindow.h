@@ -9,9 +9,18 @@
 #include <QMap>
 #include <QVector>
 
+class BusyIndicator;
+class DOverview;
 class DRAWFormatAsDialog;
+class DRuler;
+class Overview;
+class QDockWidget;
+class QAction;
 class QMenu;
+class QProgressDialog;
 class QProgressBar;
+
+class QSettings;
 
 class MainWindow : public QMainWindow
 {
@@ -41,6 +50,15 @@ public:
     QMenu *currentMarkerMenu() const { return markerMenu; }
     const QString &currentPreambleFile() const { return session->preambleFile(); }
     const Ui_MainWindow &form() const { return ui; }
+    // The rulers beside the sonogram (frequency, time), the spectrum (frequency, level) and the
+    // detector (time), in that order.
+    const QVector<DRuler *> &currentRulers() const { return rulers; }
+    QAction *rulersAction() const { return actionRulers; }
+    QAction *brightnessAction() const { return actionBrightness; }
+    DOverview *overviewStrip() const { return overviewView; }
+    QDockWidget *overviewDockWidget() const { return overviewDock; }
+    Overview *currentOverview() const { return overview; }
+    BusyIndicator *busyIndicator() const { return busy; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -60,6 +78,7 @@ private slots:
     void on_actionPrevFile_triggered();
     void on_actionNextFile_triggered();
     void on_actionSave_triggered();
+    void on_actionSaveSigmf_triggered();
     void on_checkBoxInv_clicked(bool checked);
     void on_actionPreamble_triggered();
     void on_sonogramWidget_sigAltPosChanged(int _y, int _x);
@@ -75,6 +94,16 @@ private slots:
     void on_brightSlider_valueChanged(int value);
     void slotMarkerMenu_triggered();
     void removeMarkers(QVector<quint64> &positionsToRemove);
+    void slotPreambleSettings();
+    void slotFindInRecording();
+    void slotRecordingSearchProgress(qint64 _done, qint64 _total);
+    void slotRecordingSearchFinished(int _status, const QString &_reason);
+    void slotSaveFoundMarkers();
+    void slotNextMarker();
+    void slotPreviousMarker();
+    void slotRulersToggled(bool _shown);
+    void slotBrightnessToggled(bool _shown);
+    void slotOverviewBlockChosen(qint64 _sample);
 
 private:
     // start-up (mainwindow.cpp)
@@ -83,6 +112,18 @@ private:
     void insertViewMenus();
     void handleCommandLine();
 
+    // the overview and the busy indicator (mainwindow_overview.cpp)
+    void installOverview();
+    void showOverviewBlock();
+
+    // rulers, brightness and the first layout (mainwindow_pictures.cpp)
+    void installRulers();
+    void insertPictureActions();
+    void loadPictureSettings(const QSettings &settings);
+    void savePictureSettings(QSettings &settings) const;
+    void shareDockHeights();
+    void showRulerOrigins();
+
     // settings (mainwindow_settings.cpp)
     void loadSettings();
     void saveSettings();
@@ -90,6 +131,10 @@ private:
 
     // files (mainwindow_files.cpp)
     void showFileInfo();
+    // Completes what the files do not say of a recording with the format dialog; false when the
+    // user cancels.
+    bool askMissingFormat(Recording &_recording);
+    void showOpenFailure(const QString &_path, const QString &_reason);
     void stepFile(bool _next);
     qint64 blockStartField() const;
     qint64 blockSizeField() const;
@@ -98,10 +143,15 @@ private:
     // the session's announcements (mainwindow_block.cpp, mainwindow_markers.cpp)
     void connectSession();
     void showBlock();
+    void showBlockFields();
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
     void reportBlockRead(const BlockReadResult &_read, qint64 _count);
     void showBlockProgress(qint64 _done, qint64 _total);
+
+    // the search through the recording and stepping through markers (mainwindow_search.cpp)
+    void createSearchActions();
+    void stepToMarker(bool _next);
 
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
@@ -127,4 +177,26 @@ private:
     QMenu *markerMenu = nullptr;
 
     DRAWFormatAsDialog *rawFormatDialog = nullptr;
+
+    QAction *actionPreambleSettings = nullptr;
+    QAction *actionFindInRecording = nullptr;
+    QAction *actionSaveFoundMarkers = nullptr;
+    QAction *actionNextMarker = nullptr;
+    QAction *actionPreviousMarker = nullptr;
+    QProgressDialog *searchProgress = nullptr;
+    // rulers and brightness
+    QAction *actionRulers = nullptr;
+    QAction *actionBrightness = nullptr;
+    QVector<DRuler *> rulers;
+    DRuler *sonoFrequencyRuler = nullptr;
+    DRuler *sonoTimeRuler = nullptr;
+    DRuler *spectrFrequencyRuler = nullptr;
+    DRuler *spectrLevelRuler = nullptr;
+    DRuler *detectorTimeRuler = nullptr;
+
+    // the whole recording at a glance
+    Overview *overview = nullptr;
+    DOverview *overviewView = nullptr;
+    QDockWidget *overviewDock = nullptr;
+    BusyIndicator *busy = nullptr;
 };

@@ -1,12 +1,16 @@
 #include "mainwindow.h"
 
+#include "userprompts.h"
+
 #include <QDebug>
+#include <QDir>
 #include <QProgressBar>
 #include <algorithm>
 
 void MainWindow::connectSession()
 {
     connect(session, &Session::blockChanged, this, &MainWindow::showBlock);
+    connect(session, &Session::sampleCountChanged, this, &MainWindow::showFileInfo);
     connect(session, &Session::blockMarkersChanged, this, &MainWindow::showBlockMarkers);
     connect(session, &Session::markerGroupsChanged, this, &MainWindow::rebuildMarkerMenu);
     connect(session, &Session::correlationChanged, this, &MainWindow::showCorrelation);
@@ -56,14 +60,28 @@ void MainWindow::reportBlockRead(const BlockReadResult &_read, qint64 _count)
         break;
     case BlockReadResult::OpenFailed:
         qDebug().noquote() << QStringLiteral("Error open file ") + session->recording().path;
+        showBlockFields();
+        UserPrompts::message(this, QMessageBox::Warning, tr("Read Block"),
+                             tr("Cannot read %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(session->recording().path), read.reason));
         return;
     case BlockReadResult::AllocationFailed:
-        // The views keep showing the previous block, which is still intact.
+        // The views keep showing the previous block, which is still intact; the fields go back to
+        // it, so that the next step starts from what is shown.
         qDebug().noquote() << QStringLiteral("Error allocate block of %1 samples: %2").arg(_count).arg(read.reason);
+        showBlockFields();
+        UserPrompts::message(this, QMessageBox::Warning, tr("Block size"),
+                             tr("A block of %1 samples cannot be held in memory:\n%2").arg(_count).arg(read.reason));
         return;
     }
     if (!ui.actionLockBrightness->isEnabled())
         ui.actionLockBrightness->setEnabled(true);
+}
+
+void MainWindow::showBlockFields()
+{
+    showBlockStart(session->firstSample());
+    ui.sizeBlockLineEdit->setText(QString::number(session->block().size()));
 }
 
 void MainWindow::showBlock()
@@ -80,6 +98,8 @@ void MainWindow::showBlock()
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));
     ui.detectorWidget->setBlock(block, rate);
     ui.phasePlanWidget->setBlock(block);
+    showRulerOrigins();
+    showOverviewBlock();
 }
 
 void MainWindow::showBlockMarkers(const MarkerList &_markers)

@@ -32,3 +32,19 @@ void MainWindow::on_actionSave_triggered()
         break;
     }
 }
+
+void MainWindow::on_actionSaveSigmf_triggered()
+{
+    const QString proposed16 = proposedBlockFileName(session->recording().path, session->centerFrequency(), sampleRate,
+                                                     session->firstSample(), session->inverted());
+    const QFileInfo proposedInfo(proposed16);
+    const QString proposed = proposedInfo.dir().filePath(proposedInfo.completeBaseName() + QStringLiteral(".sigmf-data"));
+    const QString chosen = UserPrompts::saveFileName(this, tr("Save Block as SigMF"), proposed,
+                                                     tr("SigMF (*.sigmf-data *.sigmf-meta)"));
+    if (chosen.isEmpty())
+        return;
+    QString reason;
+    if (!session->saveBlockAsSigmf(QFileInfo(chosen).absoluteFilePath(), &reason))
+        UserPrompts::message(this, QMessageBox::Warning, tr("Save Block as SigMF"),
+                             tr("Could not save the block:\n%1").arg(reason));
+}

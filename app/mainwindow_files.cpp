@@ -2,11 +2,14 @@
 
 #include "drawformatasdialog.h"
 #include "fileinfo.h"
+#include "recordingdescription.h"
+#include "regularfile.h"
 #include "userprompts.h"
 
 #include <QDebug>
 #include <algorithm>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -21,30 +24,57 @@ QString signalFileFilter()
 
 } // namespace
 
+bool MainWindow::askMissingFormat(Recording &_recording)
+{
+    rawFormatDialog->setSampleRate(int(_recording.sampleRate > 0 ? _recording.sampleRate : sampleRate));
+    if (_recording.resolution != 0)
+        rawFormatDialog->setResolution(_recording.resolution);
+    if (UserPrompts::exec(rawFormatDialog) != QDialog::Accepted)
+        return false;
+    // What the user confirmed unchanged keeps its source; what the user chose is the dialog's.
+    if (rawFormatDialog->resolution() != _recording.resolution) {
+        _recording.resolution = rawFormatDialog->resolution();
+        _recording.formatSource = RecordingSource::dialog();
+    }
+    if (rawFormatDialog->sampleRate() != _recording.sampleRate) {
+        _recording.sampleRate = rawFormatDialog->sampleRate();
+        _recording.rateSource = RecordingSource::dialog();
+    }
+    return true;
+}
+
 void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
 {
-    Recording recording;
-    recording.path = _fileName;
-    if (_sampleRate != 0) {
+    // A FIFO would block the window for ever and an unreadable file would leave it half switched:
+    // such a file is refused before anything changes, and the user is told why.
+    QString reason;
+    if (!isReadableRegularFile(_fileName, &reason)) {
+        qDebug().noquote() << QStringLiteral("Error open file ") + _fileName;
+        showOpenFailure(_fileName, reason);
+        return;
+    }
+    RecordingRequest given;
+    given.sampleRate = _sampleRate;
+    const RecordingDescription described = describeRecordingFile(_fileName, given);
+    if (described.status == RecordingDescription::Failed) {
+        showOpenFailure(described.file, described.reason);
+        return;
+    }
+    Recording recording = described.recording;
+    // A rate given on the command line means 16-bit samples unless the file says otherwise.
+    if (_sampleRate != 0 && recording.resolution == 0) {
         recording.resolution = ResolutionS16;
-        recording.sampleRate = _sampleRate;
         recording.formatSource = RecordingSource::option();
-        recording.rateSource = RecordingSource::option();
-    } else {
-        rawFormatDialog->setSampleRate(int(sampleRate));
-        if (UserPrompts::exec(rawFormatDialog) != QDialog::Accepted)
-            return;
-        recording.resolution = rawFormatDialog->resolution();
-        recording.sampleRate = rawFormatDialog->sampleRate();
-        recording.formatSource = RecordingSource::dialog();
-        recording.rateSource = RecordingSource::dialog();
+    }
+    if ((recording.resolution == 0 || recording.sampleRate <= 0) && !askMissingFormat(recording))
+        return;
+    if (!session->openRecording(recording, &reason)) {
+        showOpenFailure(recording.path, reason);
+        return;
     }
     sampleRate = recording.sampleRate;
-
-    recentFilePath = QFileInfo(_fileName).absolutePath();
-    session->openRecording(recording);
+    recentFilePath = QFileInfo(recording.path).absolutePath();
     showFileInfo();
-    ui.label_fsv->setText(sampleRateText(sampleRate));
 
     const qint64 start = blockStartField();
     const qint64 size = std::min(blockSizeField(), session->recording().sampleCount);
@@ -61,7 +91,8 @@ void MainWindow::on_actionOpen_triggered()
 {
     const QString name = UserPrompts::openFileName(this, tr("Select File"), recentFilePath, signalFileFilter());
     const QFileInfo chosen(name);
-    if (!name.isEmpty() && chosen.isFile())
+    // A FIFO or a device goes on to be refused there, with the reason; a folder is passed over.
+    if (!name.isEmpty() && (chosen.isFile() || isSpecialFile(name)))
         openSignalFile(chosen.absoluteFilePath(), 0);
 }
 
@@ -93,7 +124,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (candidates.isEmpty())
         return;
     const QFileInfo last(candidates.last());
-    if (!candidates.last().isEmpty() && last.isFile())
+    if (!candidates.last().isEmpty() && (last.isFile() || isSpecialFile(candidates.last())))
         openSignalFile(last.absoluteFilePath(), 0);
 }
 
@@ -102,17 +133,34 @@ void MainWindow::on_actionPrevFile_triggered() { stepFile(false); }
 
 void MainWindow::stepFile(bool _next)
 {
-    if (!session->stepRecording(_next ? FolderStep::Next : FolderStep::Previous))
+    const FolderStep step = _next ? FolderStep::Next : FolderStep::Previous;
+    QString reason;
+    if (!session->stepRecording(step, &reason)) {
+        if (!reason.isEmpty())
+            showOpenFailure(neighbourFile(session->recording().path, step), reason);
         return;
+    }
+    sampleRate = session->recording().sampleRate;
     showFileInfo();
     on_actionPos_triggered(ui.actionPos->isChecked());
     readBlock(blockStartField(), blockSizeField());
+}
+
+void MainWindow::showOpenFailure(const QString &_path, const QString &_reason)
+{
+    UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
+                         tr("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(_path), _reason));
 }
 
 void MainWindow::showFileInfo()
 {
     setWindowTitle(tr("%1 - Tarvix").arg(QFileInfo(session->recording().path).fileName()));
     ui.label_tsv->setText(recordingDurationText(session->recording().sampleCount, sampleRate));
+    ui.label_fsv->setText(sampleRateText(sampleRate));
+    const Recording &recording = session->recording();
+    ui.label_rf->setVisible(recording.hasCenterFrequency());
+    ui.label_rfv->setVisible(recording.hasCenterFrequency());
+    ui.label_rfv->setText(recording.hasCenterFrequency() ? radioFrequencyText(recording.centerFrequency) : QString());
 }
 
 // Both fields hold digits only; the start is read in 64 bits so that every sample of a recording

@@ -1,5 +1,8 @@
 #include "mainwindow.h"
 
+#include "userprompts.h"
+
+#include <QDir>
 #include <QMenu>
 #include <QPixmap>
 
@@ -59,5 +62,9 @@ void MainWindow::slotMarkerMenu_triggered()
 
 void MainWindow::removeMarkers(QVector<quint64> &positionsToRemove)
 {
-    session->removeMarkers(positionsToRemove);
+    QString reason;
+    if (!session->removeMarkers(positionsToRemove, &reason))
+        UserPrompts::message(this, QMessageBox::Warning, tr("Delete markers"),
+                             tr("Could not delete the markers from %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(session->markerFilePath()), reason));
 }

@@ -11,6 +11,7 @@ void MainWindow::showBlockStart(qint64 _start)
 
 void MainWindow::on_prevBlockToolButton_clicked()
 {
+    session->updateSampleCount();
     const qint64 n = blockSizeField();
     const qint64 s = previousBlockStart(blockStartField(), n);
     showBlockStart(s);
@@ -19,6 +20,8 @@ void MainWindow::on_prevBlockToolButton_clicked()
 
 void MainWindow::on_nextBlockToolButton_clicked()
 {
+    // The limits are those of the file as it is now, not as it was opened.
+    session->updateSampleCount();
     const qint64 n = blockSizeField();
     const qint64 s = nextBlockStart(blockStartField(), n, session->recording().sampleCount);
     showBlockStart(s);
@@ -27,6 +30,7 @@ void MainWindow::on_nextBlockToolButton_clicked()
 
 void MainWindow::on_numBlockLineEdit_returnPressed()
 {
+    session->updateSampleCount();
     const BlockRange r = blockForEnteredStart(blockStartField(), blockSizeField(), session->recording().sampleCount);
     if (r.size != blockSizeField())
         ui.sizeBlockLineEdit->setText(QString::number(r.size));
@@ -38,6 +42,7 @@ void MainWindow::on_numBlockLineEdit_returnPressed()
 
 void MainWindow::on_sizeBlockLineEdit_returnPressed()
 {
+    session->updateSampleCount();
     const BlockRange r = blockForEnteredSize(blockStartField(), blockSizeField(), session->recording().sampleCount);
     showBlockStart(r.start);
     ui.sizeBlockLineEdit->setText(QString::number(r.size));

@@ -1,8 +1,12 @@
 #include "mainwindow.h"
 
+#include "windowgeometry.h"
+
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -23,10 +27,19 @@ std::unique_ptr<QSettings> openSettings()
 void MainWindow::loadSettings()
 {
     const auto settings = openSettings();
-    if (settings->contains(QStringLiteral("Window/Geometry")))
-        setGeometry(settings->value(QStringLiteral("Window/Geometry")).toRect());
+    if (settings->contains(QStringLiteral("Window/Geometry"))) {
+        QList<QRect> areas;
+        for (const QScreen *screen : QGuiApplication::screens())
+            areas.append(screen->availableGeometry());
+        const std::optional<QRect> restored =
+            restorableGeometry(settings->value(QStringLiteral("Window/Geometry")).toRect(), areas);
+        if (restored)
+            setGeometry(*restored);
+    }
     if (settings->contains(QStringLiteral("Window/State")))
         restoreState(settings->value(QStringLiteral("Window/State")).toByteArray(), 0);
+    else
+        shareDockHeights();
 
     titleVisible = settings->value(QStringLiteral("Window/Title"), false).toBool();
     applyDockTitles(titleVisible);
@@ -34,6 +47,14 @@ void MainWindow::loadSettings()
 
     recentFilePath = settings->value(QStringLiteral("Path/RecentFilePath"), QCoreApplication::applicationDirPath()).toString();
     session->setPreambleFile(settings->value(QStringLiteral("Path/PreamFilePath"), QString()).toString());
+    PreambleSearchSettings search;
+    bool thresholdRead = false;
+    const double threshold = settings->value(QStringLiteral("Search/Threshold")).toDouble(&thresholdRead);
+    // A hand-edited value outside the dialog's range falls back to the default.
+    if (thresholdRead && threshold >= 0.1 && threshold <= 1.0)
+        search.threshold = float(threshold);
+    search.frequencyTolerance = settings->value(QStringLiteral("Search/FrequencyTolerance"), false).toBool();
+    session->setPreambleSettings(search);
     sampleRate = settings->value(QStringLiteral("Sett/DefSampleRate"), QStringLiteral("11025")).toUInt();
 
     showGrid = settings->value(QStringLiteral("Sett/ShowGrid"), false).toBool();
@@ -45,6 +66,7 @@ void MainWindow::loadSettings()
     ui.sonogramWidget->zoomChange(zoom ? 1 : 0);
     zoomAll = zoom;
     ui.actionZoom->setChecked(zoomAll);
+    loadPictureSettings(*settings);
 }
 
 void MainWindow::saveSettings()
@@ -55,9 +77,12 @@ void MainWindow::saveSettings()
     settings->setValue(QStringLiteral("Window/Title"), titleVisible);
     settings->setValue(QStringLiteral("Path/RecentFilePath"), recentFilePath);
     settings->setValue(QStringLiteral("Path/PreamFilePath"), session->preambleFile());
+    settings->setValue(QStringLiteral("Search/Threshold"), double(session->preambleSettings().threshold));
+    settings->setValue(QStringLiteral("Search/FrequencyTolerance"), session->preambleSettings().frequencyTolerance);
     settings->setValue(QStringLiteral("Sett/DefSampleRate"), static_cast<qint64>(sampleRate));
     settings->setValue(QStringLiteral("Sett/ShowGrid"), showGrid);
     settings->setValue(QStringLiteral("Sett/ZoomAll"), zoomAll);
+    savePictureSettings(*settings);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -107,6 +132,9 @@ void MainWindow::on_actionLockBrightness_triggered(bool checked)
 void MainWindow::on_brightSlider_valueChanged(int value)
 {
     ui.sonogramWidget->slotSonoSetBrightLevel(value);
+    // A slider in view answers at once; hidden, it keeps the specified deferred effect.
+    if (actionBrightness->isChecked())
+        ui.sonogramWidget->relevel();
 }
 
 void MainWindow::slotShortcutF11()

@@ -58,26 +58,36 @@ MainWindow &window()
     return *w;
 }
 
+// The whole read: a block above the synchronous limit is read on a worker, so wait until the
+// window has it.
+void readWholeBlock(MainWindow &w, qint64 first, qint64 n)
+{
+    w.readBlock(first, n);
+    while (w.currentSession().blockReadRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void BM_BlockPipeline(benchmark::State &state)
 {
     const qint64 n = state.range(0);
     MainWindow &w = window();
     w.openSignalFile(writeRecording(scratch().path(), n), 48000);
     for (auto _ : state) {
-        w.readBlock(0, n);
+        readWholeBlock(w, 0, n);
         benchmark::DoNotOptimize(w.currentBlock().constData());
     }
     state.counters["ns_per_sample"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BlockPipeline)->Arg(1 << 18)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+// Process CPU time: the worker's share counts too.
+BENCHMARK(BM_BlockPipeline)->Arg(1 << 18)->Arg(1 << 22)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_PipelineFrames(benchmark::State &state)
 {
     const qint64 n = state.range(0);
     MainWindow &w = window();
     w.openSignalFile(writeRecording(scratch().path(), n), 48000);
-    w.readBlock(0, n);
+    readWholeBlock(w, 0, n);
     const SampleBlock block = w.currentBlock();
     QVector<float> frames;
     const FrameSettings settings;  // W = 512, no window, Log off
@@ -104,7 +114,7 @@ int measureMemory()
     MainWindow &w = window();
     w.openSignalFile(path, 48000);  // the default block of 200000 samples
     const long before = peakResidentKiB();
-    w.readBlock(0, n);
+    readWholeBlock(w, 0, n);
     const long after = peakResidentKiB();
     const double perSample = double(after - before) * 1024.0 / double(n);
     std::printf("peak resident memory of one %lld-sample block: %.1f bytes per sample "

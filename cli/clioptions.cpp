@@ -1,6 +1,7 @@
 #include "clioptions.h"
 
 #include "rawsamples.h"
+#include "recordingdescription.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,20 +150,19 @@ bool describeRecording(const QString &path, const RecordingOptions &given, Recor
     }
     file.close();
 
-    // A headerless recording says nothing of itself; what the file does say is taken first and
-    // the options override it.
-    recording = Recording();
-    recording.path = info.absoluteFilePath();
-    recording.resolution = 0;
-    if (given.resolution != 0) {
-        recording.resolution = given.resolution;
-        recording.formatSource = RecordingSource::option();
+    // What the files say is taken first (metadata, header, suffix, name); the options override it.
+    RecordingRequest request;
+    request.resolution = given.resolution;
+    request.sampleRate = given.sampleRate;
+    const RecordingDescription described = describeRecordingFile(path, request);
+    if (described.status == RecordingDescription::Failed) {
+        // A failure of the recording itself is reported under the name the user gave.
+        const bool named = QFileInfo(path).absoluteFilePath() == described.file;
+        failure = CliFailure::of(ExitStatus::InputFile, named ? path : described.file, described.reason);
+        return false;
     }
-    if (given.sampleRate > 0) {
-        recording.sampleRate = given.sampleRate;
-        recording.rateSource = RecordingSource::option();
-    }
-    if (recording.resolution == 0 || recording.formatSource.isEmpty()) {
+    recording = described.recording;
+    if (recording.resolution == 0) {
         failure = CliFailure::of(ExitStatus::FormatUnknown, path,
                                  QStringLiteral("the sample format is not known; give --format cu8, cs8, cs16 or cf32"));
         return false;

@@ -35,11 +35,6 @@ int runExport(const QStringList &arguments)
                                                                  : QStringLiteral("give the block with --start and --size")));
         return ExitStatus::Usage;
     }
-    if (parser.isSet(QStringLiteral("sigmf"))) {
-        reportFailure(command, CliFailure::of(ExitStatus::Usage, QStringLiteral("--sigmf"),
-                                              QStringLiteral("SigMF cannot be written by this build")));
-        return ExitStatus::Usage;
-    }
 
     Recording recording;
     Session session;
@@ -49,6 +44,15 @@ int runExport(const QStringList &arguments)
         return failure.status;
     }
     const SampleBlock &block = session.block();
+    if (parser.isSet(QStringLiteral("sigmf"))) {
+        // OUT.sigmf-data and OUT.sigmf-meta, as Save Block as SigMF writes them.
+        QString reason;
+        if (!session.saveBlockAsSigmf(output, &reason)) {
+            reportFailure(command, CliFailure::of(ExitStatus::OutputFile, output, reason));
+            return ExitStatus::OutputFile;
+        }
+        return ExitStatus::Ok;
+    }
     const BlockSaveResult saved = saveBlockAs16Bit(output, block.constData(), block.size());
     if (saved.status != BlockSaveResult::Saved) {
         reportFailure(command, CliFailure::of(ExitStatus::OutputFile, output, saved.reason.isEmpty()

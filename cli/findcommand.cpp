@@ -1,13 +1,11 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "jsonline.h"
-#include "blockfile.h"
 #include "preamblefile.h"
-#include "preamblesearch.h"
+#include "recordingsearch.h"
 #include "session.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -16,13 +14,13 @@ namespace {
 struct FoundPreamble
 {
     qint64 position = 0;  // sample index from the start of the recording
-    double score = 0.0;   // the correlation peak over the mean correlation of its block
+    double score = 0.0;   // the normalised correlation score there, 0 .. 1
 };
 
 struct FindOptions
 {
     QString preamble;
-    double threshold = 5.0;  // times the mean correlation magnitude, as the window's search
+    double threshold = PreambleSearchSettings().threshold;  // least normalised score, as the window's
     bool tolerance = false;
     bool json = false;
 };
@@ -36,10 +34,11 @@ bool readFindOptions(const QCommandLineParser &parser, FindOptions &options, Cli
         failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--preamble"), QStringLiteral("no preamble given"));
         return false;
     }
-    if (!readNumber(parser, QStringLiteral("threshold"), 5.0, options.threshold, failure))
+    if (!readNumber(parser, QStringLiteral("threshold"), options.threshold, options.threshold, failure))
         return false;
-    if (options.threshold <= 0.0) {
-        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--threshold"), QStringLiteral("must be above 0"));
+    if (!(options.threshold > 0.0 && options.threshold <= 1.0)) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--threshold"),
+                                 QStringLiteral("must be above 0 and at most 1"));
         return false;
     }
     return true;
@@ -65,74 +64,20 @@ bool readPreamble(const QString &path, SampleBlock &preamble, CliFailure &failur
     return true;
 }
 
-// The strongest index of every run of magnitudes above factor × their mean, runs separated by
-// gaps of more than 1000 indices: the window's peak picking with a chosen factor.
-QVector<int> peakIndices(const QVector<float> &magnitudes, double factor, double &mean)
+// Searches the whole recording for the preamble, as the window's "Find in Recording" does.
+bool searchWholeRecording(const Recording &recording, const SampleBlock &preamble, const FindOptions &options,
+                          QVector<FoundPreamble> &found, CliFailure &failure)
 {
-    double sum = 0.0;
-    for (float m : magnitudes)
-        sum += m;
-    mean = magnitudes.isEmpty() ? 0.0 : sum / magnitudes.size();
-    const float threshold = float(factor * mean);
-    QVector<int> peaks;
-    int last = -1;
-    for (int n = 0; n < magnitudes.size(); ++n) {
-        if (!(magnitudes[n] > threshold))
-            continue;
-        if (peaks.isEmpty() || n - last > 1000)
-            peaks.append(n);
-        else if (magnitudes[n] > magnitudes[peaks.last()])
-            peaks.last() = n;
-        last = n;
-    }
-    return peaks;
-}
-
-// Searches the whole recording with the block search, block after block. Every block owns a run
-// of start positions and reads L − 1 samples past it, so that a preamble across a boundary is
-// whole in the block that owns its start and is found once.
-bool searchRecording(const Recording &recording, const SampleBlock &preamble, const FindOptions &options,
-                     QVector<FoundPreamble> &found, CliFailure &failure)
-{
-    const qint64 length = preamble.size();
-    const qint64 owned = std::max<qint64>(qint64(1) << 20, 8 * length);
-    if (!correlationFits(owned + length - 1, length)) {
-        failure = CliFailure::of(ExitStatus::FindFailed, options.preamble, QStringLiteral("too long to search with"));
+    RecordingSearchOptions search;
+    search.settings.threshold = float(options.threshold);
+    search.settings.frequencyTolerance = options.tolerance;
+    const RecordingSearchResult result = searchRecording(recording, preamble, search);
+    if (result.status != RecordingSearchResult::Finished) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, result.reason);
         return false;
     }
-    Session session;
-    session.openRecording(recording);
-    const qint64 total = session.recording().sampleCount;
-    SampleBlock block;
-    SampleBlock correlation;
-    QVector<float> magnitudes;
-    for (qint64 start = 0; start + length <= total; start += owned) {
-        const qint64 count = std::min(owned + length - 1, total - start);
-        const BlockReadResult read = readBlockFile(recording.path, recording.resolution, start, count, false, block);
-        if (read.status != BlockReadResult::Read) {
-            failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
-                                     read.reason.isEmpty() ? QStringLiteral("cannot be opened for reading") : read.reason);
-            return false;
-        }
-        if (!crossCorrelate(block, preamble, correlation)) {
-            failure = CliFailure::of(ExitStatus::FindFailed, recording.path, QStringLiteral("the correlation cannot be held"));
-            return false;
-        }
-        correlationMagnitudes(correlation, magnitudes);
-        double mean = 0.0;
-        const QVector<int> peaks = peakIndices(magnitudes, options.threshold, mean);
-        // Peaks come in ascending lag, so positions (K − n) in descending order: collect, then sort.
-        QVector<FoundPreamble> here;
-        for (int n : peaks) {
-            const qint64 position = qint64(block.size()) - n;
-            // Only whole copies that start in the run this block owns.
-            if (position < 0 || position >= owned || position + length > block.size())
-                continue;
-            here.append(FoundPreamble{start + position, mean > 0.0 ? magnitudes[n] / mean : 0.0});
-        }
-        std::reverse(here.begin(), here.end());
-        found += here;
-    }
+    for (int i = 0; i < result.positions.size(); ++i)
+        found.append(FoundPreamble{result.positions.at(i), double(result.scores.at(i))});
     return true;
 }
 
@@ -177,10 +122,10 @@ int runFind(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("preamble"), QStringLiteral("The preamble: 16-bit I/Q."),
                                         QStringLiteral("P")));
     parser.addOption(QCommandLineOption(QStringLiteral("threshold"),
-                                        QStringLiteral("Detection threshold, times the mean correlation (default 5)."),
+                                        QStringLiteral("Least normalised correlation score, above 0 and at most 1 (default 0.6)."),
                                         QStringLiteral("T")));
     parser.addOption(QCommandLineOption(QStringLiteral("tolerance"),
-                                        QStringLiteral("Tolerate a frequency offset between preamble and recording.")));
+                                        QStringLiteral("Tolerate a frequency offset of up to 0.5 % of the rate between preamble and recording.")));
     parser.addOption(QCommandLineOption(QStringLiteral("json"), QStringLiteral("One JSON object per line, no header.")));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Recordings to search."), QStringLiteral("FILE..."));
 
@@ -213,7 +158,7 @@ int runFind(const QStringList &arguments)
         QVector<FoundPreamble> found;
         CliFailure fileFailure;
         if (!describeRecording(path, recordingOptions, recording, fileFailure)
-            || !searchRecording(recording, preamble, options, found, fileFailure)) {
+            || !searchWholeRecording(recording, preamble, options, found, fileFailure)) {
             reportFailure(command, fileFailure);
             anyFailed = true;
             continue;

@@ -2,6 +2,7 @@
 #include "clifailure.h"
 #include "clioptions.h"
 #include "jsonline.h"
+#include "recordingdescription.h"
 #include "session.h"
 
 #include <QTextStream>
@@ -10,7 +11,12 @@
 namespace {
 
 // Annotations are counted in a recording's metadata; a headerless file has none.
-int annotationCount(const Recording &) { return 0; }
+int annotationCount(const Recording &recording)
+{
+    if (recording.metadataPath.isEmpty())
+        return 0;
+    return describeRecordingFile(recording.metadataPath).annotations.size();
+}
 
 double durationSeconds(const Recording &recording)
 {

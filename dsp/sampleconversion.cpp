@@ -33,7 +33,7 @@ TARVIX_KERNEL_BODY void int8ToComplexBody(const char *__restrict raw, std::ptrdi
                                           Complex32f *__restrict out)
 {
     const auto *in = reinterpret_cast<const signed char *>(raw);
-    float *f = &out[0].re;
+    float *f = reinterpret_cast<float *>(out);
     const float qSign = inverted ? -1.0f : 1.0f;
     for (std::ptrdiff_t k = 0; k < n; ++k) {
         f[2 * k] = float(in[2 * k]);
@@ -46,7 +46,7 @@ TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrd
 {
     constexpr float centre = 127.5f;
     const auto *in = reinterpret_cast<const unsigned char *>(raw);
-    float *f = &out[0].re;
+    float *f = reinterpret_cast<float *>(out);
     const float qSign = inverted ? -1.0f : 1.0f;
     for (std::ptrdiff_t k = 0; k < n; ++k) {
         f[2 * k] = float(in[2 * k]) - centre;
@@ -54,10 +54,12 @@ TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrd
     }
 }
 
+// The components may sit at any address in the raw bytes: each is loaded through memcpy, which
+// is the one load of an unaligned integer that is defined (and that the sanitizers accept).
 TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
                                            Complex32f *__restrict out)
 {
-    float *f = &out[0].re;
+    float *f = reinterpret_cast<float *>(out);
     const float qSign = inverted ? -1.0f : 1.0f;
     for (std::ptrdiff_t k = 0; k < n; ++k) {
         std::int16_t pair[2];
@@ -75,13 +77,13 @@ TARVIX_KERNEL_BODY void float32ToComplexBody(const char *__restrict raw, std::pt
         return;
     std::memcpy(out, raw, std::size_t(n) * sizeof(Complex32f));
     if (inverted)
-        flipQBody(&out[0].re, n, signBit);
+        flipQBody(reinterpret_cast<float *>(out), n, signBit);
 }
 
 TARVIX_KERNEL_BODY void conjugateBody(Complex32f *v, std::ptrdiff_t n)
 {
     if (n > 0)
-        flipQBody(&v[0].re, n, signBit);
+        flipQBody(reinterpret_cast<float *>(v), n, signBit);
 }
 
 }  // namespace

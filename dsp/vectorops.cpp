@@ -46,8 +46,8 @@ TARVIX_KERNEL_BODY void squareBody(Complex32f *__restrict v, std::ptrdiff_t n)
 TARVIX_KERNEL_BODY float peakComponentBody(const Complex32f *__restrict v, std::ptrdiff_t n)
 {
     // The components as one float span, eight at a time in a vector register; a NaN never
-    // wins the comparison.
-    const float *f = &v[0].re;
+    // wins the comparison. An empty block may come as a null pointer, so no member is read.
+    const float *f = reinterpret_cast<const float *>(v);
     const std::ptrdiff_t count = 2 * n;
     Lanes peak = {};
     std::ptrdiff_t k = 0;

@@ -1,8 +1,12 @@
 #include "session.h"
 
+#include "recordingsearchjob.h"
+
 #include "blockmemory.h"
 #include "frequencyshift.h"
 #include "rawsamples.h"
+#include "recordingdescription.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 
@@ -21,23 +25,45 @@ Session::Session(QObject *parent) : QObject(parent)
     qRegisterMetaType<BlockReadResult>();
 }
 
-
-void Session::openRecording(const Recording &_recording)
+bool Session::openRecording(const Recording &_recording, QString *_reason)
 {
+    if (!isReadableRegularFile(_recording.path, _reason))
+        return false;
+    forgetRecordingSearch();
     recording_ = _recording;
     refreshSampleCount();
     emit recordingChanged();
+    return true;
 }
 
-bool Session::stepRecording(FolderStep _step)
+bool Session::stepRecording(FolderStep _step, QString *_reason)
 {
     if (!hasRecording())
         return false;
     const QString neighbour = neighbourFile(recording_.path, _step);
     if (neighbour.isEmpty())
         return false;
-    // The format chosen for the first file of the folder holds for its neighbours.
-    recording_.path = neighbour;
+    if (!isReadableRegularFile(neighbour, _reason))
+        return false;
+    const RecordingDescription described = describeRecordingFile(neighbour);
+    if (described.status == RecordingDescription::Failed) {
+        if (_reason)
+            *_reason = described.reason;
+        return false;
+    }
+    forgetRecordingSearch();
+    // What the neighbour does not say of itself, the format chosen for the first file of the
+    // folder says.
+    Recording next = described.recording;
+    if (next.resolution == 0) {
+        next.resolution = recording_.resolution;
+        next.formatSource = recording_.formatSource;
+    }
+    if (next.sampleRate <= 0) {
+        next.sampleRate = recording_.sampleRate;
+        next.rateSource = recording_.rateSource;
+    }
+    recording_ = next;
     refreshSampleCount();
     emit recordingChanged();
     return true;
@@ -51,10 +77,26 @@ void Session::refreshSampleCount()
     recording_.sampleCount = wholeSampleCount(dataBytes, recording_.resolution);
 }
 
+void Session::updateSampleCount()
+{
+    // A file that vanished keeps the count it had: the read that follows fails and says so.
+    if (!isRegularFile(recording_.path))
+        return;
+    const qint64 before = recording_.sampleCount;
+    refreshSampleCount();
+    if (recording_.sampleCount != before)
+        emit sampleCountChanged();
+}
+
 BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
 {
-    // A block read now is newer than whatever a worker is still reading.
+    // A block read now is newer than whatever a worker is still reading, and a small block does
+    // not keep a large one's spare storage.
     cancelBlockJobs();
+    if (hasRecording())
+        updateSampleCount();
+    spareBlock_ = SampleBlock();
+    spareFrameData_ = QVector<float>();
     BlockReadResult read;
     const QString refusal = blockMemoryRefusal(_count, availableMemoryBytes());
     if (!refusal.isEmpty()) {
@@ -62,7 +104,8 @@ BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
         read.reason = refusal;
         return read;
     }
-    read = readBlockFile(recording_.path, recording_.resolution, _first, _count, inverted_, block_);
+    const SampleSpan span{recording_.dataOffset, recording_.dataBytes};
+    read = readBlockFile(recording_.path, recording_.resolution, span, _first, _count, inverted_, block_);
     if (read.status != BlockReadResult::Read)
         return read;
     framesCurrent_ = false;

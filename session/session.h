@@ -7,7 +7,10 @@
 #include "jobprogress.h"
 #include "markerindex.h"
 #include "markerrecord.h"
+#include "preamblesettings.h"
 #include "recording.h"
+#include "sigmfmeta.h"
+#include "recordingsearch.h"
 
 #include <QMap>
 #include <QObject>
@@ -31,7 +34,7 @@ struct PreambleSearchOutcome
         PreambleUnreadable,  // the preamble file cannot be opened
         EmptyPreamble,       // fewer than 4 bytes: not one preamble sample
         NotCorrelated,       // the correlation could not be had: nothing happens
-        NotFound,            // correlated, nothing above the threshold
+        NotFound,            // scored, nothing at or above the threshold
         Found,
     };
     Status status = NoBlock;
@@ -56,11 +59,17 @@ public:
     ~Session() override;
 
     // ---- the recording
-    // Makes the recording current; its sample count is taken from the file as it is now.
-    void openRecording(const Recording &_recording);
+    // Makes the recording current; its sample count is taken from the file as it is now. A file
+    // that is no regular file or cannot be read is refused: false, nothing changes, and _reason
+    // says why.
+    bool openRecording(const Recording &_recording, QString *_reason = nullptr);
     // Moves to the neighbouring recording of the same type in the folder, keeping the format and
-    // rate. False (and nothing changes) when there is no neighbour.
-    bool stepRecording(FolderStep _step);
+    // rate. False (and nothing changes) when there is no neighbour, or when the neighbour cannot
+    // be read; then _reason says why.
+    bool stepRecording(FolderStep _step, QString *_reason = nullptr);
+    // Takes the file's current size: a recording that shrank or grew while open changes its
+    // sample count (sampleCountChanged). Every block read does this first.
+    void updateSampleCount();
     const Recording &recording() const { return recording_; }
     bool hasRecording() const { return !recording_.path.isEmpty(); }
 
@@ -111,6 +120,8 @@ public:
     bool fileMarkersVisible() const { return markersVisible_; }
     // Forgets the file markers and their groups, as before the first file.
     void resetFileMarkers();
+    // The file the markers come from and are deleted in: the .pos file beside the recording, or
+    // for a SigMF recording its metadata, whose annotations are the markers.
     QString markerFilePath() const;
     const MarkerList &fileMarkers() const { return fileMarkers_; }
     const QMap<uint, QString> &markerLabels() const { return markerLabels_; }
@@ -122,19 +133,55 @@ public:
     // Hands the shown file markers of the block to the views; nothing while they are hidden.
     void refreshMarkers();
     // Deletes the markers at these block positions from the list and from the marker file.
-    // The positions are made absolute in place.
-    void removeMarkers(QVector<quint64> &_positions);
+    // The positions are made absolute in place. When the file cannot be read or rewritten, the
+    // markers stay in the list and are shown again, and false is returned with the reason.
+    bool removeMarkers(QVector<quint64> &_positions, QString *_reason = nullptr);
+
+    // ---- saving the block
+    // The metadata Save Block as SigMF writes for the block: rate, the RF of its 0 Hz (the
+    // capture centre moved by the shift, down for an inverted block), where it came from, and the
+    // file markers inside it as annotations.
+    SigmfBlockDescription sigmfBlockDescription() const;
+    // Writes the block as a SigMF pair beside path (x.sigmf-data and x.sigmf-meta, path being
+    // either of them or x); false with reason when the pair could not be written.
+    bool saveBlockAsSigmf(const QString &_path, QString *_reason) const;
 
     // ---- the preamble search
     void setPreambleFile(const QString &_path) { preamFilePath_ = _path; }
     const QString &preambleFile() const { return preamFilePath_; }
-    // Correlates the block with the preamble file, keeps the magnitudes (correlationChanged) and
-    // marks the positions found (searchResults, blockMarkersChanged).
+    void setPreambleSettings(const PreambleSearchSettings &_settings) { preambleSettings_ = _settings; }
+    const PreambleSearchSettings &preambleSettings() const { return preambleSettings_; }
+    // Scores every block position against the preamble file, keeps the scores (correlationTrace,
+    // one per block position; correlationChanged) and marks the positions found (searchResults,
+    // blockMarkersChanged).
     PreambleSearchOutcome searchPreamble();
     const QVector<float> &correlationTrace() const { return correlationTrace_; }
     const MarkerList &searchResults() const { return searchResults_; }
 
+    // ---- the search through the whole recording
+    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble };
+    // Starts searching the whole recording for the preamble file in a worker thread, with the
+    // block's Inv and centre shift and the preamble settings. Progress and the end arrive as
+    // signals on this object's thread; the results then replace the previous ones.
+    RecordingSearchStart startRecordingSearch();
+    // Asks a running search to stop; it ends with the status Cancelled and changes nothing.
+    void cancelRecordingSearch();
+    bool recordingSearchRunning() const;
+    // The positions the last finished search found (absolute, ascending). They are shown with the
+    // markers of every block they fall in, until the next search or another recording.
+    const QVector<qint64> &recordingResults() const { return recordingResults_; }
+    // Appends the results to the marker file under the label "Preamble" (atomically; the lines
+    // already there stay as they are), then reads the marker file anew if it is shown.
+    bool saveRecordingResults(QString *_error);
+    // Every marker position a user sees, absolute: the shown file markers and the search results.
+    QVector<qint64> shownMarkerPositions() const;
+
 signals:
+    // How far a whole-recording search has come (in scored positions).
+    void recordingSearchProgress(qint64 _done, qint64 _total);
+    // A whole-recording search ended; _status is a RecordingSearchResult::Status, _reason says
+    // why it failed.
+    void recordingSearchFinished(int _status, const QString &_reason);
     // How far the worker's block has come, in any unit; done == total at the end.
     void blockProgress(qint64 _done, qint64 _total);
     // No worker reads any more (finished, failed or superseded without a successor).
@@ -143,6 +190,8 @@ signals:
     void blockReadFailed(const BlockReadResult &_result, qint64 _count);
     // A recording was opened or stepped to; the block is not read yet.
     void recordingChanged();
+    // The recording's file changed size while open: its sample count is new.
+    void sampleCountChanged();
     // A new block (and its frame data) is in place.
     void blockChanged();
     // The markers both views should show for the current block, positions block-relative.
@@ -154,6 +203,10 @@ signals:
 
 private:
     void refreshSampleCount();
+    MarkerList blockFoundMarkers() const;
+    MarkerList blockMarkers() const;
+    void forgetRecordingSearch();
+    void finishRecordingSearch(const RecordingSearchResult &_result);
     void launchBlockJob(qint64 _first, qint64 _count);
     void finishBlockJob(const std::shared_ptr<BlockJob> &_job);
     void cancelBlockJobs();
@@ -181,11 +234,20 @@ private:
     // meanwhile.
     std::shared_ptr<BlockJob> runningJob_;
     QThread *worker_ = nullptr;
+    // The storage of the block and frame data that the last worker's result replaced, handed to
+    // the next worker so that stepping with one large size allocates (and faults in) nothing.
+    SampleBlock spareBlock_;
+    QVector<float> spareFrameData_;
     bool pendingRequest_ = false;
     qint64 pendingFirst_ = 0;
     qint64 pendingCount_ = 0;
 
     QString preamFilePath_;
+    PreambleSearchSettings preambleSettings_;
     QVector<float> correlationTrace_;
     MarkerList searchResults_;
+
+    struct RecordingSearchJob;
+    std::unique_ptr<RecordingSearchJob> recordingSearch_;
+    QVector<qint64> recordingResults_;
 };

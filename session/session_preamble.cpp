@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "blocksearch.h"
 #include "preamblefile.h"
 #include "preamblesearch.h"
 
@@ -31,16 +32,12 @@ PreambleSearchOutcome Session::searchPreamble()
         return outcome;
     }
 
-    // One correlation serves both the detector's picture and the peak search.
-    SampleBlock correlation;
-    if (!crossCorrelate(block_, preamble, correlation)) {
-        outcome.status = PreambleSearchOutcome::NotCorrelated;
-        return outcome;
-    }
-    correlationMagnitudes(correlation, correlationTrace_);
+    // The detector shows the score under the block position it belongs to.
+    BlockSearchResult found = searchBlock(block_, preamble, preambleSettings_);
+    correlationTrace_.swap(found.scores);
     emit correlationChanged();
 
-    outcome.positions = preamblePositions(correlationTrace_, block_.size());
+    outcome.positions = found.positions;
     if (outcome.positions.isEmpty()) {
         outcome.status = PreambleSearchOutcome::NotFound;
         return outcome;

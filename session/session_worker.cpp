@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "recordingsearchjob.h"
+
 #include "blockmemory.h"
 #include "frequencyshift.h"
 
@@ -14,6 +16,7 @@ struct BlockJob
 
     QString path;
     int resolution = 0;
+    SampleSpan span;
     bool inverted = false;
     float relativeShift = 0.0f;
     FrameSettings settings;
@@ -48,7 +51,7 @@ void runBlockJob(BlockJob &job)
     for (qint64 done = 0; done < job.count; done += kSliceSamples) {
         const qint64 n = std::min(kSliceSamples, job.count - done);
         job.result.fileSamples =
-            readSampleRun(file, job.resolution, job.first + done, n, job.inverted, job.block.data() + done);
+            readSampleRun(file, job.resolution, job.span, job.first + done, n, job.inverted, job.block.data() + done);
         if (!job.progress.advance(done + n, total))
             return;
     }
@@ -64,6 +67,7 @@ void runBlockJob(BlockJob &job)
 
 Session::~Session()
 {
+    forgetRecordingSearch();
     // A worker still running is told to stop and waited for: it reads into its own job only.
     if (runningJob_)
         runningJob_->progress.cancel();
@@ -115,6 +119,7 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     });
     job->path = recording_.path;
     job->resolution = recording_.resolution;
+    job->span = SampleSpan{recording_.dataOffset, recording_.dataBytes};
     job->inverted = inverted_;
     // The rate is never 0 once a file is open, but a division by it must not depend on that.
     job->relativeShift =
@@ -122,6 +127,8 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     job->settings = frameSettings_;
     job->first = _first;
     job->count = _count;
+    job->block.swap(spareBlock_);
+    job->frameData.swap(spareFrameData_);
     runningJob_ = job;
     worker_ = QThread::create([job]() { runBlockJob(*job); });
     connect(worker_, &QThread::finished, this, [this, job]() { finishBlockJob(job); }, Qt::QueuedConnection);
@@ -154,6 +161,8 @@ void Session::finishBlockJob(const std::shared_ptr<BlockJob> &_job)
     frameData_.swap(_job->frameData);
     frameSettings_ = _job->settings;
     framesCurrent_ = true;
+    spareBlock_.swap(_job->block);
+    spareFrameData_.swap(_job->frameData);
     applyBlock(_job->first, _job->result.fileSamples);
 }
 

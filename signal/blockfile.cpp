@@ -1,6 +1,7 @@
 #include "blockfile.h"
 
 #include "rawsamples.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -105,8 +106,17 @@ void fillZero(Complex32f *out, qint64 count)
 
 qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out)
 {
+    return readSampleRun(file, resolution, SampleSpan(), first, count, inverted, out);
+}
+
+qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
+                     bool inverted, Complex32f *out)
+{
     const int b = bytesPerSample(resolution);
-    const qint64 fileSamples = wholeSampleCount(file.size(), resolution);
+    const qint64 offset = std::max<qint64>(span.dataOffset, 0);
+    const qint64 afterOffset = std::max<qint64>(file.size() - offset, 0);
+    const qint64 dataBytes = span.dataBytes >= 0 ? std::min(span.dataBytes, afterOffset) : afterOffset;
+    const qint64 fileSamples = wholeSampleCount(dataBytes, resolution);
     if (count <= 0)
         return fileSamples;
 
@@ -121,7 +131,7 @@ qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bo
     }
     const qint64 lead = lo - first;  // samples before sample 0 of the file
     Complex32f *run = out + lead;
-    const qint64 gotSamples = file.seek(lo * b) ? readConverted(file, resolution, supplied, inverted, run) : 0;
+    const qint64 gotSamples = file.seek(offset + lo * b) ? readConverted(file, resolution, supplied, inverted, run) : 0;
 
     fillZero(out, lead);
     fillZero(run + gotSamples, count - lead - gotSamples);
@@ -131,17 +141,29 @@ qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bo
 BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,
                               SampleBlock &block)
 {
+    return readBlockFile(path, resolution, SampleSpan(), first, count, inverted, block);
+}
+
+BlockReadResult readBlockFile(const QString &path, int resolution, const SampleSpan &span, qint64 first,
+                              qint64 count, bool inverted, SampleBlock &block)
+{
     BlockReadResult result;
+    // Checked at every read: a FIFO put in the recording's place would block the open for ever.
+    if (!isRegularFile(path, &result.reason)) {
+        result.status = BlockReadResult::OpenFailed;
+        return result;
+    }
     QFile file(path);
     // Unbuffered: no second copy of the run through the file object's own buffer.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.status = BlockReadResult::OpenFailed;
+        result.reason = file.errorString();
         return result;
     }
     if (!prepareBlockStorage(block, count, &result.reason)) {
         result.status = BlockReadResult::AllocationFailed;
         return result;
     }
-    result.fileSamples = readSampleRun(file, resolution, first, block.size(), inverted, block.data());
+    result.fileSamples = readSampleRun(file, resolution, span, first, block.size(), inverted, block.data());
     return result;
 }

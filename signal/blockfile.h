@@ -20,12 +20,24 @@ bool prepareBlockStorage(SampleBlock &block, qint64 count, QString *reason);
 // short read) are 0. Returns the number of whole samples in the file.
 qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out);
 
+// Where the samples lie in a file with a header: dataOffset bytes before sample 0, then dataBytes
+// bytes of samples (-1: to the end of the file).
+struct SampleSpan
+{
+    qint64 dataOffset = 0;
+    qint64 dataBytes = -1;
+};
+
+// The same, for samples that lie in span of the file; nothing outside it is read as a sample.
+qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
+                     bool inverted, Complex32f *out);
+
 struct BlockReadResult
 {
     enum Status { Read, OpenFailed, AllocationFailed };
     Status status = Read;
     qint64 fileSamples = 0;  // whole samples in the file at the time of the read
-    QString reason;          // why the storage could not be had
+    QString reason;          // why the file could not be read or the storage could not be had
 };
 
 // The block reader's work on the file: opens path, makes room in block and reads the run
@@ -33,3 +45,5 @@ struct BlockReadResult
 // opened or the room cannot be had, block is left exactly as it was.
 BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,
                               SampleBlock &block);
+BlockReadResult readBlockFile(const QString &path, int resolution, const SampleSpan &span, qint64 first,
+                              qint64 count, bool inverted, SampleBlock &block);

@@ -1,6 +1,8 @@
 #include "fileinfo.h"
 
 #include <QTime>
+#include <algorithm>
+#include <cmath>
 
 QString recordingDurationText(qint64 sampleCount, qint64 sampleRate)
 {
@@ -16,4 +18,30 @@ QString recordingDurationText(qint64 sampleCount, qint64 sampleRate)
 QString sampleRateText(qint64 sampleRate)
 {
     return QStringLiteral("%1 Hz").arg(sampleRate);
+}
+
+QString radioFrequencyText(double hz)
+{
+    struct Unit
+    {
+        double scale;
+        int digits;  // decimals that reach one hertz
+        const char *name;
+    };
+    static const Unit units[] = {{1e9, 9, "GHz"}, {1e6, 6, "MHz"}, {1e3, 3, "kHz"}, {1.0, 0, "Hz"}};
+    const double magnitude = std::fabs(hz);
+    const Unit *unit = &units[3];
+    for (const Unit &u : units) {
+        if (magnitude >= u.scale) {
+            unit = &u;
+            break;
+        }
+    }
+    const double wholeHz = std::round(hz);
+    int decimals = std::min(3, unit->digits);
+    while (decimals < unit->digits
+           && std::fabs(std::round(wholeHz / unit->scale * std::pow(10.0, decimals)) * unit->scale
+                        / std::pow(10.0, decimals) - wholeHz) >= 0.5)
+        ++decimals;
+    return QStringLiteral("%1 %2").arg(QString::number(wholeHz / unit->scale, 'f', decimals), QLatin1String(unit->name));
 }

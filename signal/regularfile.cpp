@@ -66,6 +66,18 @@ bool isRegularFile(const QString &path, QString *reason)
 #endif
 }
 
+bool isReadableRegularFile(const QString &path, QString *reason)
+{
+    if (!isRegularFile(path, reason))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setReason(reason, file.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool isSpecialFile(const QString &path)
 {
     const QFileInfo info(path);

@@ -8,6 +8,10 @@
 // and reason (when given) says in the system's words what the path is instead.
 bool isRegularFile(const QString &path, QString *reason = nullptr);
 
+// A regular file (or a link to one) that can be opened for reading now. Otherwise false, and
+// reason says why in the system's words.
+bool isReadableRegularFile(const QString &path, QString *reason = nullptr);
+
 // True when path exists but is neither a regular file nor a folder (through links): a FIFO, a
 // device or a socket, which the program never opens.
 bool isSpecialFile(const QString &path);

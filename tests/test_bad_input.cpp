@@ -4,6 +4,7 @@
 #include "markerfile.h"
 #include "preamblefile.h"
 #include "regularfile.h"
+#include "windowgeometry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +68,8 @@ private slots:
     void systemReasons();
     void shortWriteNamesTheSystemReason();
     void oversizedPreambleIsRefusedBeforeReading();
+    void storedGeometry_data();
+    void storedGeometry();
 };
 
 void TestBadInput::regularFiles_data()
@@ -196,6 +199,33 @@ void TestBadInput::oversizedPreambleIsRefusedBeforeReading()
     QVERIFY(!readPreambleFile(path, preamble, &reason));
     QVERIFY(preamble.isEmpty());
     QVERIFY2(reason.contains(QString::number(maxPreambleSamples())), qPrintable(reason));
+}
+
+void TestBadInput::storedGeometry_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("restored");  // invalid: not restored
+    const QRect none;
+
+    QTest::newRow("on the screen") << QRect(30, 40, 900, 600) << QRect(30, 40, 900, 600);
+    QTest::newRow("full screen") << QRect(0, 0, 1280, 1024) << QRect(0, 0, 1280, 1024);
+    QTest::newRow("from a wider monitor") << QRect(3000, 100, 800, 600) << none;
+    QTest::newRow("from a second monitor on the left") << QRect(-1500, 0, 800, 600) << none;
+    QTest::newRow("absurd") << QRect(-100000, -100000, 999999, 999999) << QRect(0, 0, 1280, 1024);
+    QTest::newRow("title bar above the screen") << QRect(100, -300, 800, 600) << QRect(100, 0, 800, 600);
+    QTest::newRow("a sliver on the right") << QRect(1250, 100, 800, 600) << none;
+    QTest::newRow("mostly off on the right") << QRect(1100, 100, 800, 600) << QRect(1100, 100, 800, 600);
+    QTest::newRow("empty") << QRect() << none;
+}
+
+void TestBadInput::storedGeometry()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, restored);
+    const std::optional<QRect> result = restorableGeometry(stored, {QRect(0, 0, 1280, 1024)});
+    QCOMPARE(bool(result), restored.isValid());
+    if (result)
+        QCOMPARE(*result, restored);
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

@@ -74,11 +74,11 @@ private slots:
     void renderShowsTheWindowsFrameData();
     void renderedPictureHasTheCarrierAtItsColumn();
     void exportWritesTheSessionsBlock();
-    void findGivesTheSessionsPositions();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
     void failedRenderLeavesTheOutputAlone();
     void helpPerCommand();
+    void findSearchesWholeRecordings();
 
 private:
     QTemporaryDir dir;
@@ -225,58 +225,6 @@ void TestCli::exportWritesTheSessionsBlock()
     QCOMPARE(fileBytes(out), fileBytes(demoFile(QStringLiteral("demo.sgn"))).mid(7 * 4, 100 * 4));
 }
 
-void TestCli::findGivesTheSessionsPositions()
-{
-    // The window's search of the first block finds the bursts that start in it...
-    Recording recording;
-    recording.path = demoFile(QStringLiteral("demo.sgn"));
-    recording.resolution = ResolutionS16;
-    recording.sampleRate = DemoLayout::SampleRate;
-    Session session;
-    session.openRecording(recording);
-    session.setPreambleFile(demoFile(QStringLiteral("preamble.pre")));
-    session.readBlock(0, 200000);
-    const PreambleSearchOutcome block = session.searchPreamble();
-    QCOMPARE(block.status, PreambleSearchOutcome::Found);
-
-    // ... and the whole-recording search finds those and every later one, once each.
-    const Run run = runCli(QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
-                                       demoFile(QStringLiteral("preamble.pre"))}
-                           + demoFormat + QStringList{demoFile(QStringLiteral("demo.sgn"))});
-    QCOMPARE(run.status, 0);
-    const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QCOMPARE(lines.first(), QByteArray("path,position,time_s,score"));
-    QVector<qint64> positions;
-    for (const QByteArray &line : lines.mid(1)) {
-        const QList<QByteArray> fields = line.split(',');
-        QCOMPARE(fields.size(), 4);
-        QCOMPARE(QString::fromUtf8(fields[0]), demoFile(QStringLiteral("demo.sgn")));
-        positions << fields[1].toLongLong();
-        QVERIFY(std::fabs(fields[2].toDouble() - double(positions.last()) / DemoLayout::SampleRate) < 1e-6);
-    }
-    QVector<qint64> bursts;
-    for (int start : DemoLayout::BurstStarts)
-        bursts << start;
-    QCOMPARE(positions, bursts);
-    for (int p : block.positions)
-        QVERIFY(positions.contains(p));
-
-    // Nothing to find: status 1, the header alone; JSON lines carry the same fields.
-    QVERIFY(writeFile(path(QStringLiteral("silence.raw")), QByteArray(40000 * 4, '\0')));
-    const Run none = runCli(QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
-                                        demoFile(QStringLiteral("preamble.pre"))}
-                            + demoFormat + QStringList{path(QStringLiteral("silence.raw"))});
-    QCOMPARE(none.status, 1);
-    QCOMPARE(none.out, QByteArray("path,position,time_s,score\n"));
-    const Run json = runCli(QStringList{QStringLiteral("find"), QStringLiteral("--json"), QStringLiteral("--preamble"),
-                                        demoFile(QStringLiteral("preamble.pre"))}
-                            + demoFormat + QStringList{demoFile(QStringLiteral("demo2.sgn"))});
-    QCOMPARE(json.status, 0);
-    const QJsonObject hit = QJsonDocument::fromJson(json.out.trimmed()).object();
-    QCOMPARE(hit.value(QStringLiteral("position")).toDouble(), double(DemoLayout::Demo2BurstStart));
-    QVERIFY(hit.value(QStringLiteral("score")).toDouble() > 5.0);
-}
-
 void TestCli::failuresAreOneLineWithTheirStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -364,6 +312,47 @@ void TestCli::helpPerCommand()
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("render"));
     QCOMPARE(runCli(QStringList()).status, 2);
+}
+
+void TestCli::findSearchesWholeRecordings()
+{
+    const QString demo = demoFile(QStringLiteral("demo.sgn"));
+    const QStringList find = QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
+                                         demoFile(QStringLiteral("preamble.pre"))} + demoFormat;
+    Run run = runCli(find + QStringList{demo});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1 + DemoLayout::BurstCount);
+    QCOMPARE(lines.first(), QByteArray("path,position,time_s,score"));
+    for (int k = 0; k < DemoLayout::BurstCount; ++k) {
+        const QList<QByteArray> fields = lines.at(k + 1).split(',');
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(QString::fromUtf8(fields.at(0)), demo);
+        QCOMPARE(fields.at(1).toLongLong(), qint64(DemoLayout::BurstStarts[k]));
+        QCOMPARE(fields.at(2), QByteArray::number(double(DemoLayout::BurstStarts[k]) / DemoLayout::SampleRate, 'f', 6));
+        QVERIFY(fields.at(3).toDouble() > 0.9 && fields.at(3).toDouble() <= 1.0);
+    }
+
+    run = runCli(find + QStringList{QStringLiteral("--json"), demo});
+    QCOMPARE(run.status, 0);
+    lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), DemoLayout::BurstCount);
+    QVERIFY(lines.first().startsWith('{'));
+    QVERIFY(lines.first().contains("\"position\":" + QByteArray::number(DemoLayout::BurstStarts[0])));
+
+    // A recording of silence holds nothing: exit status 1, the header alone.
+    QVERIFY(writeFile(path(QStringLiteral("silence.raw")), QByteArray(4 * 100000, '\0')));
+    run = runCli(find + QStringList{path(QStringLiteral("silence.raw"))});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray("path,position,time_s,score\n"));
+
+    // The threshold is a score: above 0 and at most 1.
+    run = runCli(find + QStringList{QStringLiteral("--threshold"), QStringLiteral("5"), demo});
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.err.contains("--threshold"));
+    run = runCli(find + QStringList{QStringLiteral("--threshold"), QStringLiteral("0.99"), QStringLiteral("--tolerance"), demo});
+    QVERIFY(run.status == 0 || run.status == 1);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestCli)

@@ -32,7 +32,7 @@ bool sameFloat(float a, float b)
 
 template <typename T> bool sameSpan(const T *a, const T *b, std::ptrdiff_t n)
 {
-    return std::memcmp(a, b, size_t(n) * sizeof(T)) == 0;
+    return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(T)) == 0;
 }
 
 bool sameSpan(const float *a, const float *b, std::ptrdiff_t n)
@@ -45,7 +45,7 @@ bool sameSpan(const float *a, const float *b, std::ptrdiff_t n)
 
 bool sameSpan(const Complex32f *a, const Complex32f *b, std::ptrdiff_t n)
 {
-    return sameSpan(&a[0].re, &b[0].re, 2 * n);
+    return sameSpan(reinterpret_cast<const float *>(a), reinterpret_cast<const float *>(b), 2 * n);
 }
 
 // Values of every kind the kernels meet: ordinary, zeros of both signs, tiny, huge, infinite, NaN.
@@ -99,7 +99,9 @@ struct ComplexRun
     {
         const std::vector<float> f = testFloats(2 * (n + offset), seed, specials);
         storage.resize(size_t(n + offset));
-        std::memcpy(storage.data(), f.data(), f.size() * sizeof(float));
+        // An empty run has no storage to copy into (memcpy must not see its null pointer).
+        if (!f.empty())
+            std::memcpy(storage.data(), f.data(), f.size() * sizeof(float));
         data = storage.data() + offset;
     }
     std::vector<Complex32f> storage;

@@ -251,8 +251,12 @@ void TestFilesBlock::missingFileKeepsThePreviousBlock()
     const SampleBlock before = w->currentBlock();
 
     QVERIFY(QFile::remove(path));
+    QStringList boxes;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &text) { boxes << text; });
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file ") + path));
     w->readBlock(50, 30);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(path), qPrintable(boxes.at(0)));
 
     QCOMPARE(w->currentFirstSample(), qint64(20));
     QCOMPARE(w->currentBlock().size(), 10);
@@ -271,7 +275,14 @@ void TestFilesBlock::unallocatableBlockKeepsThePreviousBlock()
     {
         // The size field accepts 999,999,999 samples: 8 GB of block.
         MessageLog log;
+        QStringList boxes;
+        UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &text) { boxes << text; });
         w->readBlock(5, 999999999);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.at(0).contains(QStringLiteral("999999999")), qPrintable(boxes.at(0)));
+        // The fields show the block that is still shown.
+        QCOMPARE(w->form().numBlockLineEdit->text(), QStringLiteral("30"));
+        QCOMPARE(w->form().sizeBlockLineEdit->text(), QStringLiteral("40"));
         QVERIFY2(log.contains(QStringLiteral("Error allocate block of 999999999 samples")), qPrintable(log.messages.join('|')));
     }
     QCOMPARE(w->currentFirstSample(), qint64(30));
@@ -438,12 +449,18 @@ void TestFilesBlock::sparseFileBeyond4GiB()
     // The size field lets a user ask for 999,999,999 samples of this file: refused, nothing lost.
     {
         MessageLog log;
+        int boxes = 0;
+        UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &) { ++boxes; });
         w->form().sizeBlockLineEdit->setText(QStringLiteral("999999999"));
         pressEnter(w->form().sizeBlockLineEdit);
         QVERIFY(log.contains(QStringLiteral("Error allocate block")));
+        QCOMPARE(boxes, 1);
     }
     QCOMPARE(w->currentFirstSample(), N - 2000);
     QCOMPARE(w->currentBlock().size(), 1000);
+    // The fields went back to the block shown, so Next steps by what is shown.
+    QCOMPARE(w->form().sizeBlockLineEdit->text(), QStringLiteral("1000"));
+    QCOMPARE(w->form().numBlockLineEdit->text(), QString::number(N - 2000));
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestFilesBlock)

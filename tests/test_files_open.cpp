@@ -159,14 +159,20 @@ void TestFilesOpen::cancelledQuestionKeepsThePreviousFile()
 
 void TestFilesOpen::unreadableFileWritesTheMessageOnly()
 {
+    // Refused before anything changes: the window stays as it was, and the user is told why.
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("gone.sgn"));
     auto w = makeWindow();
+    QStringList boxes;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &text) { boxes << text; });
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file ") + missing));
     w->openSignalFile(missing, 8000);
-    QCOMPARE(w->currentFilePath(), missing);
+    QVERIFY(w->currentFilePath().isEmpty());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tarvix"));
     QVERIFY(w->currentBlock().isEmpty());
     QVERIFY(!w->form().actionLockBrightness->isEnabled());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(missing) && boxes.at(0).contains(QStringLiteral("No such file")), qPrintable(boxes.at(0)));
 }
 
 void TestFilesOpen::openDialog()

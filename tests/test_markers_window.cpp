@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "testfiles.h"
 #include "test_markers_probe.h"
+#include "userprompts.h"
 #include "windowtestmain.h"
 
 #include <QDir>
@@ -300,14 +301,22 @@ void TestMarkersWindow::failedReplaceKeepsFileAndSaysSo()
     static QString *captured = nullptr;
     captured = &message;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { *captured += text; });
+    QStringList boxes;
+    UserPrompts::setMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &, const QString &text) { boxes << text; });
     QVector<quint64> positions{200};
     f.deleteInDetector(positions);
+    UserPrompts::resetHandlers();
     qInstallMessageHandler(previous);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(readFile(f.markerFile), before);
     QVERIFY2(message.startsWith(QStringLiteral("Error write file ") + f.markerFile), qPrintable(message));
+    // The display shows what the file holds: the marker stays, and the user is told why.
+    QCOMPARE(f.filePositions(), (QVector<int>{100, 200, 300}));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(f.markerFile) && boxes.at(0).contains(QStringLiteral("File too large")),
+             qPrintable(boxes.at(0)));
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("rec.2024.pos"), QStringLiteral("rec.2024.sgn")}));
 }

@@ -9,6 +9,7 @@
 #include "userprompts.h"
 #include "test_markers_probe.h"
 #include "windowtestmain.h"
+#include "messageboxlog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,26 +19,6 @@
 #include <memory>
 
 namespace {
-
-struct Shown
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-// Records every message box the window shows, and closes it.
-struct MessageLog
-{
-    std::shared_ptr<QVector<Shown>> shown = std::make_shared<QVector<Shown>>();
-    MessageLog()
-    {
-        auto log = shown;
-        UserPrompts::setMessageHandler([log](QWidget *, QMessageBox::Icon icon, const QString &title,
-                                             const QString &text) { log->append({icon, title, text}); });
-    }
-    ~MessageLog() { UserPrompts::resetHandlers(); }
-};
 
 // Deterministic pseudo-random numbers of our own, so the recordings are the same everywhere.
 struct Lcg
@@ -178,7 +159,7 @@ void TestPreambleSearch::choosingThePreambleFile()
 
 void TestPreambleSearch::nothingWithoutABlock()
 {
-    MessageLog log;
+    MessageBoxLog log;
     MainWindow window;
     window.form().actionTest->trigger();
     QVERIFY(log.shown->isEmpty());
@@ -189,7 +170,7 @@ void TestPreambleSearch::missingPreambleFileWarns()
 {
     const QString recording = dir.filePath(QStringLiteral("silence.sgn"));
     QVERIFY(writeFile(recording, QByteArray(4000, '\0')));
-    MessageLog log;
+    MessageBoxLog log;
     MainWindow window;
     window.openSignalFile(recording, 48000);
     window.form().actionTest->trigger();
@@ -209,7 +190,7 @@ void TestPreambleSearch::unreadablePreambleNamesItsPath()
     auto window = openWithPreamble(recording, folder, 0, 1000);
     QCOMPARE(window->currentPreambleFile(), folder);
 
-    MessageLog log;
+    MessageBoxLog log;
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file preamble ") + folder));
     window->form().actionTest->trigger();
     QVERIFY(log.shown->isEmpty());
@@ -227,7 +208,7 @@ void TestPreambleSearch::oversizedPreambleIsRefused()
         QVERIFY(file.resize(qint64(2500) * 1000 * 1000));
     }
     auto window = openWithPreamble(recording, preamble, 0, 5000);
-    MessageLog log;
+    MessageBoxLog log;
     window->form().actionTest->trigger();
     QCOMPARE(log.shown->size(), 1);
     QCOMPARE(log.shown->at(0).icon, QMessageBox::Warning);
@@ -259,7 +240,7 @@ void TestPreambleSearch::shortPreambleFileDoesNothing()
     QVERIFY(writeFile(preamble, bytes));
 
     auto window = openWithPreamble(recording, preamble, 0, 5000);
-    MessageLog log;
+    MessageBoxLog log;
     window->form().actionTest->trigger();
     QVERIFY(log.shown->isEmpty());
 }
@@ -313,7 +294,7 @@ void TestPreambleSearch::handMadeBlocks()
 
     auto window = openWithPreamble(recording, preambleFile, first, length - first);
     QVERIFY(showForProbe(*window));
-    MessageLog log;
+    MessageBoxLog log;
     window->form().actionTest->trigger();
     QCOMPARE(log.shown->size(), 1);
     QCOMPARE(log.shown->at(0).icon, QMessageBox::Information);
@@ -363,7 +344,7 @@ void TestPreambleSearch::demoRecording()
     auto window = openWithPreamble(recording, preamble, first, size);
     QCOMPARE(window->currentBlock().size(), int(size));
     QVERIFY(showForProbe(*window));
-    MessageLog log;
+    MessageBoxLog log;
     window->form().actionTest->trigger();
     QCOMPARE(log.shown->size(), 1);
     QCOMPARE(log.shown->at(0).text, QStringLiteral("Found %1 preamble").arg(bursts.size()));

@@ -287,7 +287,9 @@ void TestSession::preambleSearchMarksTheBursts()
     const PreambleSearchOutcome outcome = session.searchPreamble();
     QCOMPARE(outcome.status, PreambleSearchOutcome::Found);
     QCOMPARE(outcome.positions, (QVector<int>{DemoLayout::BurstStarts[0], DemoLayout::BurstStarts[1]}));
-    QCOMPARE(session.correlationTrace().size(), 200000 + DemoLayout::PreambleLength);
+    // One score per block position, the highest where a burst starts.
+    QCOMPARE(session.correlationTrace().size(), 200000);
+    QVERIFY(session.correlationTrace().at(DemoLayout::BurstStarts[1]) > 0.9f);
     QCOMPARE(heard.events, (QStringList{QStringLiteral("correlation"), QStringLiteral("markers 2")}));
     QCOMPARE(session.searchResults().size(), 2);
     QCOMPARE(session.searchResults().at(1).position, DemoLayout::BurstStarts[1]);

@@ -7,6 +7,7 @@
 #include "dsono.h"
 #include "dspectr.h"
 #include "dspinbox.h"
+#include "druler.h"
 #include "mainwindow.h"
 
 #include <QDir>
@@ -145,7 +146,13 @@ private slots:
                 names << a->objectName();
         QCOMPARE(names, (QStringList{"actionOpen", "actionClose", "actionAbout", "actionTest", "actionHideTitle",
                                      "actionShowGrid", "actionNextFile", "actionPrevFile", "actionPreamble",
-                                     "actionZoom", "actionPos", "actionSave", "actionLockBrightness"}));
+                                     "actionZoom", "actionPos", "actionSave", "actionSaveSigmf",
+                                     "actionLockBrightness",
+                                     // the View entries the constructor adds after the form's
+                                     "actionRulers", "actionBrightness",
+                                     // the search entries of the File menu
+                                     "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
+                                     "actionNextMarker", "actionPreviousMarker"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -156,11 +163,14 @@ private slots:
         QCOMPARE(ui().menuSettings->objectName(), QStringLiteral("menuSettings"));
         QCOMPARE(ui().menuHelp->objectName(), QStringLiteral("menuHelp"));
         QCOMPARE(describe(ui().menuFile->actions()),
-                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble", "actionSave", "|",
+                 (QStringList{"actionOpen", "actionPrevFile", "actionNextFile", "actionPreamble",
+                              "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
+                              "actionNextMarker", "actionPreviousMarker", "|", "actionSave", "actionSaveSigmf", "|",
                               "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
-                              "actionZoom", "actionPos", "|", "actionLockBrightness"}));
+                              "actionZoom", "actionPos", "actionRulers", "|", "actionLockBrightness",
+                              "actionBrightness"}));
         QCOMPARE(describe(ui().menuHelp->actions()), QStringList{"actionAbout"});
     }
 
@@ -223,8 +233,13 @@ private slots:
         QGridLayout *grid = ui().gridLayout;
         QCOMPARE(grid->spacing(), 0);
         QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-        QCOMPARE(grid->itemAtPosition(0, 0)->widget(), static_cast<QWidget *>(ui().sonogramWidget));
-        QCOMPARE(grid->itemAtPosition(1, 0)->widget(), static_cast<QWidget *>(ui().infoFrame));
+        // The sonogram with its frequency ruler above and its time ruler at the left, the read-out
+        // panel below across both columns.
+        QCOMPARE(grid->itemAtPosition(1, 1)->widget(), static_cast<QWidget *>(ui().sonogramWidget));
+        QCOMPARE(grid->itemAtPosition(0, 1)->widget(), static_cast<QWidget *>(window->currentRulers().at(0)));
+        QCOMPARE(grid->itemAtPosition(1, 0)->widget(), static_cast<QWidget *>(window->currentRulers().at(1)));
+        QCOMPARE(grid->itemAtPosition(2, 0)->widget(), static_cast<QWidget *>(ui().infoFrame));
+        QCOMPARE(grid->itemAtPosition(2, 1)->widget(), static_cast<QWidget *>(ui().infoFrame));
 
         DSono *sono = ui().sonogramWidget;
         QCOMPARE(sono->minimumSize(), QSize(512, 0));
@@ -273,7 +288,8 @@ private slots:
         QLayoutItem *cell = grid->itemAtPosition(row, column);
         QVERIFY(cell && cell->layout());
         QCOMPARE(cell->layout()->objectName(), box);
-        QCOMPARE(cell->layout()->count(), 2);
+        // The capture centre's "RF:" and its value sit beside Fs, hidden until a centre is known.
+        QCOMPARE(cell->layout()->count(), value == QLatin1String("label_fsv") ? 4 : 2);
         auto *nameLabel = qobject_cast<QLabel *>(cell->layout()->itemAt(0)->widget());
         auto *valueLabel = qobject_cast<QLabel *>(cell->layout()->itemAt(1)->widget());
         QVERIFY(nameLabel && valueLabel);
@@ -328,7 +344,10 @@ private slots:
         QCOMPARE(grid->objectName(), layout);
         QCOMPARE(grid->spacing(), 0);
         QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-        QCOMPARE(grid->count(), 1);
+        // The view first, then its rulers (the phase plane has none).
+        QVERIFY(grid->count() >= 1);
+        for (int i = 1; i < grid->count(); ++i)
+            QVERIFY(window->currentRulers().contains(qobject_cast<DRuler *>(grid->itemAt(i)->widget())));
         QWidget *v = grid->itemAt(0)->widget();
         QCOMPARE(v->objectName(), view);
         QCOMPARE(v->minimumSize(), minimum);

@@ -141,7 +141,7 @@ void TestSono::contextMenuStructure()
     QStringList titles;
     for (QAction *action : menu->actions())
         titles << action->text();
-    QCOMPARE(titles, (QStringList{"FFT", "Win", "Pow", "Log", "Gamma"}));
+    QCOMPARE(titles, (QStringList{"FFT", "Win", "Pow", "Log", "Gamma", "Auto contrast"}));
 
     const QList<QPair<QString, QStringList>> choices{
         {"FFT", {"128", "256", "512", "1024", "2048"}},
@@ -167,7 +167,7 @@ void TestSono::contextMenuStructure()
         QCOMPARE(values, data[m]);
         QCOMPARE(checked, QStringList{checkedFirst[m]});
     }
-    for (const char *text : {"Log", "Gamma"}) {
+    for (const char *text : {"Log", "Gamma", "Auto contrast"}) {
         QAction *action = menuAction(*sono, "", text);
         QVERIFY(action->isCheckable());
         QVERIFY(!action->isChecked());

@@ -19,7 +19,7 @@ constexpr int offPictureColumn = 1 << 24;
 
 } // namespace
 
-DDetector::DDetector(QWidget *parent) : QWidget(parent)
+DDetector::DDetector(QWidget *parent) : DPlot(parent)
 {
     QColor chart(QStringLiteral("#96be00"));
     chart.setAlpha(150);
@@ -71,6 +71,7 @@ void DDetector::setBlock(const SampleBlock *_block, int _sampleRate)
     drawBackground();
     drawTrace();
     update();
+    emit sigAxesChanged();
 }
 
 void DDetector::setMarkers(MarkerList _markers)
@@ -92,24 +93,6 @@ void DDetector::showCorrelation(const QVector<float> *_values)
     update();
 }
 
-void DDetector::setShowGrid(bool _showGrid)
-{
-    showGrid = _showGrid;
-    update();
-}
-
-void DDetector::setChartColor(const QColor &_color)
-{
-    chartColor_ = _color;
-    update();
-}
-
-void DDetector::setBackgroundColor(const QColor &_color)
-{
-    backgroundColor_ = _color;
-    update();
-}
-
 void DDetector::modeChange()
 {
     auto *action = qobject_cast<QAction *>(sender());
@@ -125,10 +108,7 @@ void DDetector::modeChange()
 
 void DDetector::drawBackground()
 {
-    if (backgroundImage.isNull())
-        return;
-    backgroundImage.fill(backgroundColor_.rgb());
-    plotPixmap = QPixmap::fromImage(backgroundImage);
+    showPlainBackground();
 }
 
 void DDetector::drawTrace()
@@ -167,10 +147,23 @@ void DDetector::computeTraceValues()
 void DDetector::resizeEvent(QResizeEvent *)
 {
     plotRect = QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1));
-    backgroundImage = QImage(size(), QImage::Format_ARGB32);
-    plotImage = QImage(plotRect.size(), QImage::Format_ARGB32);
+    makeImages(size(), plotRect.size());
     drawBackground();
     drawTrace();
+    emit sigAxesChanged();
+}
+
+PlotAxis DDetector::axis(Qt::Orientation orientation) const
+{
+    PlotAxis axis;
+    if (orientation != Qt::Horizontal || !block || block->isEmpty() || sampleRate <= 0)
+        return axis;
+    axis.quantity = RulerQuantity::Time;
+    axis.start = 0.0;
+    axis.end = double(block->size()) / sampleRate;
+    axis.length = plotImage.width();
+    axis.valid = axis.length > 0;
+    return axis;
 }
 
 bool DDetector::markersVisible() const

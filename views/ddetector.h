@@ -1,16 +1,13 @@
 #pragma once
 
 #include "complexsample.h"
+#include "dplot.h"
 #include "markerlines.h"
 #include "markerrecord.h"
 #include "tracecompute.h"
 
-#include <QColor>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
 #include <QRect>
-#include <QWidget>
 
 class QAction;
 class QActionGroup;
@@ -18,11 +15,9 @@ class QActionGroup;
 // Time-domain density trace of the block: amplitude, frequency, phase or a correlation.
 // Shows the block's markers as vertical lines; a rubber band selects them and Delete asks the
 // owner to remove them.
-class DDetector : public QWidget
+class DDetector : public DPlot
 {
     Q_OBJECT
-    Q_PROPERTY(QColor ChartColor READ chartColor WRITE setChartColor DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QColor BackgroundColor READ backgroundColor WRITE setBackgroundColor DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
     explicit DDetector(QWidget *parent = nullptr);
@@ -30,15 +25,12 @@ public:
     void setBlock(const SampleBlock *_block, int _sampleRate);
     void setMarkers(MarkerList _markers);
     void showCorrelation(const QVector<float> *_values);
-    void setShowGrid(bool _showGrid);
-
-    QColor chartColor() const { return chartColor_; }
-    QColor backgroundColor() const { return backgroundColor_; }
-    void setChartColor(const QColor &_color);
-    void setBackgroundColor(const QColor &_color);
 
     // The mode the trace is drawn in (Correlation after a search until the next block).
     DetectorMode currentMode() const { return mode; }
+
+    // Time across, seconds from the block's first sample, as the trace spreads the block.
+    PlotAxis axis(Qt::Orientation orientation) const override;
     const MarkerList &shownMarkers() const { return markers; }
 
     QMenu *modeMenu = nullptr;
@@ -82,16 +74,10 @@ private:
     QRect plotRect;
     QRect selectionRect;
     bool mouseInside = false;
-    QColor chartColor_{0x96, 0xbe, 0x00, 150};
-    QColor backgroundColor_{Qt::black};
-    QImage backgroundImage;
-    QImage plotImage;
-    QPixmap plotPixmap;
     MarkerList markers;
     QVector<int> selectedMarkers;  // ascending
     mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     bool markersShown = false;
-    bool showGrid = false;
     bool selecting = false;
     bool selectionVisible = false;
     DetectorMode mode = DetectorMode::Phase;

@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-DPhasePlan::DPhasePlan(QWidget *parent) : QWidget(parent)
+DPhasePlan::DPhasePlan(QWidget *parent) : DPlot(parent)
 {
     densityPalette = ::densityPalette();
     update();
@@ -20,30 +20,9 @@ void DPhasePlan::setBlock(const SampleBlock *_block)
     update();
 }
 
-void DPhasePlan::setShowGrid(bool _showGrid)
-{
-    showGrid = _showGrid;
-    update();
-}
-
-void DPhasePlan::setChartColor(const QColor &_color)
-{
-    chartColor_ = _color;
-    update();
-}
-
-void DPhasePlan::setBackgroundColor(const QColor &_color)
-{
-    backgroundColor_ = _color;
-    update();
-}
-
 void DPhasePlan::drawBackground()
 {
-    if (backgroundImage.isNull())
-        return;
-    backgroundImage.fill(backgroundColor_.rgb());
-    plotPixmap = QPixmap::fromImage(backgroundImage);
+    showPlainBackground();
 }
 
 void DPhasePlan::drawPlane()
@@ -59,8 +38,7 @@ void DPhasePlan::drawPlane()
 void DPhasePlan::resizeEvent(QResizeEvent *)
 {
     plotRect = QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1));
-    backgroundImage = QImage(size(), QImage::Format_ARGB32);
-    plotImage = QImage(plotRect.size(), QImage::Format_ARGB32);
+    makeImages(size(), plotRect.size());
     drawBackground();
     drawPlane();
 }

@@ -1,5 +1,6 @@
 #include "dsono.h"
 
+#include "autocontrast.h"
 #include "frameengine.h"
 #include "scanlinefill.h"
 
@@ -11,7 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
-DSono::DSono(QWidget *parent) : QWidget(parent)
+DSono::DSono(QWidget *parent) : DPlot(parent)
 {
     rebuildPalette();
     update();
@@ -60,6 +61,10 @@ void DSono::buildContextMenu()
     gamma->setCheckable(true);
     gamma->setChecked(gammaEnabled);
     connect(gamma, &QAction::triggered, this, &DSono::slotGammaCorrectionEnabled);
+    actionAutoContrast = contextMenu->addAction(tr("Auto contrast"));
+    actionAutoContrast->setCheckable(true);
+    actionAutoContrast->setChecked(autoContrastOn);
+    connect(actionAutoContrast, &QAction::triggered, this, &DSono::setAutoContrast);
 }
 
 // The data of the menu action that sent the current signal, or -1 when no action sent it.
@@ -81,6 +86,7 @@ void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int 
     drawSonogram();
     drawStrip();
     update();
+    emit sigAxesChanged();
 }
 
 void DSono::computeFrameData()
@@ -92,17 +98,53 @@ void DSono::computeFrameData()
     else
         ::computeFrameData(*block, *frameData, frameSettings());
     emit sigSpectrChanged();
+    deriveBrightLevels();
+}
+
+void DSono::deriveBrightLevels()
+{
     // Locked levels need a measured range; the first block provides it whatever the lock says.
-    deriveLevels(float(brightLevel + 100), float(brightLevel + 355), !lockBrightness || !levelRangeKnown);
+    const bool measure = !lockBrightness || !levelRangeKnown;
+    if (autoContrastOn)
+        deriveLevels(float(brightLevel), float(brightLevel + 255), measure);
+    else
+        deriveLevels(float(brightLevel + 100), float(brightLevel + 355), measure);
 }
 
 void DSono::deriveLevels(float lo, float hi, bool measure)
 {
     // Straight from the frame data to palette positions; a new block of the same length reuses
-    // the storage.
+    // the storage. Auto contrast measures its own range and hands it to the same pass.
+    if (measure && autoContrastOn && !frameData->isEmpty()) {
+        levelRange = autoContrastRange(*frameData);
+        measure = false;
+        levelRangeKnown = true;
+    }
     rescaleToPaletteIndices(*frameData, lo, hi, measure, levelRange, levels);
     if (measure && !frameData->isEmpty())
         levelRangeKnown = true;
+}
+
+void DSono::relevel()
+{
+    if (!hasBlock() || frameData == nullptr || frameData->isEmpty())
+        return;
+    deriveBrightLevels();
+    drawSonogram();
+    update();
+}
+
+void DSono::setAutoContrast(bool on)
+{
+    if (actionAutoContrast->isChecked() != on)
+        actionAutoContrast->setChecked(on);
+    if (on == autoContrastOn)
+        return;
+    autoContrastOn = on;
+    // A locked range belongs to the mapping it was measured for.
+    levelRangeKnown = false;
+    relevel();
+    emit sigAutoContrastChanged(on);
 }
 
 void DSono::fftSizeChange()
@@ -116,6 +158,7 @@ void DSono::fftSizeChange()
     drawStrip();
     update();
     emit sigFFT_ws_changed(data);
+    emit sigAxesChanged();
 }
 
 void DSono::fftWinChange()
@@ -140,6 +183,7 @@ void DSono::powChange()
     computeFrameData();
     drawSonogram();
     update();
+    emit sigAxesChanged();
 }
 
 void DSono::slotFFTLogEnabled(bool value)
@@ -164,7 +208,10 @@ void DSono::slotLockBrightness(bool locked)
     lockBrightness = locked;
     if (locked || block == nullptr || frameData == nullptr)
         return;
-    deriveLevels(100.0f, 355.0f, true);
+    if (autoContrastOn)
+        deriveLevels(0.0f, 255.0f, true);
+    else
+        deriveLevels(100.0f, 355.0f, true);
     drawSonogram();
     update();
 }
@@ -177,17 +224,8 @@ void DSono::slotGammaCorrectionEnabled(bool value)
     update();
 }
 
-void DSono::setChartColor(const QColor &_color)
+void DSono::colorsChanged()
 {
-    chartColor_ = _color;
-    rebuildPalette();
-    drawSonogram();
-    update();
-}
-
-void DSono::setBackgroundColor(const QColor &_color)
-{
-    backgroundColor_ = _color;
     rebuildPalette();
     drawSonogram();
     update();
@@ -208,18 +246,13 @@ void DSono::zoomChange(int _zoomMode)
     drawBackground();
     drawSonogram();
     update();
+    emit sigAxesChanged();
 }
 
 void DSono::setMarkers(MarkerList _markers)
 {
     markers = std::move(_markers);
     markersShown = true;
-    update();
-}
-
-void DSono::setShowGrid(bool _showGrid)
-{
-    showGrid = _showGrid;
     update();
 }
 
@@ -245,10 +278,7 @@ void DSono::slotMoveDown()
 
 void DSono::drawBackground()
 {
-    if (backgroundImage.isNull())
-        return;
-    fillImage(backgroundImage, backgroundColor_.rgb());
-    plotPixmap = QPixmap::fromImage(backgroundImage);
+    showPlainBackground();
 }
 
 void DSono::drawSonogram()
@@ -321,6 +351,7 @@ void DSono::scrollStripTo(const QPoint &position, qint64 row)
     }
     drawStrip();
     drawSonogram();
+    emit sigAxesChanged();
 }
 
 void DSono::mouseMoveEvent(QMouseEvent *event)
@@ -377,13 +408,38 @@ void DSono::resizeEvent(QResizeEvent *event)
     const int h = height();
     plotRect = QRect(QPoint(0, 0), QPoint(w - stripWidth - 1, h - 1));
     stripRect = QRect(QPoint(w - stripWidth, 0), QPoint(w - 1, h - 1));
-    backgroundImage = QImage(std::max(0, w - stripWidth), h, QImage::Format_ARGB32);
-    plotImage = QImage(std::max(0, w - stripWidth), h, QImage::Format_ARGB32);
+    makeImages(QSize(w - stripWidth, h), QSize(w - stripWidth, h));
     stripImage = QImage(stripWidth, h, QImage::Format_ARGB32);
     drawBackground();
     drawSonogram();
     drawStrip();
     QWidget::resizeEvent(event);
+    emit sigAxesChanged();
+}
+
+PlotAxis DSono::axis(Qt::Orientation orientation) const
+{
+    PlotAxis axis;
+    if (sampleRate <= 0 || windowSize <= 0)
+        return axis;
+    axis.valid = true;
+    if (orientation == Qt::Horizontal) {
+        // The read-out's mapping: pixels 0 .. W (zoom off) or 0 .. Wp span the band.
+        const SonoAxes a = axes();
+        axis.quantity = RulerQuantity::Frequency;
+        axis.start = sonoFrequencyAt(a, 0);
+        axis.length = zoomMode == 0 ? windowSize : plotImage.width();
+        axis.end = axis.start + double(sampleRate) / (powFactor != 0 ? powFactor : 1);
+        axis.valid = axis.length > 0;
+        return axis;
+    }
+    // Row y shows the frame that starts at sample (firstRow + y)·W.
+    axis.quantity = RulerQuantity::Time;
+    axis.length = plotImage.height();
+    axis.start = double(firstRow) * windowSize / sampleRate;
+    axis.end = double(firstRow + plotImage.height()) * windowSize / sampleRate;
+    axis.valid = axis.length > 0;
+    return axis;
 }
 
 // ---- paint

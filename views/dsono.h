@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "dplot.h"
 #include "frameengine.h"
 #include "markerlines.h"
 #include "markerrecord.h"
@@ -8,11 +9,7 @@
 #include "sonopointer.h"
 #include "windowkind.h"
 
-#include <QColor>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
-#include <QWidget>
 
 #include <functional>
 
@@ -21,18 +18,15 @@ class QActionGroup;
 // The sonogram of the current block: one pixel row per DFT frame, frequency across. It owns the
 // spectral settings, computes the window's frame data from the block, and reports frame choices,
 // re-tuning and measurements through its signals.
-class DSono : public QWidget
+class DSono : public DPlot
 {
     Q_OBJECT
-    Q_PROPERTY(QColor ChartColor READ chartColor WRITE setChartColor DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QColor BackgroundColor READ backgroundColor WRITE setBackgroundColor DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
     explicit DSono(QWidget *parent = nullptr);
 
     void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate);
     void setMarkers(MarkerList _markers);
-    void setShowGrid(bool _showGrid);
 
     // By default the sonogram computes the frame data into the vector setBlock gave it. A front end
     // that owns the frame data (the Session) computes it there instead, under the settings the
@@ -41,12 +35,21 @@ public:
     void setFrameComputer(FrameComputer _computer) { frameComputer = std::move(_computer); }
     FrameSettings frameSettings() const { return FrameSettings{windowSize, windowKind, powFactor, logMode}; }
 
-    QColor chartColor() const { return chartColor_; }
-    QColor backgroundColor() const { return backgroundColor_; }
-    void setChartColor(const QColor &_color);
-    void setBackgroundColor(const QColor &_color);
-
     QMenu *menu() const { return contextMenu; }
+
+    // Frequency across (relative to the centre, divided by the Pow factor, as the read-outs),
+    // time down (seconds from the block's first sample).
+    PlotAxis axis(Qt::Orientation orientation) const override;
+
+    // Auto contrast: the noise floor (median) of the frame data takes the background and its
+    // peak the full colour, in place of the measured minimum and maximum. Off by default.
+    bool autoContrast() const { return autoContrastOn; }
+    void setAutoContrast(bool on);
+    QAction *autoContrastAction() const { return actionAutoContrast; }
+
+    // Derives the levels again from the frame data with the current brightness level, without a
+    // new transform, and redraws.
+    void relevel();
 
     // The rendered pictures, as the paint handler shows them.
     const QImage &plotPicture() const { return plotImage; }
@@ -64,6 +67,7 @@ signals:
     void sigAltPosChanged(int _y, int _x);
     void sigAltDPosChanged(int _dy, int _dx);
     void sigSpectrChanged();
+    void sigAutoContrastChanged(bool _on);
 
 public slots:
     void slotSonoSetBrightLevel(int value);
@@ -90,9 +94,11 @@ private:
     void buildContextMenu();
     QMenu *addChoiceMenu(const QString &title, const QList<QPair<QString, int>> &choices, int current,
                          void (DSono::*slot)());
+    void colorsChanged() override;
     void rebuildPalette();
     void computeFrameData();
     void deriveLevels(float lo, float hi, bool measure);
+    void deriveBrightLevels();
     void drawBackground();
     void drawSonogram();
     void drawStrip();
@@ -116,8 +122,6 @@ private:
     bool logMode = false;
 
     // Picture.
-    QColor chartColor_{0x96, 0xbe, 0x00};
-    QColor backgroundColor_{Qt::black};
     QVector<QRgb> palette;
     bool gammaEnabled = false;
     QVector<quint8> levels;  // palette positions of the frame data, one byte per value
@@ -125,10 +129,9 @@ private:
     bool levelRangeKnown = false;  // a lock set before any block still lets the first one be measured
     int brightLevel = 0;
     bool lockBrightness = false;
-    QImage backgroundImage;
-    QImage plotImage;
+    bool autoContrastOn = false;
+    QAction *actionAutoContrast = nullptr;
     QImage stripImage;
-    QPixmap plotPixmap;
     int zoomMode = 0;
     qint64 firstRow = 0;
     int rowCount = 0;
@@ -144,7 +147,6 @@ private:
     bool altHeld = false;
     bool stripDragging = false;
     QPoint dragPoint;
-    bool showGrid = false;
     MarkerList markers;
     mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     bool markersShown = false;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-DSpectr::DSpectr(QWidget *parent) : QWidget(parent)
+DSpectr::DSpectr(QWidget *parent) : DPlot(parent)
 {
     modeMenu = new QMenu(tr("Spectrum"), this);
     actionCurrent = addModeAction(tr("Current"), SpectrumMode::Current);
@@ -56,9 +56,8 @@ void DSpectr::scrollXSetZoomParams(qulonglong _allSmplCount, qulonglong _visible
     drawBlockBar();
 }
 
-void DSpectr::setShowGrid(bool _showGrid)
+void DSpectr::gridChanged()
 {
-    showGrid = _showGrid;
     drawBackground();
     drawSpectrum();
     update();
@@ -72,18 +71,6 @@ void DSpectr::zoomChange(int _zoomMode)
     drawBackground();
     drawSpectrum();
     drawBlockBar();
-    update();
-}
-
-void DSpectr::setChartColor(const QColor &_color)
-{
-    chartColor_ = _color;
-    update();
-}
-
-void DSpectr::setBackgroundColor(const QColor &_color)
-{
-    backgroundColor_ = _color;
     update();
 }
 
@@ -174,6 +161,12 @@ void DSpectr::drawBackground()
 
 void DSpectr::drawSpectrum()
 {
+    renderSpectrum();
+    emit sigAxesChanged();
+}
+
+void DSpectr::renderSpectrum()
+{
     if (!hasBlock() || plotImage.isNull())
         return;
     const int plotHeight = plotImage.height();
@@ -193,6 +186,34 @@ void DSpectr::drawBlockBar()
     fillImage(barImage, barColor.rgb());
     fillRect(barImage, blockBarMark(barImage.width(), barImage.height(), allSmplCount, visibleSmplCount, numFirstSmpl),
              barMarkColor.rgb());
+}
+
+// ---- axes
+
+PlotAxis DSpectr::axis(Qt::Orientation orientation) const
+{
+    PlotAxis axis;
+    if (!hasBlock() || sampleRate <= 0 || windowSize <= 0)
+        return axis;
+    if (orientation == Qt::Horizontal) {
+        axis.quantity = RulerQuantity::Frequency;
+        axis.start = frequencyAt(0);
+        axis.end = axis.start + double(sampleRate) / (powFactor != 0 ? powFactor : 1);
+        axis.length = windowSize * binScale;
+        axis.valid = axis.length > 0;
+        return axis;
+    }
+    // The level read-out's mapping: row y of the widget reads (plotHeight − y) / levelScale
+    // above the floor.
+    if (!range.valid || !(range.levelScale > 0.0))
+        return axis;
+    const int plotHeight = plotImage.height();
+    axis.quantity = logMode ? RulerQuantity::Decibel : RulerQuantity::Linear;
+    axis.start = plotHeight / range.levelScale + (logMode ? range.levelFloor : 0.0);
+    axis.end = logMode ? double(range.levelFloor) : 0.0;
+    axis.length = plotHeight;
+    axis.valid = plotHeight > 0;
+    return axis;
 }
 
 // ---- pointer
@@ -258,8 +279,7 @@ void DSpectr::resizeEvent(QResizeEvent *event)
     barRect = QRect(QPoint(0, 0), QPoint(w - 1, barHeight - 1));
     plotRect = QRect(QPoint(0, barHeight), QPoint(w - stripWidth - 1, h - 1));
     stripRect = QRect(QPoint(w - stripWidth, 0), QPoint(w - 1, h - 1));
-    backgroundImage = QImage(plotRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
-    plotImage = QImage(backgroundImage.size(), QImage::Format_ARGB32);
+    makeImages(plotRect.size(), plotRect.size());
     stripImage = QImage(stripRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
     barImage = QImage(barRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
     drawBackground();

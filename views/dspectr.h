@@ -1,35 +1,27 @@
 #pragma once
 
 #include "complexsample.h"
+#include "dplot.h"
 #include "spectrumcompute.h"
 
-#include <QColor>
-#include <QImage>
 #include <QLine>
 #include <QMenu>
-#include <QPixmap>
-#include <QWidget>
 
 class QAction;
 
 // The spectrum of the sonogram's chosen frame, or the mean or peak over all frames, with a bar
 // that shows where the block lies in the file.
-class DSpectr : public QWidget
+class DSpectr : public DPlot
 {
     Q_OBJECT
-    Q_PROPERTY(QColor ChartColor READ chartColor WRITE setChartColor DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QColor BackgroundColor READ backgroundColor WRITE setBackgroundColor DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
     explicit DSpectr(QWidget *parent = nullptr);
 
     void setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate);
-    void setShowGrid(bool _showGrid);
 
-    QColor chartColor() const { return chartColor_; }
-    QColor backgroundColor() const { return backgroundColor_; }
-    void setChartColor(const QColor &_color);
-    void setBackgroundColor(const QColor &_color);
+    // Frequency across (as the read-out), level down: dB with Log, the linear value otherwise.
+    PlotAxis axis(Qt::Orientation orientation) const override;
 
     // The rendered pictures, as the paint handler shows them.
     const QImage &plotPicture() const { return plotImage; }
@@ -65,9 +57,11 @@ private slots:
     void modeChange();
 
 private:
+    void gridChanged() override;
     QAction *addModeAction(const QString &text, SpectrumMode value);
     void drawBackground();
     void drawSpectrum();
+    void renderSpectrum();
     void drawBlockBar();
     void redraw();
     bool hasBlock() const { return block != nullptr && !block->isEmpty() && frameData != nullptr; }
@@ -81,17 +75,11 @@ private:
     QPoint pointerPoint;
     QRect plotRect;
     QRect stripRect;
-    QColor chartColor_{0x96, 0xbe, 0x00};
-    QColor backgroundColor_{Qt::black};
-    QImage backgroundImage;
     QImage stripImage;
-    QImage plotImage;
-    QPixmap plotPixmap;
     int windowSize = 512;
     bool logMode = false;
     qint64 cursorSample = 0;
     int powFactor = 1;
-    bool showGrid = false;
     int stripWidth = 20;
     SpectrumMode mode = SpectrumMode::Current;
     int zoomMode = 0;

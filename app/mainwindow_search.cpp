@@ -1,0 +1,147 @@
+#include "mainwindow.h"
+
+#include "markerstep.h"
+#include "preamblesettingsdialog.h"
+#include "userprompts.h"
+
+#include <QDebug>
+#include <QMenu>
+#include <QProgressDialog>
+
+void MainWindow::createSearchActions()
+{
+    actionPreambleSettings = new QAction(tr("Preamble Settings..."), this);
+    actionPreambleSettings->setObjectName(QStringLiteral("actionPreambleSettings"));
+    actionFindInRecording = new QAction(tr("Find in Recording"), this);
+    actionFindInRecording->setObjectName(QStringLiteral("actionFindInRecording"));
+    actionFindInRecording->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
+    actionSaveFoundMarkers = new QAction(tr("Save Found Markers"), this);
+    actionSaveFoundMarkers->setObjectName(QStringLiteral("actionSaveFoundMarkers"));
+    actionNextMarker = new QAction(tr("Next Marker"), this);
+    actionNextMarker->setObjectName(QStringLiteral("actionNextMarker"));
+    actionNextMarker->setShortcut(QKeySequence(Qt::Key_Period));
+    actionPreviousMarker = new QAction(tr("Previous Marker"), this);
+    actionPreviousMarker->setObjectName(QStringLiteral("actionPreviousMarker"));
+    actionPreviousMarker->setShortcut(QKeySequence(Qt::Key_Comma));
+
+    // Beside "Preamble...", in the order of use: set up, search, keep, walk through.
+    QAction *after = ui.actionSave;
+    for (QAction *action : {actionPreambleSettings, actionFindInRecording, actionSaveFoundMarkers, actionNextMarker,
+                            actionPreviousMarker})
+    {
+        ui.menuFile->insertAction(after, action);
+        // The keys work wherever the focus is in the window, menu open or not.
+        addAction(action);
+    }
+    ui.menuFile->insertSeparator(after);
+
+    connect(actionPreambleSettings, &QAction::triggered, this, &MainWindow::slotPreambleSettings);
+    connect(actionFindInRecording, &QAction::triggered, this, &MainWindow::slotFindInRecording);
+    connect(actionSaveFoundMarkers, &QAction::triggered, this, &MainWindow::slotSaveFoundMarkers);
+    connect(actionNextMarker, &QAction::triggered, this, &MainWindow::slotNextMarker);
+    connect(actionPreviousMarker, &QAction::triggered, this, &MainWindow::slotPreviousMarker);
+    connect(session, &Session::recordingSearchProgress, this, &MainWindow::slotRecordingSearchProgress);
+    connect(session, &Session::recordingSearchFinished, this, &MainWindow::slotRecordingSearchFinished);
+}
+
+void MainWindow::slotPreambleSettings()
+{
+    PreambleSettingsDialog dialog(this);
+    dialog.setSettings(session->preambleSettings());
+    if (UserPrompts::exec(&dialog) == QDialog::Accepted)
+        session->setPreambleSettings(dialog.settings());
+}
+
+void MainWindow::slotFindInRecording()
+{
+    switch (session->startRecordingSearch()) {
+    case Session::RecordingSearchStart::NoRecording:
+    case Session::RecordingSearchStart::Busy:
+    case Session::RecordingSearchStart::EmptyPreamble:
+        return;
+    case Session::RecordingSearchStart::NoPreambleFile:
+        UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"), tr("Preamble file not exists"));
+        return;
+    case Session::RecordingSearchStart::PreambleUnreadable:
+        qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(session->preambleFile());
+        return;
+    case Session::RecordingSearchStart::Started:
+        break;
+    }
+    // Not modal: the user goes on looking at blocks while the search runs.
+    searchProgress = new QProgressDialog(tr("Searching the recording for the preamble..."), tr("Cancel"), 0, 1000, this);
+    searchProgress->setWindowTitle(tr("Find in Recording"));
+    searchProgress->setWindowModality(Qt::NonModal);
+    searchProgress->setMinimumDuration(0);
+    searchProgress->setAutoClose(false);
+    searchProgress->setAutoReset(false);
+    connect(searchProgress, &QProgressDialog::canceled, session, &Session::cancelRecordingSearch);
+    searchProgress->show();
+}
+
+void MainWindow::slotRecordingSearchProgress(qint64 _done, qint64 _total)
+{
+    if (searchProgress && _total > 0)
+        searchProgress->setValue(int(1000 * _done / _total));
+}
+
+void MainWindow::slotRecordingSearchFinished(int _status, const QString &_reason)
+{
+    if (searchProgress) {
+        // Gone at once, so that the next search's dialog is the only one.
+        delete searchProgress;
+        searchProgress = nullptr;
+    }
+    switch (_status) {
+    case RecordingSearchResult::Cancelled:
+        return;
+    case RecordingSearchResult::Failed:
+        UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                             tr("Cannot search %1: %2").arg(session->recording().path, _reason));
+        return;
+    default:
+        break;
+    }
+    const int found = session->recordingResults().size();
+    if (found == 0)
+        UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Preamble not found"));
+    else
+        UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Found %1 preamble").arg(found));
+}
+
+void MainWindow::slotSaveFoundMarkers()
+{
+    if (session->recordingResults().isEmpty()) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Save Found Markers"),
+                             tr("No markers found in the recording to save"));
+        return;
+    }
+    QString error;
+    if (!session->saveRecordingResults(&error))
+        UserPrompts::message(this, QMessageBox::Warning, tr("Save Found Markers"),
+                             tr("Cannot write %1: %2").arg(session->markerFilePath(), error));
+}
+
+void MainWindow::stepToMarker(bool _next)
+{
+    if (!session->hasRecording())
+        return;
+    const qint64 size = blockSizeField();
+    const QVector<qint64> positions = session->shownMarkerPositions();
+    const qint64 start = _next ? nextMarkerStart(positions, blockStartField(), size)
+                               : previousMarkerStart(positions, blockStartField(), size);
+    if (start < 0)
+        return;
+    showBlockStart(start);
+    readBlock(start, size);
+}
+
+void MainWindow::slotNextMarker()
+{
+    stepToMarker(true);
+}
+
+void MainWindow::slotPreviousMarker()
+{
+    stepToMarker(false);
+}

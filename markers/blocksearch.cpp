@@ -1,0 +1,38 @@
+#include "blocksearch.h"
+
+#include "preamblegrouper.h"
+
+#include <algorithm>
+
+ToleranceMethod toleranceMethod(const PreambleSearchSettings &settings)
+{
+    return settings.frequencyTolerance ? ToleranceMethod::Differential : ToleranceMethod::Off;
+}
+
+BlockSearchResult searchBlock(const SampleBlock &block, const SampleBlock &preamble,
+                              const PreambleSearchSettings &settings)
+{
+    BlockSearchResult result;
+    if (block.isEmpty() || preamble.isEmpty())
+        return result;
+    const qint64 blockLength = block.size();
+    const qint64 lead = preamble.size() - 1;  // positions before the block that still overlap it
+    const qint64 count = blockLength + lead;
+
+    PreambleScorer scorer(preamble, toleranceMethod(settings));
+    QVector<float> scores(static_cast<int>(count));
+    QVector<float> powers(static_cast<int>(count));
+    scorer.score(block.constData(), blockLength, -lead, count, scores.data(), powers.data());
+
+    PreambleGrouper grouper;
+    const double gate = gatePower(powerLevels(block.constData(), blockLength));
+    addCandidates(grouper, -lead, scores.constData(), powers.constData(), count, settings.threshold, gate);
+    grouper.finish();
+    for (qint64 peak : grouper.peaks()) {
+        const int position = int(std::max<qint64>(0, peak));
+        if (result.positions.isEmpty() || result.positions.last() != position)
+            result.positions.append(position);
+    }
+    result.scores = scores.mid(int(lead));
+    return result;
+}

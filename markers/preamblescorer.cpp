@@ -1,0 +1,284 @@
+#include "preamblescorer.h"
+
+#include "templatecorrelator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+// A frequency offset of up to this fraction of the rate is tolerated.
+constexpr double toleratedShift = 0.005;
+// Pieces this short lose at most 16 % of their magnitude at the largest tolerated offset.
+constexpr int pieceLength = 64;
+// Shifts this far apart leave at most 0.32 cycles of residual drift over the preamble.
+constexpr double bankSpacingTimesLength = 0.64;
+
+double norm(const SampleBlock &v)
+{
+    double sum = 0;
+    for (const Complex32f &s : v)
+        sum += double(s.re) * s.re + double(s.im) * s.im;
+    return std::sqrt(sum);
+}
+
+// v[j] = q[j + lag]·conj(q[j]): the phase step over lag samples.
+SampleBlock differential(const SampleBlock &q, int lag)
+{
+    SampleBlock v(std::max(0, q.size() - lag));
+    for (int j = 0; j < v.size(); ++j) {
+        const Complex32f a = q[j + lag], b = q[j];
+        v[j] = Complex32f{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
+    }
+    return v;
+}
+
+// The share of a template's energy that is not its mean, which is all the score can use.
+double spreadShare(const SampleBlock &v)
+{
+    double re = 0, im = 0, energy = 0;
+    for (const Complex32f &s : v) {
+        re += s.re;
+        im += s.im;
+        energy += double(s.re) * s.re + double(s.im) * s.im;
+    }
+    return energy > 0 ? 1.0 - (re * re + im * im) / v.size() / energy : 0.0;
+}
+
+// The lag of the phase steps: the one whose steps vary most across the preamble. Steps of one
+// sample of an oversampled signal are nearly all alike (their mean carries no information, and
+// with it goes the signal's share against the noise); a few samples further they differ.
+int differentialLag(const SampleBlock &q)
+{
+    int best = 1;
+    double bestShare = -1;
+    for (int lag = 1; lag <= std::min(32, q.size() / 4); ++lag) {
+        const double share = spreadShare(differential(q, lag));
+        if (share > bestShare + 1e-3) {
+            best = lag;
+            bestShare = share;
+        }
+    }
+    return best;
+}
+
+SampleBlock shifted(const SampleBlock &q, double cyclesPerSample)
+{
+    SampleBlock out(q.size());
+    for (int j = 0; j < q.size(); ++j) {
+        const double phase = 2.0 * M_PI * cyclesPerSample * j;
+        const float c = float(std::cos(phase)), s = float(std::sin(phase));
+        out[j] = Complex32f{q[j].re * c - q[j].im * s, q[j].re * s + q[j].im * c};
+    }
+    return out;
+}
+
+inline float magnitude(Complex32f z) { return std::sqrt(z.re * z.re + z.im * z.im); }
+
+// q − mean(q). Correlating with a zero-mean template removes the window's own mean from x too,
+// since Σ_j x̄·conj(q'[j]) = 0: on-off keyed data, whose every burst correlates positively with
+// an on-off keyed preamble, then scores only by chance, and a DC offset scores nothing.
+SampleBlock withoutMean(const SampleBlock &q)
+{
+    double re = 0, im = 0;
+    for (const Complex32f &s : q) {
+        re += s.re;
+        im += s.im;
+    }
+    re /= std::max(1, q.size());
+    im /= std::max(1, q.size());
+    SampleBlock out(q.size());
+    for (int j = 0; j < q.size(); ++j)
+        out[j] = Complex32f{float(q[j].re - re), float(q[j].im - im)};
+    return out;
+}
+
+}  // namespace
+
+PreambleScorer::PreambleScorer(const SampleBlock &preamble, ToleranceMethod _method)
+    : method(_method), preambleLength(preamble.size())
+{
+    // A one-sample preamble has no phase step to compare.
+    if (method == ToleranceMethod::Differential && preambleLength < 2)
+        method = ToleranceMethod::Off;
+    QVector<SampleBlock> templates;
+    switch (method) {
+    case ToleranceMethod::Off:
+        templates.append(preamble);
+        pieces.append(Piece{0, 1.0f});
+        break;
+    case ToleranceMethod::Differential:
+        lag = differentialLag(preamble);
+        templates.append(differential(preamble, lag));
+        pieces.append(Piece{0, 1.0f});
+        break;
+    case ToleranceMethod::SubSegments:
+        for (int offset = 0; offset < preambleLength; offset += pieceLength) {
+            templates.append(preamble.mid(offset, pieceLength));
+            pieces.append(Piece{offset, 1.0f});
+        }
+        break;
+    case ToleranceMethod::ShiftBank: {
+        const double spacing = bankSpacingTimesLength / std::max(1, preambleLength);
+        const int side = int(std::ceil(toleratedShift / spacing));
+        for (int k = -side; k <= side; ++k) {
+            templates.append(shifted(preamble, k * spacing));
+            pieces.append(Piece{0, 1.0f});
+        }
+        break;
+    }
+    }
+    // Sum: Σ_t |c_t| ≤ Σ_t ‖q'_t‖·‖x_t − x̄‖ ≤ sqrt(Σ_t ‖q'_t‖²)·‖x − x̄‖ (Cauchy–Schwarz twice).
+    // Max: each |c_t| / ‖q'_t‖ ≤ ‖x − x̄‖. Either way the score stays within [0, 1].
+    double sumOfSquares = 0;
+    for (int t = 0; t < templates.size(); ++t) {
+        templates[t] = withoutMean(templates[t]);
+        const double n = norm(templates[t]);
+        sumOfSquares += n * n;
+        if (method == ToleranceMethod::ShiftBank)
+            pieces[t].weight = n > 0 ? float(1.0 / n) : 0.0f;
+    }
+    templateNorm = method == ToleranceMethod::ShiftBank ? 1.0 : std::sqrt(sumOfSquares);
+    scoredLength = method == ToleranceMethod::Differential ? preambleLength - lag : preambleLength;
+    correlator = std::make_unique<TemplateCorrelator>(templates);
+    const int size = correlator->fftSize();
+    raw.resize(size);
+    rawPrefix.resize(size + 1);
+    scoredPrefix.resize(size + 1);
+    scoredSumRe.resize(size + 1);
+    scoredSumIm.resize(size + 1);
+    numerator.resize(size);
+}
+
+PreambleScorer::~PreambleScorer() = default;
+
+void PreambleScorer::fillSegment(const Complex32f *x, qint64 n, qint64 start)
+{
+    const int size = correlator->fftSize();
+    // The part of x the segment covers, [lo, hi) in segment indices; zeros elsewhere.
+    const qint64 lo = std::clamp<qint64>(-start, 0, size);
+    const qint64 hi = std::clamp<qint64>(n - start, lo, size);
+    Complex32f *segment = raw.data();
+    std::fill(segment, segment + lo, Complex32f{0.0f, 0.0f});
+    std::copy(x + (start + lo), x + (start + hi), segment + lo);
+    std::fill(segment + hi, segment + size, Complex32f{0.0f, 0.0f});
+
+    Complex32f *input = correlator->input();
+    if (method == ToleranceMethod::Differential) {
+        for (int i = 0; i + lag < size; ++i) {
+            const Complex32f a = segment[i + lag], b = segment[i];
+            input[i] = Complex32f{a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
+        }
+        std::fill(input + std::max(0, size - lag), input + size, Complex32f{0.0f, 0.0f});
+    } else {
+        std::copy_n(segment, size, input);
+    }
+}
+
+void PreambleScorer::score(const Complex32f *x, qint64 n, qint64 first, qint64 count, float *rho, float *power)
+{
+    // Every position of a segment needs its whole window of x inside the segment.
+    const int step = correlator->fftSize() - preambleLength + 1;
+    for (qint64 done = 0; done < count; done += step) {
+        const qint64 here = std::min<qint64>(step, count - done);
+        fillSegment(x, n, first + done);
+        scoreSegment(int(here), rho + done, power + done);
+    }
+}
+
+void PreambleScorer::scoreSegment(int count, float *rho, float *power)
+{
+    // Window sums from prefix sums in double: exact for integer samples of up to 16 bits. The
+    // running sums are independent chains in one loop, so they overlap in the processor.
+    const int span = count + preambleLength - 1;
+    const Complex32f *segment = raw.constData();
+    const bool differentialSteps = method == ToleranceMethod::Differential;
+    const Complex32f *y = differentialSteps ? correlator->input() : segment;
+    double *xx = rawPrefix.data();
+    double *yy = differentialSteps ? scoredPrefix.data() : xx;
+    double *yRe = scoredSumRe.data();
+    double *yIm = scoredSumIm.data();
+    xx[0] = yy[0] = yRe[0] = yIm[0] = 0;
+    double e = 0, f = 0, re = 0, im = 0;
+    if (differentialSteps) {
+        for (int i = 0; i < span; ++i) {
+            e += double(segment[i].re) * segment[i].re + double(segment[i].im) * segment[i].im;
+            f += double(y[i].re) * y[i].re + double(y[i].im) * y[i].im;
+            re += y[i].re;
+            im += y[i].im;
+            xx[i + 1] = e;
+            yy[i + 1] = f;
+            yRe[i + 1] = re;
+            yIm[i + 1] = im;
+        }
+    } else {
+        for (int i = 0; i < span; ++i) {
+            e += double(segment[i].re) * segment[i].re + double(segment[i].im) * segment[i].im;
+            re += segment[i].re;
+            im += segment[i].im;
+            xx[i + 1] = e;
+            yRe[i + 1] = re;
+            yIm[i + 1] = im;
+        }
+    }
+    const double inverseLength = 1.0 / preambleLength;
+    for (int i = 0; i < count; ++i)
+        power[i] = float((xx[i + preambleLength] - xx[i]) * inverseLength);
+
+    correlator->transformInput();
+    float *num = numerator.data();
+    std::fill(num, num + count, 0.0f);
+    for (int t = 0; t < pieces.size(); ++t) {
+        const Complex32f *g = correlator->correlation(t) + pieces[t].offset;
+        if (method == ToleranceMethod::ShiftBank) {
+            const float w = pieces[t].weight;
+            for (int i = 0; i < count; ++i)
+                num[i] = std::max(num[i], w * magnitude(g[i]));
+        } else {
+            for (int i = 0; i < count; ++i)
+                num[i] += magnitude(g[i]);
+        }
+    }
+    // ‖y − ȳ‖² = Σ|y|² − |Σy|²/n over the window; when rounding leaves (next to) nothing of it,
+    // the window is constant and matches nothing.
+    const double inverseScored = 1.0 / scoredLength;
+    const double inverseNorm = 1.0 / templateNorm;
+    const int n = scoredLength;
+    for (int i = 0; i < count; ++i) {
+        const double energy = yy[i + n] - yy[i];
+        const double sumRe = yRe[i + n] - yRe[i], sumIm = yIm[i + n] - yIm[i];
+        const double spread = energy - (sumRe * sumRe + sumIm * sumIm) * inverseScored;
+        const double score = num[i] * inverseNorm / std::sqrt(std::max(spread, 1e-300));
+        rho[i] = spread > 1e-9 * energy ? float(std::min(1.0, score)) : 0.0f;
+    }
+}
+
+PowerLevels powerLevels(const Complex32f *x, qint64 n)
+{
+    PowerLevels levels;
+    if (n <= 0)
+        return levels;
+    constexpr qint64 window = 256;
+    std::vector<double> powers;
+    powers.reserve(size_t(n / window + 1));
+    for (qint64 start = 0; start < n; start += window) {
+        const qint64 end = std::min(n, start + window);
+        if (end - start < window && start > 0)
+            break;  // a short tail would read low; the full windows are enough
+        double sum = 0;
+        for (qint64 k = start; k < end; ++k)
+            sum += double(x[k].re) * x[k].re + double(x[k].im) * x[k].im;
+        powers.push_back(sum / double(end - start));
+    }
+    levels.strongest = *std::max_element(powers.begin(), powers.end());
+    auto tenth = powers.begin() + qint64(powers.size()) / 10;
+    std::nth_element(powers.begin(), tenth, powers.end());
+    levels.floor = *tenth;
+    return levels;
+}
+
+double gatePower(const PowerLevels &levels)
+{
+    return std::max(2.0 * levels.floor, 1e-8 * levels.strongest);
+}

@@ -1,0 +1,259 @@
+#include "sigmfmeta.h"
+
+#include "blockexport.h"
+#include "recording.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString metaSuffix = QStringLiteral(".sigmf-meta");
+const QString dataSuffix = QStringLiteral(".sigmf-data");
+
+QString pairBase(const QString &path)
+{
+    if (path.endsWith(metaSuffix, Qt::CaseInsensitive) || path.endsWith(dataSuffix, Qt::CaseInsensitive))
+        return path.left(path.size() - metaSuffix.size());
+    return path;
+}
+
+// The sample positions of a recording: whole numbers from 0 that a double holds exactly.
+bool readSampleIndex(const QJsonValue &value, qint64 &index)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    constexpr double largestExact = 9007199254740992.0;  // 2^53
+    if (!(d >= 0.0 && d <= largestExact) || std::floor(d) != d)
+        return false;
+    index = qint64(d);
+    return true;
+}
+
+bool fail(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+bool readGlobal(const QJsonObject &global, SigmfMeta &meta, QString *reason)
+{
+    const QJsonValue datatype = global.value(QStringLiteral("core:datatype"));
+    if (!datatype.isString())
+        return fail(reason, QStringLiteral("core:datatype is missing"));
+    meta.datatype = datatype.toString();
+    meta.resolution = resolutionOfSigmfDatatype(meta.datatype);
+    if (meta.resolution == 0)
+        return fail(reason, QStringLiteral("the datatype \"%1\" is not one this program reads "
+                                           "(cu8, ci8, ci16_le, cf32_le)").arg(meta.datatype.left(64)));
+    const QJsonValue channels = global.value(QStringLiteral("core:num_channels"));
+    if (!channels.isUndefined() && channels.toDouble(-1.0) != 1.0)
+        return fail(reason, QStringLiteral("the recording has more than one channel"));
+
+    const QJsonValue rate = global.value(QStringLiteral("core:sample_rate"));
+    if (!rate.isDouble())
+        return fail(reason, QStringLiteral("core:sample_rate is missing"));
+    const double hz = rate.toDouble();
+    if (!std::isfinite(hz) || hz <= 0.0)
+        return fail(reason, QStringLiteral("the sample rate %1 is not a positive number").arg(hz));
+    const double rounded = std::round(hz);
+    if (rounded < 1.0 || rounded > double(std::numeric_limits<int>::max()))
+        return fail(reason, QStringLiteral("the sample rate %1 Hz is outside 1 to 2147483647 Hz").arg(hz, 0, 'f', 0));
+    meta.sampleRate = qint64(rounded);
+    return true;
+}
+
+bool readAnnotations(const QJsonValue &value, SigmfMeta &meta, QString *reason)
+{
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray())
+        return fail(reason, QStringLiteral("annotations is not a list"));
+    const QJsonArray annotations = value.toArray();
+    for (int i = 0; i < annotations.size(); ++i) {
+        const QJsonObject object = annotations.at(i).toObject();
+        SigmfAnnotation annotation;
+        if (!readSampleIndex(object.value(QStringLiteral("core:sample_start")), annotation.sampleStart))
+            return fail(reason, QStringLiteral("annotation %1 has no valid core:sample_start").arg(i + 1));
+        const QJsonValue count = object.value(QStringLiteral("core:sample_count"));
+        if (!count.isUndefined() && !readSampleIndex(count, annotation.sampleCount))
+            return fail(reason, QStringLiteral("annotation %1 has an invalid core:sample_count").arg(i + 1));
+        annotation.label = object.value(QStringLiteral("core:label")).toString();
+        if (annotation.label.isEmpty())
+            annotation.label = object.value(QStringLiteral("core:description")).toString();
+        meta.annotations.append(annotation);
+    }
+    return true;
+}
+
+} // namespace
+
+bool isSigmfPath(const QString &path)
+{
+    return path.endsWith(metaSuffix, Qt::CaseInsensitive) || path.endsWith(dataSuffix, Qt::CaseInsensitive);
+}
+
+QString sigmfDataPath(const QString &path)
+{
+    // The data file keeps the case the metadata's name was written in.
+    const QString base = pairBase(path);
+    return base + (path.right(metaSuffix.size()).isUpper() ? dataSuffix.toUpper() : dataSuffix);
+}
+
+QString sigmfMetaPath(const QString &path)
+{
+    const QString base = pairBase(path);
+    return base + (path.right(dataSuffix.size()).isUpper() ? metaSuffix.toUpper() : metaSuffix);
+}
+
+int resolutionOfSigmfDatatype(const QString &datatype)
+{
+    if (datatype == QLatin1String("cu8"))
+        return ResolutionU8;
+    if (datatype == QLatin1String("ci8"))
+        return ResolutionS8;
+    if (datatype == QLatin1String("ci16_le"))
+        return ResolutionS16;
+    if (datatype == QLatin1String("cf32_le"))
+        return ResolutionF32;
+    return 0;
+}
+
+bool parseSigmfMeta(const QByteArray &json, SigmfMeta &meta, QString *reason)
+{
+    meta = SigmfMeta();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return fail(reason, QStringLiteral("the metadata is not valid JSON (%1 at byte %2)")
+                                .arg(error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        return fail(reason, QStringLiteral("the metadata is not a JSON object"));
+    const QJsonObject root = document.object();
+    const QJsonValue global = root.value(QStringLiteral("global"));
+    if (!global.isObject())
+        return fail(reason, QStringLiteral("the metadata has no global object"));
+    if (!readGlobal(global.toObject(), meta, reason))
+        return false;
+
+    const QJsonValue captures = root.value(QStringLiteral("captures"));
+    if (!captures.isUndefined() && !captures.isArray())
+        return fail(reason, QStringLiteral("captures is not a list"));
+    const QJsonArray captureList = captures.toArray();
+    const QJsonValue frequency = captureList.isEmpty() ? QJsonValue(QJsonValue::Undefined)
+                                                       : captureList.at(0).toObject().value(QStringLiteral("core:frequency"));
+    if (!frequency.isUndefined()) {
+        if (!frequency.isDouble() || !std::isfinite(frequency.toDouble()))
+            return fail(reason, QStringLiteral("the first capture's core:frequency is not a number"));
+        meta.frequency = frequency.toDouble();
+    }
+    return readAnnotations(root.value(QStringLiteral("annotations")), meta, reason);
+}
+
+QByteArray sigmfMetaForBlock(const SigmfBlockDescription &block)
+{
+    QJsonObject global;
+    global.insert(QStringLiteral("core:datatype"), QStringLiteral("ci16_le"));
+    global.insert(QStringLiteral("core:sample_rate"), double(block.sampleRate));
+    global.insert(QStringLiteral("core:version"), QStringLiteral("1.0.0"));
+    global.insert(QStringLiteral("core:description"), block.description);
+    global.insert(QStringLiteral("core:recorder"), QStringLiteral("Tarvix"));
+
+    QJsonObject capture;
+    capture.insert(QStringLiteral("core:sample_start"), 0);
+    if (std::isfinite(block.frequency))
+        capture.insert(QStringLiteral("core:frequency"), block.frequency);
+
+    QJsonArray annotations;
+    for (qint64 start : block.annotationStarts) {
+        QJsonObject annotation;
+        annotation.insert(QStringLiteral("core:sample_start"), double(start));
+        annotations.append(annotation);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("global"), global);
+    root.insert(QStringLiteral("captures"), QJsonArray{capture});
+    root.insert(QStringLiteral("annotations"), annotations);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, QByteArray &result, QString *reason)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return fail(reason, QStringLiteral("the metadata is not a JSON object"));
+    QJsonObject root = document.object();
+    const QJsonArray annotations = root.value(QStringLiteral("annotations")).toArray();
+    QJsonArray kept;
+    for (const QJsonValue &annotation : annotations) {
+        qint64 start = -1;
+        const bool deleted = readSampleIndex(annotation.toObject().value(QStringLiteral("core:sample_start")), start)
+                             && starts.contains(start);
+        if (!deleted)
+            kept.append(annotation);
+    }
+    if (kept.size() == annotations.size()) {
+        result = json;  // nothing to delete: the file stays byte for byte
+        return true;
+    }
+    root.insert(QStringLiteral("annotations"), kept);
+    result = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // JSON that Qt reads but cannot write back as it was (an overflowing number becomes null,
+    // keys holding NUL characters reorder) would lose what the user keeps beside the
+    // annotations: such a file is left alone.
+    if (QJsonDocument::fromJson(result).object() != root) {
+        result.clear();
+        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
+    }
+    return true;
+}
+
+namespace {
+
+bool writeSamples(QSaveFile &file, const Complex32f *samples, qint64 count)
+{
+    constexpr qint64 sliceSamples = 16384;
+    char slice[sliceSamples * 4];
+    for (qint64 done = 0; done < count; done += sliceSamples) {
+        const qint64 k = std::min(sliceSamples, count - done);
+        toInt16Samples(samples + done, k, slice);
+        if (file.write(slice, k * 4) != k * 4)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool saveSigmfPair(const QString &dataPath, const QString &metaPath, const Complex32f *samples, qint64 count,
+                   const QByteArray &meta, QString *reason)
+{
+    // Both files are written in full beside their targets before either takes its place.
+    // Unbuffered, so every write reports its own failure.
+    QSaveFile data(dataPath);
+    QSaveFile metaFile(metaPath);
+    if (!data.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(reason, QStringLiteral("%1: %2").arg(dataPath, data.errorString()));
+    if (!metaFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(reason, QStringLiteral("%1: %2").arg(metaPath, metaFile.errorString()));
+    if (!writeSamples(data, samples, count))
+        return fail(reason, QStringLiteral("%1: %2").arg(dataPath, data.errorString()));
+    if (metaFile.write(meta) != meta.size())
+        return fail(reason, QStringLiteral("%1: %2").arg(metaPath, metaFile.errorString()));
+    if (!data.commit())
+        return fail(reason, QStringLiteral("%1: %2").arg(dataPath, data.errorString()));
+    if (!metaFile.commit()) {
+        // The data without its metadata would be a recording nobody can read as meant.
+        QFile::remove(dataPath);
+        return fail(reason, QStringLiteral("%1: %2").arg(metaPath, metaFile.errorString()));
+    }
+    return true;
+}

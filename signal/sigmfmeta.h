@@ -1,0 +1,66 @@
+#pragma once
+
+#include "complexsample.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <limits>
+
+// SigMF: a recording as two files, x.sigmf-data with the samples and x.sigmf-meta, JSON that says
+// how to read them. Only what a viewer of one complex channel needs is read; everything else in
+// the metadata is kept as it is when the file is edited.
+
+// Metadata files are small; anything larger is refused before it is read.
+constexpr qint64 maxSigmfMetaBytes = 64 * 1024 * 1024;
+
+struct SigmfAnnotation
+{
+    qint64 sampleStart = 0;
+    qint64 sampleCount = -1;  // -1 when the annotation does not say
+    QString label;            // core:label, else core:description; may be empty
+};
+
+struct SigmfMeta
+{
+    QString datatype;
+    int resolution = 0;
+    qint64 sampleRate = 0;
+    double frequency = std::numeric_limits<double>::quiet_NaN();  // the first capture's centre, Hz
+    QVector<SigmfAnnotation> annotations;
+};
+
+// True for x.sigmf-meta and x.sigmf-data (case-insensitive).
+bool isSigmfPath(const QString &path);
+QString sigmfDataPath(const QString &path);  // the .sigmf-data of the pair path belongs to
+QString sigmfMetaPath(const QString &path);  // the .sigmf-meta of the pair path belongs to
+
+// The resolution code of a SigMF datatype this program reads (cu8, ci8, ci16_le, cf32_le); 0
+// for any other.
+int resolutionOfSigmfDatatype(const QString &datatype);
+
+// Reads the metadata. On failure returns false with the problem in reason (without the file's
+// name, which the caller adds).
+bool parseSigmfMeta(const QByteArray &json, SigmfMeta &meta, QString *reason);
+
+// What Save Block as SigMF writes into the metadata of a saved block (ci16_le).
+struct SigmfBlockDescription
+{
+    qint64 sampleRate = 0;
+    double frequency = std::numeric_limits<double>::quiet_NaN();  // omitted when NaN
+    QString description;
+    QVector<qint64> annotationStarts;  // block-relative
+};
+
+QByteArray sigmfMetaForBlock(const SigmfBlockDescription &block);
+
+// The metadata without the annotations whose core:sample_start is in starts; every other field,
+// known or not, keeps its value. False (and reason) when the content is no SigMF object.
+bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, QByteArray &result,
+                            QString *reason);
+
+// Writes the pair: the samples as ci16_le into dataPath and meta into metaPath. Both files appear
+// together or not at all; an existing pair is replaced only when both new files are complete.
+bool saveSigmfPair(const QString &dataPath, const QString &metaPath, const Complex32f *samples, qint64 count,
+                   const QByteArray &meta, QString *reason);

@@ -1,0 +1,143 @@
+// The window's picture switches: rulers (on by default, kept), the brightness frame (off by
+// default, kept, re-levels at once while shown), auto contrast kept, rulers reading from the
+// block's place in the recording, and a first start whose docks are usable.
+#include "demolayout.h"
+#include "druler.h"
+#include "mainwindow.h"
+#include "windowtestmain.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QSettings>
+#include <QStatusBar>
+#include <QtTest>
+
+class TestPicturesWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstStartSharesTheHeight();
+    void rulersSwitchAndSetting();
+    void brightnessFrameSwitchAndSetting();
+    void rulersReadTheRecordingTime();
+
+private:
+    QString iniPath() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tarvix.ini");
+    }
+    static QString demo() { return QStringLiteral(TARVIX_DEMO_DIR "/demo.sgn"); }
+};
+
+void TestPicturesWindow::init()
+{
+    QFile::remove(iniPath());
+}
+
+void TestPicturesWindow::firstStartSharesTheHeight()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Ui_MainWindow &ui = window.form();
+    QCOMPARE(window.size(), QSize(1065, 715));  // the form's size stays
+    QVERIFY2(ui.detectorWidget->height() >= 120, qPrintable(QString::number(ui.detectorWidget->height())));
+    QVERIFY(ui.phasePlanWidget->height() >= 120);
+    QVERIFY(ui.spectrWidget->height() >= 130);
+    QVERIFY(ui.sonogramWidget->height() >= 120);
+    // The detector gets the wider share of the bottom.
+    QVERIFY(ui.detectorWidget->width() > ui.phasePlanWidget->width());
+}
+
+void TestPicturesWindow::rulersSwitchAndSetting()
+{
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.rulersAction()->isChecked());
+        QCOMPARE(window.currentRulers().size(), 5);
+        for (DRuler *ruler : window.currentRulers())
+            QVERIFY(ruler->isVisible());
+        const int wide = window.form().sonogramWidget->width();
+        window.rulersAction()->trigger();
+        for (DRuler *ruler : window.currentRulers())
+            QVERIFY(!ruler->isVisible());
+        // Hidden rulers give their room back to the plot.
+        QTRY_VERIFY2(window.form().sonogramWidget->width() > wide, qPrintable(QString("%1 %2 %3").arg(wide).arg(window.form().sonogramWidget->width()).arg(window.form().sonogramWidget->x())));
+        window.close();
+    }
+    QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("View/Rulers")).toBool(), false);
+    MainWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QVERIFY(!again.rulersAction()->isChecked());
+    for (DRuler *ruler : again.currentRulers())
+        QVERIFY(!ruler->isVisible());
+}
+
+void TestPicturesWindow::brightnessFrameSwitchAndSetting()
+{
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Ui_MainWindow &ui = window.form();
+        QVERIFY(!window.brightnessAction()->isChecked());
+        QVERIFY(ui.brightFrame->isHidden());
+        window.openSignalFile(demo(), DemoLayout::SampleRate);
+        const QImage before = ui.sonogramWidget->plotPicture();
+
+        // Hidden, the slider keeps its deferred effect.
+        ui.brightSlider->setValue(-100);
+        QCOMPARE(ui.sonogramWidget->plotPicture(), before);
+        ui.brightSlider->setValue(0);
+
+        window.brightnessAction()->trigger();
+        QVERIFY(ui.brightFrame->isVisible());
+        QVERIFY(ui.labelBright->isVisible());
+        QCOMPARE(ui.brightFrame->parentWidget(), window.statusBar());
+        // Shown, it re-levels at once: the whole ramp is darker.
+        ui.brightSlider->setValue(-100);
+        QVERIFY(ui.sonogramWidget->plotPicture() != before);
+        ui.sonogramWidget->setAutoContrast(true);
+        window.close();
+    }
+    const QSettings ini(iniPath(), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("View/Brightness")).toBool(), true);
+    QCOMPARE(ini.value(QStringLiteral("View/AutoContrast")).toBool(), true);
+    MainWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QVERIFY(again.brightnessAction()->isChecked());
+    QVERIFY(again.form().brightFrame->isVisible());
+    QVERIFY(again.form().sonogramWidget->autoContrast());
+}
+
+void TestPicturesWindow::rulersReadTheRecordingTime()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Ui_MainWindow &ui = window.form();
+    window.openSignalFile(demo(), DemoLayout::SampleRate);
+    ui.nextBlockToolButton->click();
+    const qint64 first = window.currentFirstSample();
+    QVERIFY(first > 0);
+    DRuler *sonoTime = window.currentRulers().at(1);
+    DRuler *detectorTime = window.currentRulers().at(4);
+    QCOMPARE(sonoTime->offset(), double(first) / DemoLayout::SampleRate);
+    QCOMPARE(detectorTime->offset(), double(first) / DemoLayout::SampleRate);
+    // The top row of the sonogram reads the block's start, as the T read-out would.
+    const RulerTicks ticks = sonoTime->currentTicks();
+    QVERIFY(!ticks.ticks.isEmpty());
+    QVERIFY(ticks.ticks.first().value >= double(first) / DemoLayout::SampleRate - 1e-9);
+    // Without a known capture centre the frequencies stay relative: 0 at the band's middle.
+    DRuler *sonoFrequency = window.currentRulers().at(0);
+    QCOMPARE(sonoFrequency->offset(), 0.0);
+}
+
+TARVIX_WINDOW_TEST_MAIN(TestPicturesWindow)
+#include "test_pictures_window.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dplot.h"
+#include "overviewcolumns.h"
+
+// The whole recording in a strip: for every pixel column the peak power (bright) and the mean
+// power (dim) of the samples that fall in it, in dB, with the current block highlighted. A click
+// or a drag asks for the block to move there.
+class DOverview : public DPlot
+{
+    Q_OBJECT
+
+public:
+    explicit DOverview(QWidget *parent = nullptr);
+
+    // The bins of the overview (partial while it is computed) for a recording of sampleCount.
+    void setBins(const QVector<OverviewBin> &_bins, qint64 _sampleCount);
+    // The samples the current block covers.
+    void setBlockSpan(qint64 _first, qint64 _count);
+
+    const QVector<OverviewColumn> &shownColumns() const { return columns; }
+    // The highlighted span in pixel columns, empty before a block.
+    QRect blockRect() const;
+    // The recording's sample at the middle of pixel column x.
+    qint64 sampleAt(int x) const;
+
+signals:
+    // The user pointed at this sample: the block should be centred there.
+    void sigBlockChosen(qint64 _sample);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void colorsChanged() override;
+
+private:
+    void drawColumns();
+
+    QVector<OverviewBin> bins;
+    qint64 sampleCount = 0;
+    QVector<OverviewColumn> columns;
+    qint64 blockFirst = 0;
+    qint64 blockCount = 0;
+    bool dragging = false;
+};
