@@ -1,10 +1,8 @@
 #include "overview.h"
 
-#include "blockfile.h"
-#include "rawsamples.h"
+#include "overviewscan.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
@@ -25,6 +23,7 @@ Overview::FileKey Overview::keyOf(const Recording &recording)
     k.modified = info.lastModified();
     k.resolution = recording.resolution;
     k.dataOffset = recording.dataOffset;
+    k.dataBytes = recording.dataBytes;
     return k;
 }
 
@@ -36,8 +35,7 @@ void Overview::show(const Recording &_recording)
     stopWorker();
     key = wanted;
     recording_ = _recording;
-    const qint64 bytes = std::max<qint64>(0, key.size - key.dataOffset);
-    sampleCount_ = QFileInfo(_recording.path).isFile() ? wholeSampleCount(bytes, key.resolution) : 0;
+    sampleCount_ = overviewSampleCount(_recording);
 
     const auto cached = cache.constFind(key.path);
     if (cached != cache.constEnd() && cached->first == key) {
@@ -65,36 +63,29 @@ void Overview::show(const Recording &_recording)
     const quint64 myGeneration = ++generation;
     cancelFlag = std::make_shared<std::atomic<bool>>(false);
     const auto cancelled = cancelFlag;
-    const QString path = _recording.path;
-    const int resolution = key.resolution;
+    const Recording recording = _recording;
     const qint64 total = sampleCount_;
     QPointer<Overview> self(this);
     worker = QThread::create([=]() {
-        QFile file(path);
         QVector<OverviewBin> bins(binCount);
-        if (!file.open(QIODevice::ReadOnly)) {
-            QMetaObject::invokeMethod(self, [=] { if (self) self->takeChunk(myGeneration, bins, 1.0, true); },
-                                      Qt::QueuedConnection);
-            return;
-        }
-        SampleBlock chunk(int(std::min(kChunkSamples, total)));
+        auto handOver = [&](double fraction, bool done) {
+            QMetaObject::invokeMethod(
+                self, [=] { if (self) self->takeChunk(myGeneration, bins, fraction, done); }, Qt::QueuedConnection);
+        };
         QElapsedTimer sinceReport;
         sinceReport.start();
-        for (qint64 first = 0; first < total; first += kChunkSamples) {
-            if (cancelled->load())
-                return;
-            const qint64 count = std::min(kChunkSamples, total - first);
-            readSampleRun(file, resolution, first, count, false, chunk.data());
-            accumulateOverview(bins, total, chunk.constData(), first, count);
-            const bool done = first + count >= total;
+        const OverviewScanResult scan = scanOverview(recording, total, bins, [&](qint64 samplesDone) {
+            const bool done = samplesDone >= total;
             // A handful of updates a second is progressive enough and costs nothing.
             if (done || sinceReport.elapsed() >= 100) {
                 sinceReport.restart();
-                const double fraction = double(first + count) / double(total);
-                QMetaObject::invokeMethod(
-                    self, [=] { if (self) self->takeChunk(myGeneration, bins, fraction, done); }, Qt::QueuedConnection);
+                handOver(double(samplesDone) / double(total), done);
             }
-        }
+            return !cancelled->load();
+        });
+        // An unreadable file ends with what there is, as an empty overview.
+        if (scan.status == OverviewScanResult::Unreadable)
+            handOver(1.0, true);
     });
     worker->start(QThread::LowPriority);
     emit started();

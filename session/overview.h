@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overviewcolumns.h"
+#include "overviewscan.h"
 #include "recording.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ public:
     // Most bins an overview keeps; a strip of any width merges them into its columns.
     static constexpr int kMaxBins = 4096;
     // Samples read per chunk: the worker reports and looks for a cancel between chunks.
-    static constexpr qint64 kChunkSamples = 1 << 18;
+    static constexpr qint64 kChunkSamples = kOverviewChunkSamples;
 
     // Starts (or finds in the cache) the overview of the recording. A running computation of
     // another recording is cancelled first. Nothing happens for the recording already shown,
@@ -60,10 +61,12 @@ private:
         QDateTime modified;
         int resolution = 0;
         qint64 dataOffset = 0;
+        qint64 dataBytes = -1;
         bool operator==(const FileKey &other) const
         {
             return path == other.path && size == other.size && modified == other.modified &&
-                   resolution == other.resolution && dataOffset == other.dataOffset;
+                   resolution == other.resolution && dataOffset == other.dataOffset &&
+                   dataBytes == other.dataBytes;
         }
     };
     static FileKey keyOf(const Recording &recording);
