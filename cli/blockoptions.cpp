@@ -45,7 +45,12 @@ bool chooseBlock(const Recording &recording, const BlockOptions &options, qint64
 bool readRequestedBlock(Session &session, const Recording &recording, const BlockOptions &options,
                         CliFailure &failure)
 {
-    session.openRecording(recording);
+    // The file was looked at a moment ago, but it may have gone or changed kind since.
+    QString reason;
+    if (!session.openRecording(recording, &reason)) {
+        failure = CliFailure::of(ExitStatus::InputFile, recording.path, reason);
+        return false;
+    }
     qint64 size = 0;
     if (!chooseBlock(session.recording(), options, size, failure))
         return false;
