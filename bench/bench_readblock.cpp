@@ -1,11 +1,15 @@
 // Reading and converting one 2^22-sample block from a recording in the page cache, against the
 // floor of reading the same bytes into a buffer with no conversion. Target: at most 2 x the floor.
+// The overview of the same recording is measured against the same floor.
 // The ratio of each resolution is printed after the table.
 #include "blockfile.h"
+#include "overview.h"
 #include "rawsamples.h"
+#include "recording.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -85,6 +89,30 @@ BENCHMARK(BM_ReadBlock)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)
 void BM_ReadBlockInv(benchmark::State &state) { readBlockLoop(state, true); }
 BENCHMARK(BM_ReadBlockInv)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
+// The overview of the whole 16-bit recording in the page cache, read in the worker's chunks into
+// its bins, as the Overview dock computes it. It reads the floor's bytes and 1000 samples more
+// (0.02 %). Target: at most 2 x BM_ReadFloor/16.
+void BM_Overview(benchmark::State &state)
+{
+    const int resolution = ResolutionS16;
+    const QString path = recording(resolution);
+    const qint64 total = wholeSampleCount(QFileInfo(path).size(), resolution);
+    SampleBlock scratch;
+    QVector<OverviewBin> bins(Overview::kMaxBins);
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        bins.fill(OverviewBin());
+        for (qint64 first = 0; first < total; first += Overview::kChunkSamples)
+            readOverviewChunk(file, resolution, SampleSpan(), total, first,
+                              std::min(Overview::kChunkSamples, total - first), scratch, bins);
+        benchmark::DoNotOptimize(bins.constData());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * total * bytesPerSample(resolution));
+}
+BENCHMARK(BM_Overview)->Unit(benchmark::kMillisecond);
+
 // Keeps the fastest repetition of each benchmark (the least disturbed by other work on the
 // machine) and prints the ratios to the floor after the table. Run with --benchmark_repetitions.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -113,6 +141,11 @@ public:
                                 reader, resolution, read / floor, resolution);
             }
         }
+        const double floor = fastest.value(QStringLiteral("BM_ReadFloor/16"));
+        const double overview = fastest.value(QStringLiteral("BM_Overview"));
+        if (floor > 0 && overview > 0)
+            std::printf("BM_Overview : %.2f x BM_ReadFloor/16 (fastest repetitions, CPU time; target <= 2)\n",
+                        overview / floor);
     }
 
 private:

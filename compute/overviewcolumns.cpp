@@ -1,5 +1,7 @@
 #include "overviewcolumns.h"
 
+#include "vectorops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,21 +35,9 @@ void accumulateOverview(QVector<OverviewBin> &bins, qint64 sampleCount, const Co
         const int bin = overviewBinOf(sample, sampleCount, binCount);
         const qint64 end = bin + 1 < binCount ? overviewBinStart(bin + 1, sampleCount, binCount) : sampleCount;
         const qint64 run = std::max<qint64>(1, std::min(count - n, end - sample));
-        // One tight pass per run: the sum in float lanes of a bounded length, the peak alongside.
         float peak = out[bin].peakPower;
         double sum = 0.0;
-        const Complex32f *x = samples + n;
-        qint64 i = 0;
-        while (i < run) {
-            const qint64 stop = std::min(run, i + 4096);
-            float partial = 0.0f;
-            for (; i < stop; ++i) {
-                const float p = x[i].re * x[i].re + x[i].im * x[i].im;
-                partial += p;
-                peak = std::max(peak, p);
-            }
-            sum += partial;
-        }
+        vec::powerSumPeak(samples + n, run, sum, peak);
         out[bin].peakPower = peak;
         out[bin].powerSum += sum;
         out[bin].samples += run;

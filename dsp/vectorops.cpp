@@ -2,6 +2,8 @@
 
 #include "kernelmath.h"
 
+#include <algorithm>
+
 using namespace kernelmath;
 
 namespace vec {
@@ -65,6 +67,47 @@ TARVIX_KERNEL_BODY float peakComponentBody(const Complex32f *__restrict v, std::
         result = a > result ? a : result;
     }
     return result;
+}
+
+TARVIX_KERNEL_BODY void powerSumPeakBody(const Complex32f *__restrict v, std::ptrdiff_t n, double &sum, float &peak)
+{
+    // The components as one float span: their squares summed are the powers summed, and each
+    // square plus its neighbour's (I and Q swapped within the lanes) is the power of its sample.
+    const float *f = reinterpret_cast<const float *>(v);
+    const std::ptrdiff_t count = 2 * n;
+    constexpr std::ptrdiff_t runComponents = 2 * 4096;
+    typedef int LaneIndex __attribute__((vector_size(laneCount * sizeof(int))));
+    const LaneIndex swapPairs = {1, 0, 3, 2, 5, 4, 7, 6};
+    Lanes peaks = peak - Lanes{};
+    double total = 0.0;
+    std::ptrdiff_t k = 0;
+    while (k + laneCount <= count) {
+        const std::ptrdiff_t stop = std::min(count, k + runComponents);
+        Lanes partial = {};
+        for (; k + laneCount <= stop; k += laneCount) {
+            Lanes a;
+            loadLanes(a, f + k);
+            const Lanes squares = a * a;
+            const Lanes power = squares + __builtin_shuffle(squares, swapPairs);
+            partial += squares;
+            peaks = power > peaks ? power : peaks;
+        }
+        float runSum = 0.0f;
+        for (int j = 0; j < laneCount; ++j)
+            runSum += partial[j];
+        total += runSum;
+    }
+    float result = peak;
+    for (int j = 0; j < laneCount; ++j)
+        result = peaks[j] > result ? peaks[j] : result;
+    // The last samples (fewer than a vector): laneCount is even, so k falls on a sample.
+    for (; k < count; k += 2) {
+        const float p = f[k] * f[k] + f[k + 1] * f[k + 1];
+        total += p;
+        result = p > result ? p : result;
+    }
+    sum += total;
+    peak = result;
 }
 
 TARVIX_KERNEL_BODY void scaleBody(Complex32f *__restrict v, std::ptrdiff_t n, float c)
@@ -185,6 +228,8 @@ TARVIX_DISPATCH(void, phaseStep, (const Complex32f *src, float *dst, std::ptrdif
                 (src, dst, n, scale))
 TARVIX_DISPATCH(void, square, (Complex32f *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(float, peakComponent, (const Complex32f *v, std::ptrdiff_t n), (v, n))
+TARVIX_DISPATCH(void, powerSumPeak, (const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak),
+                (v, n, sum, peak))
 TARVIX_DISPATCH(void, scale, (Complex32f *v, std::ptrdiff_t n, float c), (v, n, c))
 TARVIX_DISPATCH(void, toDecibels, (float *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(void, minMax, (const float *v, std::ptrdiff_t n, float &minValue, float &maxValue),

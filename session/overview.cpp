@@ -9,6 +9,20 @@
 #include <QMetaObject>
 #include <algorithm>
 
+void readOverviewChunk(QFile &_file, int _resolution, const SampleSpan &_span, qint64 _sampleCount, qint64 _first,
+                       qint64 _count, SampleBlock &_scratch, QVector<OverviewBin> &_bins)
+{
+    // A slice at a time, so the converted samples are summed while they are still in the cache.
+    constexpr qint64 sliceSamples = 16 * 1024;
+    if (_scratch.size() < sliceSamples)
+        _scratch.resize(int(sliceSamples));
+    for (qint64 done = 0; done < _count; done += sliceSamples) {
+        const qint64 n = std::min(sliceSamples, _count - done);
+        readSampleRun(_file, _resolution, _span, _first + done, n, false, _scratch.data());
+        accumulateOverview(_bins, _sampleCount, _scratch.constData(), _first + done, n);
+    }
+}
+
 Overview::Overview(QObject *parent) : QObject(parent) {}
 
 Overview::~Overview()
@@ -25,6 +39,7 @@ Overview::FileKey Overview::keyOf(const Recording &recording)
     k.modified = info.lastModified();
     k.resolution = recording.resolution;
     k.dataOffset = recording.dataOffset;
+    k.dataBytes = recording.dataBytes;
     return k;
 }
 
@@ -36,7 +51,9 @@ void Overview::show(const Recording &_recording)
     stopWorker();
     key = wanted;
     recording_ = _recording;
-    const qint64 bytes = std::max<qint64>(0, key.size - key.dataOffset);
+    // Only the recording's data: a header (WAV) or bytes past the data are no samples.
+    const qint64 afterOffset = std::max<qint64>(0, key.size - std::max<qint64>(0, key.dataOffset));
+    const qint64 bytes = key.dataBytes >= 0 ? std::min(key.dataBytes, afterOffset) : afterOffset;
     sampleCount_ = QFileInfo(_recording.path).isFile() ? wholeSampleCount(bytes, key.resolution) : 0;
 
     const auto cached = cache.constFind(key.path);
@@ -67,25 +84,26 @@ void Overview::show(const Recording &_recording)
     const auto cancelled = cancelFlag;
     const QString path = _recording.path;
     const int resolution = key.resolution;
+    const SampleSpan span{key.dataOffset, key.dataBytes};
     const qint64 total = sampleCount_;
     QPointer<Overview> self(this);
     worker = QThread::create([=]() {
         QFile file(path);
         QVector<OverviewBin> bins(binCount);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Unbuffered: the chunks are large, a second copy through the file's buffer would only cost.
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             QMetaObject::invokeMethod(self, [=] { if (self) self->takeChunk(myGeneration, bins, 1.0, true); },
                                       Qt::QueuedConnection);
             return;
         }
-        SampleBlock chunk(int(std::min(kChunkSamples, total)));
+        SampleBlock scratch;
         QElapsedTimer sinceReport;
         sinceReport.start();
         for (qint64 first = 0; first < total; first += kChunkSamples) {
             if (cancelled->load())
                 return;
             const qint64 count = std::min(kChunkSamples, total - first);
-            readSampleRun(file, resolution, first, count, false, chunk.data());
-            accumulateOverview(bins, total, chunk.constData(), first, count);
+            readOverviewChunk(file, resolution, span, total, first, count, scratch, bins);
             const bool done = first + count >= total;
             // A handful of updates a second is progressive enough and costs nothing.
             if (done || sinceReport.elapsed() >= 100) {

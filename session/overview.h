@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blockfile.h"
 #include "overviewcolumns.h"
 #include "recording.h"
 
@@ -11,6 +12,14 @@
 #include <QVector>
 #include <atomic>
 #include <memory>
+
+class QFile;
+
+// One step of an overview: reads samples first .. first + count - 1 of the recording's data
+// (sampleCount samples in all) from the open file and adds them to bins. scratch is working
+// storage, kept between calls so that a whole pass allocates once.
+void readOverviewChunk(QFile &_file, int _resolution, const SampleSpan &_span, qint64 _sampleCount, qint64 _first,
+                       qint64 _count, SampleBlock &_scratch, QVector<OverviewBin> &_bins);
 
 // The overview of a whole recording, computed in a worker thread in chunks so that the window
 // stays responsive (a 10 GB file fills in over seconds while the user works). Partial results
@@ -60,10 +69,12 @@ private:
         QDateTime modified;
         int resolution = 0;
         qint64 dataOffset = 0;
+        qint64 dataBytes = -1;
         bool operator==(const FileKey &other) const
         {
             return path == other.path && size == other.size && modified == other.modified &&
-                   resolution == other.resolution && dataOffset == other.dataOffset;
+                   resolution == other.resolution && dataOffset == other.dataOffset &&
+                   dataBytes == other.dataBytes;
         }
     };
     static FileKey keyOf(const Recording &recording);

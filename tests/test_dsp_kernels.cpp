@@ -143,6 +143,26 @@ private slots:
         });
     }
 
+    // The peak power is exact; the sum is added in another order, so it agrees to rounding
+    // (and both are NaN or infinite together when a special value is in the run).
+    void powerSumAndPeak()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            for (bool specials : {false, true}) {
+                const ComplexRun in(n, offset, 5, specials);
+                double fastSum = 1.5, plainSum = 1.5;
+                float fastPeak = 0.25f, plainPeak = 0.25f;
+                vec::powerSumPeak(in.data, n, fastSum, fastPeak);
+                scalar::powerSumPeak(in.data, n, plainSum, plainPeak);
+                QVERIFY(sameFloat(fastPeak, plainPeak));
+                if (std::isfinite(plainSum))
+                    QVERIFY2(std::fabs(fastSum - plainSum) <= 1e-5 * plainSum, qPrintable(QString::number(fastSum)));
+                else
+                    QCOMPARE(std::isnan(fastSum), std::isnan(plainSum));
+            }
+        });
+    }
+
     void complexInPlaceKernels()
     {
         forEachCase([](std::ptrdiff_t n, int offset) {
