@@ -8,16 +8,41 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// 16-bit samples are summed straight from the bytes read, so the pass costs little more than the
+// read itself. Samples the file no longer supplies (it shrank) count as 0, as the block reader has them.
+void readInt16Slice(QFile &file, const SampleSpan &span, qint64 sampleCount, qint64 first, qint64 count,
+                    char *raw, QVector<OverviewBin> &bins)
+{
+    const qint64 bytes = count * 4;
+    qint64 got = 0;
+    // Slices follow each other: a seek only where the file is not already there.
+    const qint64 at = std::max<qint64>(0, span.dataOffset) + first * 4;
+    if (file.pos() == at || file.seek(at))
+        got = std::max<qint64>(0, file.read(raw, bytes));
+    std::memset(raw + got, 0, size_t(bytes - got));
+    accumulateOverviewInt16(bins, sampleCount, raw, first, count);
+}
+
+} // namespace
 
 void readOverviewChunk(QFile &_file, int _resolution, const SampleSpan &_span, qint64 _sampleCount, qint64 _first,
                        qint64 _count, SampleBlock &_scratch, QVector<OverviewBin> &_bins)
 {
-    // A slice at a time, so the converted samples are summed while they are still in the cache.
-    constexpr qint64 sliceSamples = 16 * 1024;
+    // A slice at a time, so the samples are summed while they are still in the cache.
+    constexpr qint64 sliceSamples = 32 * 1024;
     if (_scratch.size() < sliceSamples)
         _scratch.resize(int(sliceSamples));
     for (qint64 done = 0; done < _count; done += sliceSamples) {
         const qint64 n = std::min(sliceSamples, _count - done);
+        if (_resolution == ResolutionS16) {
+            readInt16Slice(_file, _span, _sampleCount, _first + done, n, reinterpret_cast<char *>(_scratch.data()),
+                           _bins);
+            continue;
+        }
         readSampleRun(_file, _resolution, _span, _first + done, n, false, _scratch.data());
         accumulateOverview(_bins, _sampleCount, _scratch.constData(), _first + done, n);
     }

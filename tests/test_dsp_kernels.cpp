@@ -160,6 +160,16 @@ private slots:
                 else
                     QCOMPARE(std::isnan(fastSum), std::isnan(plainSum));
             }
+            // Raw 16-bit pairs give exactly what their conversion followed by the pass gives.
+            const std::vector<char> raw = testBytes(4 * n + offset, 6);
+            std::vector<Complex32f> converted(static_cast<size_t>(n));
+            scalar::int16ToComplex(raw.data() + offset, n, false, converted.data());
+            double rawSum = 0.0, convertedSum = 0.0;
+            float rawPeak = 0.0f, convertedPeak = 0.0f;
+            vec::int16PowerSumPeak(raw.data() + offset, n, rawSum, rawPeak);
+            vec::powerSumPeak(converted.data(), n, convertedSum, convertedPeak);
+            QCOMPARE(rawSum, convertedSum);
+            QVERIFY(sameFloat(rawPeak, convertedPeak));
         });
     }
 
