@@ -4,6 +4,7 @@
 // The ratio of each resolution is printed after the table.
 #include "blockfile.h"
 #include "overview.h"
+#include "overviewscan.h"
 #include "rawsamples.h"
 #include "recording.h"
 
@@ -90,22 +91,20 @@ void BM_ReadBlockInv(benchmark::State &state) { readBlockLoop(state, true); }
 BENCHMARK(BM_ReadBlockInv)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // The overview of the whole 16-bit recording in the page cache, read in the worker's chunks into
-// its bins, as the Overview dock computes it. It reads the floor's bytes and 1000 samples more
+// its bins by the pass the Overview dock and the command line make. It reads the floor's bytes and 1000 samples more
 // (0.02 %). Target: at most 2 x BM_ReadFloor/16.
 void BM_Overview(benchmark::State &state)
 {
     const int resolution = ResolutionS16;
     const QString path = recording(resolution);
     const qint64 total = wholeSampleCount(QFileInfo(path).size(), resolution);
-    SampleBlock scratch;
+    Recording r;
+    r.path = path;
+    r.resolution = resolution;
     QVector<OverviewBin> bins(Overview::kMaxBins);
     for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         bins.fill(OverviewBin());
-        for (qint64 first = 0; first < total; first += Overview::kChunkSamples)
-            readOverviewChunk(file, resolution, SampleSpan(), total, first,
-                              std::min(Overview::kChunkSamples, total - first), scratch, bins);
+        scanOverview(r, total, bins, [](qint64) { return true; });
         benchmark::DoNotOptimize(bins.constData());
         benchmark::ClobberMemory();
     }

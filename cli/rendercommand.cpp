@@ -2,10 +2,14 @@
 #include "blockpictures.h"
 #include "clicommands.h"
 #include "clioptions.h"
+#include "overview.h"
+#include "overviewpicture.h"
+#include "overviewscan.h"
 #include "session.h"
 
 #include <QBuffer>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +41,7 @@ bool readFrameSettings(const QCommandLineParser &parser, FrameSettings &settings
     return true;
 }
 
-bool readView(const QCommandLineParser &parser, PictureView &view, CliFailure &failure)
+bool readView(const QCommandLineParser &parser, PictureView &view, bool &overview, CliFailure &failure)
 {
     const QString word = parser.isSet(QStringLiteral("view")) ? parser.value(QStringLiteral("view")) : viewWords.first();
     const int index = viewWords.indexOf(word);
@@ -46,11 +50,9 @@ bool readView(const QCommandLineParser &parser, PictureView &view, CliFailure &f
                                  QStringLiteral("\"%1\" is not one of %2").arg(word, viewWords.join(QStringLiteral(", "))));
         return false;
     }
-    if (word == QStringLiteral("overview")) {
-        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--view"),
-                                 QStringLiteral("the overview cannot be rendered by this build"));
-        return false;
-    }
+    overview = word == QStringLiteral("overview");
+    if (overview)
+        return true;
     const PictureView views[] = {PictureView::All, PictureView::Sonogram, PictureView::Spectrum, PictureView::Detector,
                                  PictureView::Plane};
     view = views[index];
@@ -76,10 +78,32 @@ bool writePicture(const QImage &picture, const QString &path, CliFailure &failur
     return true;
 }
 
-bool paintAndWrite(const Session &session, PictureView view, QSize size, const QString &output, CliFailure &failure)
+// The whole recording's overview, made by the same pass as the window's, with the block marked.
+bool paintOverview(const Session &session, QSize size, QImage &picture, CliFailure &failure)
+{
+    const Recording &recording = session.recording();
+    const qint64 samples = overviewSampleCount(recording);
+    QVector<OverviewBin> bins(int(std::min<qint64>(Overview::kMaxBins, samples)));
+    const OverviewScanResult scan = scanOverview(recording, samples, bins, [](qint64) { return true; });
+    if (scan.status != OverviewScanResult::Finished) {
+        failure = CliFailure::of(ExitStatus::InputFile, recording.path, scan.reason);
+        return false;
+    }
+    picture = overviewPicture(bins, samples, session.firstSample(), session.block().size(), size);
+    return true;
+}
+
+bool paintAndWrite(const Session &session, PictureView view, bool overview, QSize size, const QString &output,
+                   CliFailure &failure)
 {
     // A picture too large to hold comes back null rather than throwing.
-    const QImage picture = blockPicture(session, view, size);
+    QImage picture;
+    if (overview) {
+        if (!paintOverview(session, size, picture, failure))
+            return false;
+    } else {
+        picture = blockPicture(session, view, size);
+    }
     if (picture.isNull()) {
         failure = CliFailure::of(ExitStatus::Memory, output,
                                  QStringLiteral("a picture of %1 × %2 pixels cannot be held").arg(size.width()).arg(size.height()));
@@ -119,11 +143,12 @@ int runRender(const QStringList &arguments)
     BlockOptions blockOptions;
     FrameSettings settings;
     PictureView view = PictureView::All;
+    bool overview = false;
     qint64 width = 0;
     qint64 height = 0;
     const bool parsed = parseArguments(parser, arguments, failure) && readRecordingOptions(parser, recordingOptions, failure)
                         && readBlockOptions(parser, blockOptions, failure) && readFrameSettings(parser, settings, failure)
-                        && readView(parser, view, failure)
+                        && readView(parser, view, overview, failure)
                         && readInteger(parser, QStringLiteral("width"), 16, 8192, 1024, width, failure)
                         && readInteger(parser, QStringLiteral("height"), 16, 8192, 768, height, failure);
     if (!parsed) {
@@ -146,7 +171,7 @@ int runRender(const QStringList &arguments)
     session.setFrameSettings(settings);
     if (!describeRecording(files.first(), recordingOptions, recording, failure)
         || !readRequestedBlock(session, recording, blockOptions, failure)
-        || !paintAndWrite(session, view, QSize(int(width), int(height)), output, failure)) {
+        || !paintAndWrite(session, view, overview, QSize(int(width), int(height)), output, failure)) {
         reportFailure(command, failure);
         return failure.status;
     }

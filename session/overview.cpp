@@ -1,52 +1,11 @@
 #include "overview.h"
 
-#include "blockfile.h"
-#include "rawsamples.h"
+#include "overviewscan.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
-#include <cstring>
-
-namespace {
-
-// 16-bit samples are summed straight from the bytes read, so the pass costs little more than the
-// read itself. Samples the file no longer supplies (it shrank) count as 0, as the block reader has them.
-void readInt16Slice(QFile &file, const SampleSpan &span, qint64 sampleCount, qint64 first, qint64 count,
-                    char *raw, QVector<OverviewBin> &bins)
-{
-    const qint64 bytes = count * 4;
-    qint64 got = 0;
-    // Slices follow each other: a seek only where the file is not already there.
-    const qint64 at = std::max<qint64>(0, span.dataOffset) + first * 4;
-    if (file.pos() == at || file.seek(at))
-        got = std::max<qint64>(0, file.read(raw, bytes));
-    std::memset(raw + got, 0, size_t(bytes - got));
-    accumulateOverviewInt16(bins, sampleCount, raw, first, count);
-}
-
-} // namespace
-
-void readOverviewChunk(QFile &_file, int _resolution, const SampleSpan &_span, qint64 _sampleCount, qint64 _first,
-                       qint64 _count, SampleBlock &_scratch, QVector<OverviewBin> &_bins)
-{
-    // A slice at a time, so the samples are summed while they are still in the cache.
-    constexpr qint64 sliceSamples = 32 * 1024;
-    if (_scratch.size() < sliceSamples)
-        _scratch.resize(int(sliceSamples));
-    for (qint64 done = 0; done < _count; done += sliceSamples) {
-        const qint64 n = std::min(sliceSamples, _count - done);
-        if (_resolution == ResolutionS16) {
-            readInt16Slice(_file, _span, _sampleCount, _first + done, n, reinterpret_cast<char *>(_scratch.data()),
-                           _bins);
-            continue;
-        }
-        readSampleRun(_file, _resolution, _span, _first + done, n, false, _scratch.data());
-        accumulateOverview(_bins, _sampleCount, _scratch.constData(), _first + done, n);
-    }
-}
 
 Overview::Overview(QObject *parent) : QObject(parent) {}
 
@@ -76,10 +35,7 @@ void Overview::show(const Recording &_recording)
     stopWorker();
     key = wanted;
     recording_ = _recording;
-    // Only the recording's data: a header (WAV) or bytes past the data are no samples.
-    const qint64 afterOffset = std::max<qint64>(0, key.size - std::max<qint64>(0, key.dataOffset));
-    const qint64 bytes = key.dataBytes >= 0 ? std::min(key.dataBytes, afterOffset) : afterOffset;
-    sampleCount_ = QFileInfo(_recording.path).isFile() ? wholeSampleCount(bytes, key.resolution) : 0;
+    sampleCount_ = overviewSampleCount(_recording);
 
     const auto cached = cache.constFind(key.path);
     if (cached != cache.constEnd() && cached->first == key) {
@@ -107,37 +63,29 @@ void Overview::show(const Recording &_recording)
     const quint64 myGeneration = ++generation;
     cancelFlag = std::make_shared<std::atomic<bool>>(false);
     const auto cancelled = cancelFlag;
-    const QString path = _recording.path;
-    const int resolution = key.resolution;
-    const SampleSpan span{key.dataOffset, key.dataBytes};
+    const Recording recording = _recording;
     const qint64 total = sampleCount_;
     QPointer<Overview> self(this);
     worker = QThread::create([=]() {
-        QFile file(path);
         QVector<OverviewBin> bins(binCount);
-        // Unbuffered: the chunks are large, a second copy through the file's buffer would only cost.
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            QMetaObject::invokeMethod(self, [=] { if (self) self->takeChunk(myGeneration, bins, 1.0, true); },
-                                      Qt::QueuedConnection);
-            return;
-        }
-        SampleBlock scratch;
+        auto handOver = [&](double fraction, bool done) {
+            QMetaObject::invokeMethod(
+                self, [=] { if (self) self->takeChunk(myGeneration, bins, fraction, done); }, Qt::QueuedConnection);
+        };
         QElapsedTimer sinceReport;
         sinceReport.start();
-        for (qint64 first = 0; first < total; first += kChunkSamples) {
-            if (cancelled->load())
-                return;
-            const qint64 count = std::min(kChunkSamples, total - first);
-            readOverviewChunk(file, resolution, span, total, first, count, scratch, bins);
-            const bool done = first + count >= total;
+        const OverviewScanResult scan = scanOverview(recording, total, bins, [&](qint64 samplesDone) {
+            const bool done = samplesDone >= total;
             // A handful of updates a second is progressive enough and costs nothing.
             if (done || sinceReport.elapsed() >= 100) {
                 sinceReport.restart();
-                const double fraction = double(first + count) / double(total);
-                QMetaObject::invokeMethod(
-                    self, [=] { if (self) self->takeChunk(myGeneration, bins, fraction, done); }, Qt::QueuedConnection);
+                handOver(double(samplesDone) / double(total), done);
             }
-        }
+            return !cancelled->load();
+        });
+        // An unreadable file ends with what there is, as an empty overview.
+        if (scan.status == OverviewScanResult::Unreadable)
+            handOver(1.0, true);
     });
     worker->start(QThread::LowPriority);
     emit started();

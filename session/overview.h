@@ -1,7 +1,7 @@
 #pragma once
 
-#include "blockfile.h"
 #include "overviewcolumns.h"
+#include "overviewscan.h"
 #include "recording.h"
 
 #include <QDateTime>
@@ -12,14 +12,6 @@
 #include <QVector>
 #include <atomic>
 #include <memory>
-
-class QFile;
-
-// One step of an overview: reads samples first .. first + count - 1 of the recording's data
-// (sampleCount samples in all) from the open file and adds them to bins. scratch is working
-// storage, kept between calls so that a whole pass allocates once.
-void readOverviewChunk(QFile &_file, int _resolution, const SampleSpan &_span, qint64 _sampleCount, qint64 _first,
-                       qint64 _count, SampleBlock &_scratch, QVector<OverviewBin> &_bins);
 
 // The overview of a whole recording, computed in a worker thread in chunks so that the window
 // stays responsive (a 10 GB file fills in over seconds while the user works). Partial results
@@ -36,7 +28,7 @@ public:
     // Most bins an overview keeps; a strip of any width merges them into its columns.
     static constexpr int kMaxBins = 4096;
     // Samples read per chunk: the worker reports and looks for a cancel between chunks.
-    static constexpr qint64 kChunkSamples = 1 << 18;
+    static constexpr qint64 kChunkSamples = kOverviewChunkSamples;
 
     // Starts (or finds in the cache) the overview of the recording. A running computation of
     // another recording is cancelled first. Nothing happens for the recording already shown,

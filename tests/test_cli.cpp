@@ -3,7 +3,9 @@
 #include "blockexport.h"
 #include "blockpictures.h"
 #include "demolayout.h"
+#include "doverview.h"
 #include "mainwindow.h"
+#include "overview.h"
 #include "session.h"
 #include "testfiles.h"
 #include "windowtestmain.h"
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -73,6 +76,7 @@ private slots:
     void infoDescribesRecordings();
     void renderShowsTheWindowsFrameData();
     void renderedPictureHasTheCarrierAtItsColumn();
+    void renderedOverviewShowsTheBurstsAtTheirColumns();
     void exportWritesTheSessionsBlock();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
@@ -187,6 +191,78 @@ void TestCli::renderedPictureHasTheCarrierAtItsColumn()
                  .status,
              0);
     QCOMPARE(QImage(all).size(), QSize(1024, 768));
+}
+
+void TestCli::renderedOverviewShowsTheBurstsAtTheirColumns()
+{
+    // The whole demo at 500 samples a column; the block is the last 10000 samples, away from
+    // every burst.
+    constexpr int width = 960;
+    constexpr int height = 100;
+    constexpr qint64 blockStart = DemoLayout::SampleCount - 10000;
+    const QString out = path(QStringLiteral("overview.png"));
+    const Run run = runCli(QStringList{QStringLiteral("render")} + demoFormat
+                           + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--view"),
+                                         QStringLiteral("overview"), QStringLiteral("--start"), QString::number(blockStart),
+                                         QStringLiteral("--size"), QStringLiteral("10000"), QStringLiteral("--width"),
+                                         QString::number(width), QStringLiteral("--height"), QString::number(height),
+                                         QStringLiteral("-o"), out});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.err.isEmpty());
+    const QImage picture = QImage(out).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), QSize(width, height));
+
+    // How high a column's bar reaches: the first row from the top that is not background.
+    auto barTop = [&](int x) {
+        for (int y = 0; y < height; ++y)
+            if (picture.pixel(x, y) != 0xFF000000u)
+                return y;
+        return height;
+    };
+    // The column that shows sample s: the one whose bins hold the sample's bin.
+    auto columnOf = [&](qint64 s) {
+        const int bin = overviewBinOf(s, DemoLayout::SampleCount, Overview::kMaxBins);
+        int c = 0;
+        while (c + 1 < width && bin >= int(qint64(c + 1) * Overview::kMaxBins / width))
+            ++c;
+        return c;
+    };
+    // Each burst is a run of tall bars that begins at the column of its first sample; between
+    // bursts the carrier alone keeps the bars low.
+    QVector<bool> burst(width, false);
+    for (int start : DemoLayout::BurstStarts) {
+        const int from = columnOf(start);
+        const int to = columnOf(start + DemoLayout::BurstLength - 1);
+        for (int x = from; x <= to; ++x) {
+            burst[x] = true;
+            QVERIFY2(barTop(x) < height / 4, qPrintable(QStringLiteral("column %1: bar from row %2").arg(x).arg(barTop(x))));
+        }
+    }
+    const int blockFrom = int(blockStart * width / DemoLayout::SampleCount);
+    for (int x = 0; x < blockFrom; ++x)
+        if (!burst[x])
+            QVERIFY2(barTop(x) > height * 3 / 4, qPrintable(QStringLiteral("column %1: bar from row %2").arg(x).arg(barTop(x))));
+    // The block is highlighted, at its place.
+    QVERIFY(picture.pixel(blockFrom, 0) != 0xFF000000u);
+    QVERIFY(picture.pixel(width - 1, 0) != 0xFF000000u);
+    QCOMPARE(picture.pixel(blockFrom - 2, 0), 0xFF000000u);
+
+    // The window's strip at the same size, over the window's own background pass, looks the same.
+    Recording recording;
+    recording.path = demoFile(QStringLiteral("demo.sgn"));
+    recording.resolution = ResolutionS16;
+    recording.sampleRate = DemoLayout::SampleRate;
+    Overview overview;
+    QSignalSpy finished(&overview, &Overview::finished);
+    overview.show(recording);
+    QVERIFY(finished.count() > 0 || finished.wait(20000));
+    DOverview strip;
+    strip.resize(width, height);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    strip.setBins(overview.bins(), overview.sampleCount());
+    strip.setBlockSpan(blockStart, 10000);
+    QCOMPARE(strip.grab().toImage().convertToFormat(QImage::Format_ARGB32), picture);
 }
 
 void TestCli::exportWritesTheSessionsBlock()

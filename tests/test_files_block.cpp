@@ -1,5 +1,6 @@
-// The block reader: conversion of each resolution, the run past the file's ends, the failures
-// that must leave the previous block in place, and recordings larger than 4 GiB.
+// The block reader in the window: conversion of each resolution, the failures that must leave the
+// previous block in place, and recordings larger than 4 GiB. Runs past the file's ends are read
+// by the Session alone (test_session).
 
 #include "blockfile.h"
 #include "files_fixture.h"
@@ -24,8 +25,6 @@ private slots:
     void conversionPerResolution();
     void longRunsMatchAPlainDecode_data();
     void longRunsMatchAPlainDecode();
-    void runsBeyondTheFileAreZero_data();
-    void runsBeyondTheFileAreZero();
     void missingFileKeepsThePreviousBlock();
     void unallocatableBlockKeepsThePreviousBlock();
     void steppingDoesNotDisturbACopyOfTheBlock();
@@ -187,57 +186,6 @@ void TestFilesBlock::longRunsMatchAPlainDecode()
         const quint32 im = k < samples ? component(k, 1) ^ (inverted ? 0x80000000u : 0u) : 0u;
         if (bitsOf(block[i].re) != re || bitsOf(block[i].im) != im)
             QFAIL(qPrintable(QStringLiteral("sample %1: %2 %3").arg(i).arg(block[i].re).arg(block[i].im)));
-    }
-}
-
-void TestFilesBlock::runsBeyondTheFileAreZero_data()
-{
-    QTest::addColumn<qint64>("first");
-    QTest::addColumn<qint64>("count");
-
-    QTest::newRow("inside") << qint64(10) << qint64(50);
-    QTest::newRow("whole file") << qint64(0) << qint64(100);
-    QTest::newRow("past the end") << qint64(80) << qint64(50);
-    QTest::newRow("negative start") << qint64(-30) << qint64(50);
-    QTest::newRow("around the file") << qint64(-5) << qint64(110);
-    QTest::newRow("wholly before") << qint64(-500) << qint64(50);
-    QTest::newRow("wholly after") << qint64(100) << qint64(20);
-    QTest::newRow("far after") << qint64(9000000000000000000) << qint64(20);
-    QTest::newRow("empty") << qint64(40) << qint64(0);
-}
-
-void TestFilesBlock::runsBeyondTheFileAreZero()
-{
-    QFETCH(qint64, first);
-    QFETCH(qint64, count);
-
-    for (int resolution : {8, 16, 32}) {
-        // Sample k of the file holds I = k + 1 and Q = -(k + 1), so 0 can only come from the fill.
-        QByteArray file;
-        for (int k = 0; k < 100; ++k) {
-            if (resolution == 8)
-                file += int8_t(k + 1), file += char(-(k + 1));
-            else if (resolution == 16)
-                file += int16Samples({k + 1, -(k + 1)});
-            else
-                file += floatSamples({bitsOf(float(k + 1)), bitsOf(-float(k + 1))});
-        }
-        QTemporaryDir dir;
-        const QString path = writeFile(dir, QStringLiteral("rec.raw"), file);
-        auto w = openAtResolution(path, resolution);
-
-        w->readBlock(first, count);
-
-        QCOMPARE(w->currentFirstSample(), first);
-        const SampleBlock &block = w->currentBlock();
-        QCOMPARE(block.size(), int(count));
-        for (qint64 i = 0; i < count; ++i) {
-            const qint64 k = first + i;
-            const float expected = (k >= 0 && k < 100) ? float(k + 1) : 0.0f;
-            if (block[int(i)].re != expected || block[int(i)].im != -expected)
-                QFAIL(qPrintable(QStringLiteral("resolution %1, sample %2: %3 %4")
-                                     .arg(resolution).arg(i).arg(block[int(i)].re).arg(block[int(i)].im)));
-        }
     }
 }
 

@@ -83,6 +83,7 @@ private slots:
     void burstsArePeaksInTheirColumns();
     void onlyTheDataSpanInEveryFormat();
     void cacheCancelAndChangedFile();
+    void headerAndTrailerAreNoSamples();
     void windowStripHighlightsAndMovesTheBlock();
 
 private:
@@ -261,6 +262,31 @@ void TestOverview::cacheCancelAndChangedFile()
     QCOMPARE(started.count(), 1);
     QVERIFY(finished.wait(20000));
     QCOMPARE(overview.sampleCount(), qint64(60000));
+}
+
+void TestOverview::headerAndTrailerAreNoSamples()
+{
+    // Quiet samples between a loud 44-byte header and a loud trailing chunk, as in a WAV file:
+    // only the data are samples, so no bin is loud and the count is the data's.
+    constexpr qint64 samples = 30001;
+    const QByteArray loud(4000, char(0x7f));
+    const QString wavLike = dir.filePath(QStringLiteral("wavlike.wav"));
+    QVERIFY(writeFile(wavLike, loud.left(44) + QByteArray(int(samples * 4), '\0') + loud));
+    Recording recording = recordingOf(wavLike, samples);
+    recording.dataOffset = 44;
+    recording.dataBytes = samples * 4;
+
+    Overview overview;
+    QSignalSpy finished(&overview, &Overview::finished);
+    overview.show(recording);
+    QVERIFY(finished.count() > 0 || finished.wait(20000));
+    QCOMPARE(overview.sampleCount(), samples);
+    qint64 seen = 0;
+    for (const OverviewBin &bin : overview.bins()) {
+        QCOMPARE(bin.peakPower, 0.0f);
+        seen += bin.samples;
+    }
+    QCOMPARE(seen, samples);
 }
 
 void TestOverview::windowStripHighlightsAndMovesTheBlock()

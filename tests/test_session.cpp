@@ -73,6 +73,8 @@ private slots:
     void init();
     void opensAndCountsWholeSamples();
     void readsConvertsAndShifts();
+    void runsBeyondTheFileAreZero_data();
+    void runsBeyondTheFileAreZero();
     void announcesTheBlockThenItsMarkers();
     void frameDataFollowsTheSettingsAskedFor();
     void failedReadChangesNothing();
@@ -136,6 +138,63 @@ void TestSession::readsConvertsAndShifts()
     QVERIFY(std::fabs(session.block()[1].im + 3.0f) < 1e-3f);
     QCOMPARE(session.firstSample(), qint64(0));
     QCOMPARE(session.fileSamplesAtRead(), qint64(2));
+}
+
+void TestSession::runsBeyondTheFileAreZero_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("count");
+
+    QTest::newRow("inside") << qint64(10) << qint64(50);
+    QTest::newRow("whole file") << qint64(0) << qint64(100);
+    QTest::newRow("past the end") << qint64(80) << qint64(50);
+    QTest::newRow("negative start") << qint64(-30) << qint64(50);
+    QTest::newRow("around the file") << qint64(-5) << qint64(110);
+    QTest::newRow("wholly before") << qint64(-500) << qint64(50);
+    QTest::newRow("wholly after") << qint64(100) << qint64(20);
+    QTest::newRow("far after") << qint64(9000000000000000000) << qint64(20);
+    QTest::newRow("empty") << qint64(40) << qint64(0);
+}
+
+void TestSession::runsBeyondTheFileAreZero()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, count);
+
+    for (int resolution : {ResolutionS8, ResolutionS16, ResolutionF32}) {
+        // Sample k of the file holds I = k + 1 and Q = -(k + 1), so 0 can only come from the fill.
+        QByteArray file;
+        for (int k = 0; k < 100; ++k) {
+            for (int value : {k + 1, -(k + 1)}) {
+                char bytes[4];
+                if (resolution == ResolutionS8) {
+                    file += char(qint8(value));
+                } else if (resolution == ResolutionS16) {
+                    qToLittleEndian<qint16>(qint16(value), bytes);
+                    file += QByteArray(bytes, 2);
+                } else {
+                    qToLittleEndian<float>(float(value), bytes);
+                    file += QByteArray(bytes, 4);
+                }
+            }
+        }
+        QVERIFY(writeFile(path(QStringLiteral("rec.raw")), file));
+        Session session;
+        session.openRecording(rawRecording(path(QStringLiteral("rec.raw")), resolution, 8000));
+
+        QCOMPARE(session.readBlock(first, count).status, BlockReadResult::Read);
+
+        QCOMPARE(session.firstSample(), first);
+        const SampleBlock &block = session.block();
+        QCOMPARE(block.size(), int(count));
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 k = first + i;
+            const float expected = (k >= 0 && k < 100) ? float(k + 1) : 0.0f;
+            if (block[int(i)].re != expected || block[int(i)].im != -expected)
+                QFAIL(qPrintable(QStringLiteral("resolution %1, sample %2: %3 %4")
+                                     .arg(resolution).arg(i).arg(block[int(i)].re).arg(block[int(i)].im)));
+        }
+    }
 }
 
 void TestSession::announcesTheBlockThenItsMarkers()
