@@ -38,6 +38,16 @@ void BM_CliRenderDemo(benchmark::State &state)
 }
 BENCHMARK(BM_CliRenderDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole demo (480000 samples) as the Overview strip shows it, at the same size.
+void BM_CliRenderOverviewDemo(benchmark::State &state)
+{
+    runProcess(state, QStringList{QStringLiteral("render")} + demoFormat
+                          + QStringList{QStringLiteral(TARVIX_DEMO_DIR "/demo.sgn"), QStringLiteral("--view"),
+                                        QStringLiteral("overview"), QStringLiteral("-o"),
+                                        QStringLiteral("/tmp/tarvix-bench-overview.png")});
+}
+BENCHMARK(BM_CliRenderOverviewDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CliInfoDemo(benchmark::State &state)
 {
     runProcess(state, QStringList{QStringLiteral("info")} + demoFormat

@@ -78,7 +78,9 @@ struct Views
     QVector<float> frameData;
     DSono sono;
     DDetector detector;
-    QImage canvas{1000, 700, QImage::Format_ARGB32};
+    // What a window paints into (the backing store of a 24-bit screen); a non-premultiplied
+    // canvas would convert every blended span and measure that instead of the views.
+    QImage canvas{1000, 700, QImage::Format_RGB32};
 
     explicit Views(int samples) : block(samples)
     {

@@ -23,24 +23,37 @@ bool readBlockOptions(const QCommandLineParser &parser, BlockOptions &options, C
            && readNumber(parser, QStringLiteral("fc"), 0.0, options.centerFrequency, failure);
 }
 
-bool readRequestedBlock(Session &session, const Recording &recording, const BlockOptions &options,
-                        CliFailure &failure)
+bool chooseBlock(const Recording &recording, const BlockOptions &options, qint64 &size, CliFailure &failure)
 {
-    session.openRecording(recording);
-    const qint64 samples = session.recording().sampleCount;
+    const qint64 samples = recording.sampleCount;
     if (options.start >= samples) {
         failure = CliFailure::of(ExitStatus::Usage, recording.path,
                                  QStringLiteral("the block starts at sample %1, past the last sample of %2")
                                      .arg(options.start).arg(samples));
         return false;
     }
-    const qint64 size = options.size > 0 ? options.size : std::min(defaultBlockSize, samples - options.start);
+    size = options.size > 0 ? options.size : std::min(defaultBlockSize, samples - options.start);
     if (size > samples - options.start) {
         failure = CliFailure::of(ExitStatus::Usage, recording.path,
                                  QStringLiteral("a block of %1 samples from sample %2 reaches past the end (%3 samples)")
                                      .arg(size).arg(options.start).arg(samples));
         return false;
     }
+    return true;
+}
+
+bool readRequestedBlock(Session &session, const Recording &recording, const BlockOptions &options,
+                        CliFailure &failure)
+{
+    // The file was looked at a moment ago, but it may have gone or changed kind since.
+    QString reason;
+    if (!session.openRecording(recording, &reason)) {
+        failure = CliFailure::of(ExitStatus::InputFile, recording.path, reason);
+        return false;
+    }
+    qint64 size = 0;
+    if (!chooseBlock(session.recording(), options, size, failure))
+        return false;
     session.setInverted(options.inverted);
     session.setCenterFrequency(options.centerFrequency);
     const BlockReadResult read = session.readBlock(options.start, size);

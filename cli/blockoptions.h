@@ -22,6 +22,11 @@ constexpr qint64 defaultBlockSize = 200000;
 void addBlockOptions(QCommandLineParser &parser);
 bool readBlockOptions(const QCommandLineParser &parser, BlockOptions &options, CliFailure &failure);
 
+// The size of the block the options choose in the recording (as the session counts its samples):
+// the window's block size cut to the file when none is given. A block that does not lie inside
+// the file is a failure naming the file.
+bool chooseBlock(const Recording &recording, const BlockOptions &options, qint64 &size, CliFailure &failure);
+
 // Opens the recording in the session and reads the block as the window reads it. A block that
 // does not lie inside the file, and a read that fails, are failures naming the file.
 bool readRequestedBlock(Session &session, const Recording &recording, const BlockOptions &options,

@@ -78,38 +78,48 @@ bool writePicture(const QImage &picture, const QString &path, CliFailure &failur
     return true;
 }
 
-// The whole recording's overview, made by the same pass as the window's, with the block marked.
-bool paintOverview(const Session &session, QSize size, QImage &picture, CliFailure &failure)
+// The whole recording's overview, made by the same pass as the window's, with the chosen block
+// marked. The block itself is not read: the overview needs only where it lies.
+bool paintOverview(const Recording &recording, const BlockOptions &options, QSize size, QImage &picture,
+                   CliFailure &failure)
 {
-    const Recording &recording = session.recording();
-    const qint64 samples = overviewSampleCount(recording);
+    Session session;
+    session.openRecording(recording);
+    qint64 blockSize = 0;
+    if (!chooseBlock(session.recording(), options, blockSize, failure))
+        return false;
+    const qint64 samples = overviewSampleCount(session.recording());
     QVector<OverviewBin> bins(int(std::min<qint64>(Overview::kMaxBins, samples)));
-    const OverviewScanResult scan = scanOverview(recording, samples, bins, [](qint64) { return true; });
+    const OverviewScanResult scan = scanOverview(session.recording(), samples, bins, [](qint64) { return true; });
     if (scan.status != OverviewScanResult::Finished) {
         failure = CliFailure::of(ExitStatus::InputFile, recording.path, scan.reason);
         return false;
     }
-    picture = overviewPicture(bins, samples, session.firstSample(), session.block().size(), size);
+    picture = overviewPicture(bins, samples, options.start, blockSize, size);
     return true;
 }
 
-bool paintAndWrite(const Session &session, PictureView view, bool overview, QSize size, const QString &output,
-                   CliFailure &failure)
+// The chosen views of the block the options choose.
+bool paintBlock(const Recording &recording, const BlockOptions &options, const FrameSettings &settings,
+                PictureView view, QSize size, QImage &picture, CliFailure &failure)
+{
+    Session session;
+    // The settings first, so that the read computes the frame data once, under them.
+    session.setFrameSettings(settings);
+    if (!readRequestedBlock(session, recording, options, failure))
+        return false;
+    picture = blockPicture(session, view, size);
+    return true;
+}
+
+bool checkPicture(const QImage &picture, QSize size, const QString &output, CliFailure &failure)
 {
     // A picture too large to hold comes back null rather than throwing.
-    QImage picture;
-    if (overview) {
-        if (!paintOverview(session, size, picture, failure))
-            return false;
-    } else {
-        picture = blockPicture(session, view, size);
-    }
-    if (picture.isNull()) {
-        failure = CliFailure::of(ExitStatus::Memory, output,
-                                 QStringLiteral("a picture of %1 × %2 pixels cannot be held").arg(size.width()).arg(size.height()));
-        return false;
-    }
-    return writePicture(picture, output, failure);
+    if (!picture.isNull())
+        return true;
+    failure = CliFailure::of(ExitStatus::Memory, output,
+                             QStringLiteral("a picture of %1 × %2 pixels cannot be held").arg(size.width()).arg(size.height()));
+    return false;
 }
 
 } // namespace
@@ -166,12 +176,12 @@ int runRender(const QStringList &arguments)
     }
 
     Recording recording;
-    Session session;
-    // The settings first, so that the read computes the frame data once, under them.
-    session.setFrameSettings(settings);
+    QImage picture;
+    const QSize size{int(width), int(height)};
     if (!describeRecording(files.first(), recordingOptions, recording, failure)
-        || !readRequestedBlock(session, recording, blockOptions, failure)
-        || !paintAndWrite(session, view, overview, QSize(int(width), int(height)), output, failure)) {
+        || !(overview ? paintOverview(recording, blockOptions, size, picture, failure)
+                      : paintBlock(recording, blockOptions, settings, view, size, picture, failure))
+        || !checkPicture(picture, size, output, failure) || !writePicture(picture, output, failure)) {
         reportFailure(command, failure);
         return failure.status;
     }

@@ -54,32 +54,21 @@ TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrd
     }
 }
 
-// The components may sit at any address in the raw bytes: each is loaded through memcpy, which
-// is the one load of an unaligned integer that is defined (and that the sanitizers accept).
-// Eight samples at a time go through one 32-byte load into a vector of shorts and one
-// conversion of the whole vector: a pair loaded at a time stays scalar in the vectoriser's hands.
+// The components may sit at any address in the raw bytes. Each sample is loaded as one 32-bit
+// word through memcpy, the one load of an unaligned integer that is defined (and that the
+// sanitizers accept), and split into its two halves. Loading the pair as an int16_t[2] through
+// memcpy is just as defined, but the vectoriser leaves that loop scalar (about 4 x slower); the
+// word and its halves it takes.
 TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
                                            Complex32f *__restrict out)
 {
-    typedef std::int16_t Shorts __attribute__((vector_size(16 * sizeof(std::int16_t))));
-    typedef float Floats __attribute__((vector_size(16 * sizeof(float))));
-    constexpr std::ptrdiff_t step = 8;  // samples per vector
     float *f = reinterpret_cast<float *>(out);
     const float qSign = inverted ? -1.0f : 1.0f;
-    const Floats signs = {1.0f, qSign, 1.0f, qSign, 1.0f, qSign, 1.0f, qSign,
-                          1.0f, qSign, 1.0f, qSign, 1.0f, qSign, 1.0f, qSign};
-    std::ptrdiff_t k = 0;
-    for (; k + step <= n; k += step) {
-        Shorts pairs;
-        std::memcpy(&pairs, raw + 4 * k, sizeof pairs);
-        const Floats values = __builtin_convertvector(pairs, Floats) * signs;
-        std::memcpy(f + 2 * k, &values, sizeof values);
-    }
-    for (; k < n; ++k) {
-        std::int16_t pair[2];
-        std::memcpy(pair, raw + 4 * k, sizeof pair);
-        f[2 * k] = float(pair[0]);
-        f[2 * k + 1] = qSign * float(pair[1]);
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        std::uint32_t word;
+        std::memcpy(&word, raw + 4 * k, sizeof word);
+        f[2 * k] = float(std::int16_t(word & 0xffffu));
+        f[2 * k + 1] = qSign * float(std::int16_t(word >> 16));
     }
 }
 

@@ -14,4 +14,8 @@ struct MarkerRecord
     QString label = QCoreApplication::translate("QObject", "Marker");
 };
 
+// Its members move with their bytes, so a growing list of a million markers is moved by memcpy
+// instead of by copying each label's reference.
+Q_DECLARE_TYPEINFO(MarkerRecord, Q_MOVABLE_TYPE);
+
 using MarkerList = QVector<MarkerRecord>;

@@ -93,17 +93,11 @@ BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
     // A block read now is newer than whatever a worker is still reading, and a small block does
     // not keep a large one's spare storage.
     cancelBlockJobs();
-    if (hasRecording())
-        updateSampleCount();
     spareBlock_ = SampleBlock();
     spareFrameData_ = QVector<float>();
-    BlockReadResult read;
-    const QString refusal = blockMemoryRefusal(_count, availableMemoryBytes());
-    if (!refusal.isEmpty()) {
-        read.status = BlockReadResult::AllocationFailed;
-        read.reason = refusal;
+    BlockReadResult read = prepareBlockRead(_count);
+    if (read.status != BlockReadResult::Read)
         return read;
-    }
     const SampleSpan span{recording_.dataOffset, recording_.dataBytes};
     read = readBlockFile(recording_.path, recording_.resolution, span, _first, _count, inverted_, block_);
     if (read.status != BlockReadResult::Read)
@@ -115,6 +109,18 @@ BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
     computeFrames(frameSettings_);
     applyBlock(_first, read.fileSamples);
     return read;
+}
+
+BlockReadResult Session::prepareBlockRead(qint64 _count)
+{
+    // The limits of a read are those of the file as it is now, not as it was opened.
+    if (hasRecording())
+        updateSampleCount();
+    BlockReadResult prepared;
+    prepared.reason = blockMemoryRefusal(_count, availableMemoryBytes());
+    if (!prepared.reason.isEmpty())
+        prepared.status = BlockReadResult::AllocationFailed;
+    return prepared;
 }
 
 void Session::applyBlock(qint64 _first, qint64 _fileSamples)

@@ -68,7 +68,8 @@ public:
     // be read; then _reason says why.
     bool stepRecording(FolderStep _step, QString *_reason = nullptr);
     // Takes the file's current size: a recording that shrank or grew while open changes its
-    // sample count (sampleCountChanged). Every block read does this first.
+    // sample count (sampleCountChanged). Every block read does this first, and a read on the
+    // worker again when it is done.
     void updateSampleCount();
     const Recording &recording() const { return recording_; }
     bool hasRecording() const { return !recording_.path.isEmpty(); }
@@ -211,6 +212,10 @@ private:
     void finishBlockJob(const std::shared_ptr<BlockJob> &_job);
     void cancelBlockJobs();
     void applyBlock(qint64 _first, qint64 _fileSamples);
+    // What every block read does first, on either path: takes the file's current size (a
+    // changed count is announced) and refuses a block that would not fit in the available
+    // memory before anything is allocated. The status is Read when the read may go on.
+    BlockReadResult prepareBlockRead(qint64 _count);
 
     Recording recording_;
     bool inverted_ = false;

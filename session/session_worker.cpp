@@ -84,13 +84,10 @@ bool Session::blockReadRunning() const
 
 void Session::startBlockRead(qint64 _first, qint64 _count)
 {
-    const QString refusal = blockMemoryRefusal(_count, availableMemoryBytes());
-    if (!refusal.isEmpty()) {
+    const BlockReadResult prepared = prepareBlockRead(_count);
+    if (prepared.status != BlockReadResult::Read) {
         cancelBlockJobs();
-        BlockReadResult refused;
-        refused.status = BlockReadResult::AllocationFailed;
-        refused.reason = refusal;
-        emit blockReadFailed(refused, _count);
+        emit blockReadFailed(prepared, _count);
         return;
     }
     if (runningJob_) {
@@ -152,6 +149,8 @@ void Session::finishBlockJob(const std::shared_ptr<BlockJob> &_job)
     emit blockReadIdle();
     if (_job->progress.cancelled())
         return;
+    // The file may have changed size while the worker read it.
+    updateSampleCount();
     if (_job->result.status != BlockReadResult::Read) {
         emit blockReadFailed(_job->result, _job->count);
         return;

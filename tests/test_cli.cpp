@@ -331,6 +331,15 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
                                             + QStringList{demo, QStringLiteral("--start"), QStringLiteral("479990"),
                                                           QStringLiteral("--size"), QStringLiteral("11"), QStringLiteral("-o"), noFolder})
                                         << 2 << QStringLiteral("reaches past the end");
+    // The overview reads no block, but the block it marks must lie in the file all the same.
+    QTest::newRow("overview, block past the end")
+        << (QStringList{QStringLiteral("render"), QStringLiteral("--view"), QStringLiteral("overview")} + demoFormat
+            + QStringList{demo, QStringLiteral("--start"), QStringLiteral("480000"), QStringLiteral("-o"), noFolder})
+        << 2 << QStringLiteral("past the last sample of 480000");
+    QTest::newRow("overview, unwritable output")
+        << (QStringList{QStringLiteral("render"), QStringLiteral("--view"), QStringLiteral("overview")} + demoFormat
+            + QStringList{demo, QStringLiteral("-o"), noFolder})
+        << 5 << noFolder + QStringLiteral(": ");
     QTest::newRow("fft size") << (QStringList{QStringLiteral("render"), QStringLiteral("--fft"), QStringLiteral("300")} + demoFormat
                                   + QStringList{demo, QStringLiteral("-o"), noFolder})
                               << 2 << QStringLiteral("--fft: 300 is not one of");

@@ -5,6 +5,7 @@
 #include "markerline.h"
 #include "markerlines.h"
 #include "markerlineparser.h"
+#include "markerlinestamps.h"
 
 #include <QImage>
 #include <QPainter>
@@ -72,6 +73,8 @@ private slots:
     void hugeLineCostsOnlyItsFields();
     void overdrawnLinesGoPictureStays_data();
     void overdrawnLinesGoPictureStays();
+    void stampedLinesAreTheDrawnLines_data();
+    void stampedLinesAreTheDrawnLines();
 };
 
 void TestMarkersMany::lineParserAgreesWithTextParser_data()
@@ -210,6 +213,70 @@ void TestMarkersMany::overdrawnLinesGoPictureStays()
     dropOverdrawnMarkerLines(kept);
     QVERIFY2(kept.size() <= atMost, qPrintable(QString::number(kept.size())));
     QCOMPARE(drawnColumns(kept), drawnColumns(all));
+}
+
+void TestMarkersMany::stampedLinesAreTheDrawnLines_data()
+{
+    QTest::addColumn<int>("format");  // QImage::Format of the picture drawn into
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QRgb>("color");
+    QTest::addColumn<QPoint>("translation");
+    QTest::addColumn<QRect>("clip");  // none when empty
+
+    const int rgb32 = QImage::Format_RGB32;
+    const int argb = QImage::Format_ARGB32;
+    const int premultiplied = QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("rows, dotted") << rgb32 << int(Qt::Horizontal) << int(Qt::DotLine) << qRgb(255, 0, 0) << QPoint() << QRect();
+    QTest::newRow("columns, dotted") << rgb32 << int(Qt::Vertical) << int(Qt::DotLine) << qRgb(0, 160, 255) << QPoint() << QRect();
+    QTest::newRow("columns, dashed") << premultiplied << int(Qt::Vertical) << int(Qt::DashLine) << qRgb(9, 8, 7)
+                                     << QPoint() << QRect();
+    QTest::newRow("non-premultiplied picture") << argb << int(Qt::Horizontal) << int(Qt::DashLine)
+                                               << qRgb(255, 255, 0) << QPoint() << QRect();
+    QTest::newRow("translated painter") << rgb32 << int(Qt::Vertical) << int(Qt::DotLine) << qRgb(1, 2, 3)
+                                        << QPoint(5, -3) << QRect();
+    QTest::newRow("translucent colour is drawn as a line")
+        << premultiplied << int(Qt::Horizontal) << int(Qt::DotLine) << qRgba(200, 100, 50, 128) << QPoint() << QRect();
+    QTest::newRow("clipped as a widget in a window") << rgb32 << int(Qt::Vertical) << int(Qt::DashLine)
+                                                     << qRgb(0, 255, 0) << QPoint(11, 6) << QRect(3, 4, 50, 30);
+}
+
+void TestMarkersMany::stampedLinesAreTheDrawnLines()
+{
+    QFETCH(int, format);
+    QFETCH(int, orientation);
+    QFETCH(int, style);
+    QFETCH(QRgb, color);
+    QFETCH(QPoint, translation);
+    QFETCH(QRect, clip);
+    const auto direction = Qt::Orientation(orientation);
+    const auto pen = Qt::PenStyle(style);
+    // Odd sizes, lines that run past the picture and lines that start outside it.
+    QImage drawn(97, 61, QImage::Format(format));
+    drawn.fill(qRgb(30, 40, 50));
+    for (int x = 0; x < drawn.width(); x += 3)
+        drawn.setPixel(x, x % drawn.height(), qRgb(x, 255 - x, 77));
+    QImage stamped = drawn;
+    MarkerLineStamps stamps;
+    QPainter drawing(&drawn);
+    QPainter stamping(&stamped);
+    drawing.translate(translation);
+    stamping.translate(translation);
+    if (!clip.isEmpty()) {
+        drawing.setClipRect(clip);
+        stamping.setClipRect(clip);
+    }
+    const int length = direction == Qt::Horizontal ? drawn.width() + 4 : drawn.height() - 7;
+    for (int place = -2; place < 70; place += 3) {
+        const int x = direction == Qt::Horizontal ? place % 5 - 2 : place;
+        const int y = direction == Qt::Horizontal ? place : place % 5 - 2;
+        drawing.setPen(QPen(QColor::fromRgba(color), 1, pen));
+        drawing.drawLine(x, y, direction == Qt::Horizontal ? x + length : x, direction == Qt::Horizontal ? y : y + length);
+        stamps.draw(stamping, direction, x, y, length, color, pen);
+    }
+    drawing.end();
+    stamping.end();
+    QCOMPARE(stamped, drawn);
 }
 
 QTEST_MAIN(TestMarkersMany)

@@ -169,6 +169,31 @@ private slots:
         QCOMPARE(direct.reason, result.reason);
     }
 
+    void workerTakesTheFilesCurrentSize()
+    {
+        // Both ends of a worker's read take the file's size: a shrink before the request shows
+        // at once, a shrink during the read when the block comes in.
+        const QString shrinking = dir.filePath(QStringLiteral("shrinking.pcm"));
+        QVERIFY(writeFile(shrinking, rampBytes(3 * kBig)));
+        Session session;
+        session.openRecording(rampRecording(shrinking));
+        QCOMPARE(session.recording().sampleCount, 3 * kBig);
+        QSignalSpy counted(&session, &Session::sampleCountChanged);
+        QSignalSpy changed(&session, &Session::blockChanged);
+
+        QVERIFY(QFile::resize(shrinking, 2 * kBig * 4));
+        session.startBlockRead(0, kBig);
+        QCOMPARE(counted.count(), 1);  // before the call returns
+        QCOMPARE(session.recording().sampleCount, 2 * kBig);
+        QVERIFY(changed.wait(20000));
+
+        session.startBlockRead(kBig, kBig);
+        QVERIFY(QFile::resize(shrinking, (kBig + 100) * 4 + 3));  // a partial sample at the end
+        QVERIFY(changed.wait(20000));
+        QCOMPARE(counted.count(), 2);
+        QCOMPARE(session.recording().sampleCount, kBig + 100);
+    }
+
 private:
     QTemporaryDir dir;
     QString path;

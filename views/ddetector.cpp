@@ -228,10 +228,10 @@ void DDetector::paintMarkers(QPainter &painter) const
     }
     // Many markers share a column: each column and pen is drawn once.
     dropOverdrawnMarkerLines(markerLines);
-    for (const MarkerLine &line : qAsConst(markerLines)) {
-        painter.setPen(QPen(QColor(line.color), 1, line.selected ? Qt::DashLine : Qt::DotLine));
-        painter.drawLine(line.coordinate, 0, line.coordinate, h);
-    }
+    // QColor(QRgb) ignores the alpha: the lines are opaque whatever the record holds.
+    for (const MarkerLine &line : qAsConst(markerLines))
+        markerStamps.draw(painter, Qt::Vertical, line.coordinate, 0, h, line.color | 0xFF000000u,
+                          line.selected ? Qt::DashLine : Qt::DotLine);
 }
 
 bool DDetector::isSelected(int _index) const

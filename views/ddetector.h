@@ -3,6 +3,7 @@
 #include "complexsample.h"
 #include "dplot.h"
 #include "markerlines.h"
+#include "markerlinestamps.h"
 #include "markerrecord.h"
 #include "tracecompute.h"
 
@@ -77,6 +78,7 @@ private:
     MarkerList markers;
     QVector<int> selectedMarkers;  // ascending
     mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
+    mutable MarkerLineStamps markerStamps;     // the images those lines are copied from
     bool markersShown = false;
     bool selecting = false;
     bool selectionVisible = false;

@@ -492,16 +492,9 @@ void DSono::drawMarkers(QPainter &painter) const
         markerLines[k] = {clampToInt(qint64(markers.at(k).position) / windowSize - firstRow), markers.at(k).color, false};
     // Many markers share a row: each row and colour is drawn once.
     dropOverdrawnMarkerLines(markerLines);
-    QPen pen(QColor::fromRgba(markerLines.first().color), 1, Qt::DotLine);
-    painter.setPen(pen);
     const int Wp = plotImage.width();
-    for (const MarkerLine &line : qAsConst(markerLines)) {
-        if (pen.color().rgba() != line.color) {
-            pen.setColor(QColor::fromRgba(line.color));
-            painter.setPen(pen);
-        }
-        painter.drawLine(0, line.coordinate, Wp, line.coordinate);
-    }
+    for (const MarkerLine &line : qAsConst(markerLines))
+        markerStamps.draw(painter, Qt::Horizontal, 0, line.coordinate, Wp, line.color, Qt::DotLine);
 }
 
 void DSono::drawCrosshairs(QPainter &painter) const

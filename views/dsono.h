@@ -4,6 +4,7 @@
 #include "dplot.h"
 #include "frameengine.h"
 #include "markerlines.h"
+#include "markerlinestamps.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
 #include "sonopointer.h"
@@ -149,6 +150,7 @@ private:
     QPoint dragPoint;
     MarkerList markers;
     mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
+    mutable MarkerLineStamps markerStamps;     // the images those lines are copied from
     bool markersShown = false;
     QMenu *contextMenu = nullptr;
 };
