@@ -2,6 +2,7 @@
 
 #include "userprompts.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
@@ -14,14 +15,22 @@ void MainWindow::resetMarkerDisplay()
 
 void MainWindow::on_actionPos_triggered(bool _isPosFromFileVisible)
 {
-    switch (session->setFileMarkersVisible(_isPosFromFileVisible)) {
+    QString reason;
+    switch (session->setFileMarkersVisible(_isPosFromFileVisible, &reason)) {
     case Session::MarkerLoad::Hidden:
         // The groups and their menu entries stay until the next read; only the display goes.
         ui.actionPos->setMenu(nullptr);
         break;
     case Session::MarkerLoad::NoFile:
-    case Session::MarkerLoad::Unreadable:
         break;
+    case Session::MarkerLoad::Unreadable: {
+        // The views keep what they had; a silent failure would look like a file without markers.
+        const QString path = session->markerFilePath();
+        qDebug().noquote() << QStringLiteral("Error open file ") + path;
+        UserPrompts::message(this, QMessageBox::Warning, tr("Markers"),
+                             tr("Cannot read the markers of %1:\n%2").arg(QDir::toNativeSeparators(path), reason));
+        break;
+    }
     case Session::MarkerLoad::Read:
         // The menu was rebuilt on markerGroupsChanged, before the markers were shown.
         break;

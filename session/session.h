@@ -117,7 +117,9 @@ public:
     // ---- the markers of the marker file
     enum class MarkerLoad { Hidden, NoFile, Unreadable, Read };
     // Shows (reading the marker file anew) or hides the file markers of the current recording.
-    MarkerLoad setFileMarkersVisible(bool _visible);
+    // A marker file that is no regular file or cannot be read gives Unreadable, and _reason says
+    // why; the views keep what they had.
+    MarkerLoad setFileMarkersVisible(bool _visible, QString *_reason = nullptr);
     bool fileMarkersVisible() const { return markersVisible_; }
     // Forgets the file markers and their groups, as before the first file.
     void resetFileMarkers();

@@ -22,14 +22,23 @@ QString Session::markerFilePath() const
 
 namespace {
 
-// The annotations of a SigMF recording as marker groups; false when the metadata cannot be read.
-bool readAnnotationMarkers(const QString &_metaPath, MarkerFileContent &_content)
+// The annotations of a SigMF recording as marker groups; false when the metadata cannot be read,
+// and _reason says why.
+bool readAnnotationMarkers(const QString &_metaPath, MarkerFileContent &_content, QString *_reason)
 {
-    QFile file(_metaPath);
-    if (file.size() > maxSigmfMetaBytes || !file.open(QIODevice::ReadOnly))
+    if (!isRegularFile(_metaPath, _reason))
         return false;
+    QFile file(_metaPath);
+    if (file.size() > maxSigmfMetaBytes) {
+        *_reason = QStringLiteral("the file is larger than %1 bytes").arg(maxSigmfMetaBytes);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *_reason = file.errorString();
+        return false;
+    }
     SigmfMeta meta;
-    if (!parseSigmfMeta(file.read(maxSigmfMetaBytes), meta, nullptr))
+    if (!parseSigmfMeta(file.read(maxSigmfMetaBytes), meta, _reason))
         return false;
     _content = annotationMarkers(meta.annotations);
     return true;
@@ -46,7 +55,7 @@ void Session::resetFileMarkers()
     markerColorVisible_.clear();
 }
 
-Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
+Session::MarkerLoad Session::setFileMarkersVisible(bool _visible, QString *_reason)
 {
     markersVisible_ = _visible;
     if (!markersVisible_) {
@@ -63,10 +72,14 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible)
         return MarkerLoad::NoFile;
     }
     MarkerFileContent content;
-    const bool read = recording_.metadataPath.isEmpty() ? readMarkerFile(path, content)
-                                                        : readAnnotationMarkers(path, content);
-    if (!read)
+    QString reason;
+    const bool read = recording_.metadataPath.isEmpty() ? readMarkerFile(path, content, &reason)
+                                                        : readAnnotationMarkers(path, content, &reason);
+    if (!read) {
+        if (_reason)
+            *_reason = reason;
         return MarkerLoad::Unreadable;
+    }
     fileMarkers_ = content.markers;
     fileMarkerIndex_ = MarkerIndex(fileMarkers_);
     markerLabels_ = content.labels;

@@ -1,10 +1,14 @@
 // Outside files that are not what they claim: only regular files are read, nothing blocks on a
-// FIFO or runs forever on a device, and failed writes name the system's reason.
+// FIFO or runs forever on a device, and failed writes name the system's reason; the window says
+// why it read nothing.
 #include "blockexport.h"
+#include "mainwindow.h"
 #include "markerfile.h"
+#include "messageboxlog.h"
 #include "preamblefile.h"
 #include "regularfile.h"
 #include "windowgeometry.h"
+#include "windowtestmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,11 +24,11 @@
 namespace {
 
 // What a test path is made as, in a temporary folder.
-enum class Kind { Regular, LinkToRegular, DanglingLink, Folder, Fifo, Missing, Device };
+enum class Kind { Regular, LinkToRegular, DanglingLink, Folder, Fifo, Missing, Device, LinkToDevice };
 
-QString make(const QTemporaryDir &dir, Kind kind)
+QString make(const QTemporaryDir &dir, Kind kind, const QString &name = QStringLiteral("thing"))
 {
-    const QString path = dir.filePath(QStringLiteral("thing"));
+    const QString path = dir.filePath(name);
     const QString target = dir.filePath(QStringLiteral("target"));
     switch (kind) {
     case Kind::Regular:
@@ -47,6 +51,8 @@ QString make(const QTemporaryDir &dir, Kind kind)
         return path;
     case Kind::Device:
         return QStringLiteral("/dev/zero");
+    case Kind::LinkToDevice:
+        return QFile::link(QStringLiteral("/dev/zero"), path) ? path : QString();
     }
     return QString();
 }
@@ -64,6 +70,8 @@ private slots:
     void regularFiles();
     void readersRefuseWhatIsNoRegularFile_data();
     void readersRefuseWhatIsNoRegularFile();
+    void markerFileInTheWindow_data();
+    void markerFileInTheWindow();
     void systemReasons_data();
     void systemReasons();
     void shortWriteNamesTheSystemReason();
@@ -85,6 +93,7 @@ void TestBadInput::regularFiles_data()
     QTest::newRow("FIFO") << Kind::Fifo << false << QStringLiteral("is a FIFO (named pipe), not a regular file");
     QTest::newRow("missing") << Kind::Missing << false << QStringLiteral("No such file or directory");
     QTest::newRow("device") << Kind::Device << false << QStringLiteral("is a device, not a regular file");
+    QTest::newRow("link to a device") << Kind::LinkToDevice << false << QStringLiteral("is a device, not a regular file");
 }
 
 void TestBadInput::regularFiles()
@@ -99,7 +108,7 @@ void TestBadInput::regularFiles()
     QCOMPARE(isRegularFile(path, &said), regular);
     QCOMPARE(said, regular ? QStringLiteral("untouched") : reason);
     QCOMPARE(isRegularFile(path), regular);
-    QCOMPARE(isSpecialFile(path), kind == Kind::Fifo || kind == Kind::Device);
+    QCOMPARE(isSpecialFile(path), kind == Kind::Fifo || kind == Kind::Device || kind == Kind::LinkToDevice);
 }
 
 void TestBadInput::readersRefuseWhatIsNoRegularFile_data()
@@ -137,6 +146,61 @@ void TestBadInput::readersRefuseWhatIsNoRegularFile()
     QCOMPARE(readPreambleFile(path, preamble, &reason), read);
     QCOMPARE(preamble.size(), read ? 3 : 5);
     QCOMPARE(reason.isEmpty(), read);
+}
+
+void TestBadInput::markerFileInTheWindow_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("reason");  // in the message box; none when empty
+
+    QTest::newRow("regular file") << Kind::Regular << true << QString();
+    QTest::newRow("link to a regular file") << Kind::LinkToRegular << true << QString();
+    QTest::newRow("missing: no markers, nothing to say") << Kind::Missing << false << QString();
+    QTest::newRow("FIFO without a writer")
+        << Kind::Fifo << false << QStringLiteral("is a FIFO (named pipe), not a regular file");
+    QTest::newRow("link to an endless device")
+        << Kind::LinkToDevice << false << QStringLiteral("is a device, not a regular file");
+    QTest::newRow("folder") << Kind::Folder << false << QStringLiteral("is a folder");
+}
+
+void TestBadInput::markerFileInTheWindow()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, read);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    {
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(4000 * 4, '\0')) == 4000 * 4);
+    }
+    const QString markers = make(dir, kind, QStringLiteral("rec.pos"));
+    QVERIFY(!markers.isEmpty());
+
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    ui.sizeBlockLineEdit->setText(QStringLiteral("4000"));
+    window.openSignalFile(recording, 48000);
+    QCOMPARE(window.currentBlock().size(), 4000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    MessageBoxLog boxes;
+    if (!reason.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Error open file ") + markers));
+    // M: a FIFO would block here for ever, a device fill the memory.
+    QTest::keyClick(&window, Qt::Key_M);
+    QVERIFY(ui.actionPos->isChecked());
+
+    QCOMPARE(window.currentFileMarkers().size(), read ? 1 : 0);
+    QCOMPARE(ui.sonogramWidget->shownMarkers().size(), read ? 1 : 0);
+    QCOMPARE(boxes.shown->size(), reason.isEmpty() ? 0 : 1);
+    if (!reason.isEmpty()) {
+        const ShownBox &box = boxes.shown->first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(markers)) && box.text.contains(reason), qPrintable(box.text));
+    }
 }
 
 void TestBadInput::systemReasons_data()
@@ -228,5 +292,5 @@ void TestBadInput::storedGeometry()
         QCOMPARE(*result, restored);
 }
 
-QTEST_GUILESS_MAIN(TestBadInput)
+TARVIX_WINDOW_TEST_MAIN(TestBadInput)
 #include "test_bad_input.moc"

@@ -4,6 +4,7 @@
 #include "blockexport.h"
 #include "blocknavigation.h"
 #include "files_fixture.h"
+#include "fileinfo.h"
 #include "windowtestmain.h"
 
 #include <QApplication>
@@ -40,31 +41,44 @@ static void addNavigationRows()
     QTest::addColumn<qint64>("n");
     QTest::addColumn<qint64>("start");
     QTest::addColumn<qint64>("size");
+    // The file's samples when the control is used, after it changed while open (-1: unchanged):
+    // the limits are those of the file as it is now.
+    QTest::addColumn<qint64>("now");
 
-    QTest::newRow("next 400") << Next << qint64(1000) << qint64(400) << qint64(200) << qint64(600) << qint64(200);
-    QTest::newRow("next 600") << Next << qint64(1000) << qint64(600) << qint64(200) << qint64(800) << qint64(200);
-    QTest::newRow("next 800") << Next << qint64(1000) << qint64(800) << qint64(200) << qint64(800) << qint64(200);
-    QTest::newRow("next 750") << Next << qint64(1000) << qint64(750) << qint64(200) << qint64(800) << qint64(200);
+    QTest::newRow("next 400") << Next << qint64(1000) << qint64(400) << qint64(200) << qint64(600) << qint64(200) << qint64(-1);
+    QTest::newRow("next 600") << Next << qint64(1000) << qint64(600) << qint64(200) << qint64(800) << qint64(200) << qint64(-1);
+    QTest::newRow("next 800") << Next << qint64(1000) << qint64(800) << qint64(200) << qint64(800) << qint64(200) << qint64(-1);
+    QTest::newRow("next 750") << Next << qint64(1000) << qint64(750) << qint64(200) << qint64(800) << qint64(200) << qint64(-1);
     QTest::newRow("next block larger than file") << Next << qint64(150) << qint64(0) << qint64(200) << qint64(0)
-                                                 << qint64(200);
-    QTest::newRow("prev 150") << Prev << qint64(1000) << qint64(150) << qint64(200) << qint64(0) << qint64(200);
-    QTest::newRow("prev 800") << Prev << qint64(1000) << qint64(800) << qint64(200) << qint64(600) << qint64(200);
-    QTest::newRow("prev 0") << Prev << qint64(1000) << qint64(0) << qint64(200) << qint64(0) << qint64(200);
+                                                 << qint64(200) << qint64(-1);
+    QTest::newRow("prev 150") << Prev << qint64(1000) << qint64(150) << qint64(200) << qint64(0) << qint64(200) << qint64(-1);
+    QTest::newRow("prev 800") << Prev << qint64(1000) << qint64(800) << qint64(200) << qint64(600) << qint64(200) << qint64(-1);
+    QTest::newRow("prev 0") << Prev << qint64(1000) << qint64(0) << qint64(200) << qint64(0) << qint64(200) << qint64(-1);
     QTest::newRow("start 900") << EnterStart << qint64(1000) << qint64(900) << qint64(200) << qint64(900)
-                               << qint64(100);
+                               << qint64(100) << qint64(-1);
     QTest::newRow("start 1200") << EnterStart << qint64(1000) << qint64(1200) << qint64(200) << qint64(1000)
-                                << qint64(0);
+                                << qint64(0) << qint64(-1);
     QTest::newRow("start 800") << EnterStart << qint64(1000) << qint64(800) << qint64(200) << qint64(800)
-                               << qint64(200);
-    QTest::newRow("size 50") << EnterSize << qint64(1000) << qint64(0) << qint64(50) << qint64(0) << qint64(100);
+                               << qint64(200) << qint64(-1);
+    QTest::newRow("size 50") << EnterSize << qint64(1000) << qint64(0) << qint64(50) << qint64(0) << qint64(100) << qint64(-1);
     QTest::newRow("size 5000") << EnterSize << qint64(1000) << qint64(400) << qint64(5000) << qint64(0)
-                               << qint64(1000);
+                               << qint64(1000) << qint64(-1);
     QTest::newRow("size 300 from 800") << EnterSize << qint64(1000) << qint64(800) << qint64(300) << qint64(700)
-                                       << qint64(300);
+                                       << qint64(300) << qint64(-1);
     QTest::newRow("size in a short file") << EnterSize << qint64(60) << qint64(0) << qint64(200) << qint64(0)
-                                          << qint64(60);
+                                          << qint64(60) << qint64(-1);
     QTest::newRow("size 0 reads as 100") << EnterSize << qint64(1000) << qint64(0) << qint64(0) << qint64(0)
-                                         << qint64(100);
+                                         << qint64(100) << qint64(-1);
+    QTest::newRow("next after the file shrank") << Next << qint64(1000) << qint64(400) << qint64(200)
+                                                << qint64(300) << qint64(200) << qint64(500);
+    QTest::newRow("next after the file shrank below the block") << Next << qint64(1000) << qint64(0) << qint64(200)
+                                                                << qint64(0) << qint64(200) << qint64(150);
+    QTest::newRow("next after the file grew") << Next << qint64(500) << qint64(300) << qint64(200) << qint64(500)
+                                              << qint64(200) << qint64(1000);
+    QTest::newRow("start after the file shrank") << EnterStart << qint64(1000) << qint64(500) << qint64(200)
+                                                 << qint64(500) << qint64(100) << qint64(600);
+    QTest::newRow("size after the file shrank") << EnterSize << qint64(1000) << qint64(700) << qint64(300)
+                                                << qint64(100) << qint64(300) << qint64(400);
 }
 
 void TestFilesNavigation::arithmetic_data() { addNavigationRows(); }
@@ -77,6 +91,9 @@ void TestFilesNavigation::arithmetic()
     QFETCH(qint64, n);
     QFETCH(qint64, start);
     QFETCH(qint64, size);
+    QFETCH(qint64, now);
+    if (now >= 0)
+        N = now;
 
     BlockRange r{s, n};
     switch (action) {
@@ -121,10 +138,17 @@ void TestFilesNavigation::controlsInTheWindow()
     QFETCH(qint64, start);
     QFETCH(qint64, size);
 
+    QFETCH(qint64, now);
+
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(int(N)));
     auto w = makeWindow();
     w->openSignalFile(path, 8000);
+    if (now >= 0) {
+        // Rewritten in place, as a recorder that starts again or a user's truncate would.
+        writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(int(now)));
+        N = now;
+    }
     setBlockFields(*w, s, n);
 
     switch (action) {
@@ -152,6 +176,8 @@ void TestFilesNavigation::controlsInTheWindow()
         const qint64 k = start + i;
         QCOMPARE(block[i].re, k < N ? float(k) : 0.0f);
     }
+    // The read-outs follow the file as it is now.
+    QCOMPARE(w->form().label_tsv->text(), recordingDurationText(N, 8000));
 }
 
 void TestFilesNavigation::enterGivesTheFocusBackToTheWindow()
