@@ -75,14 +75,15 @@ RulerTicks DRuler::currentTicks() const
 void DRuler::paintEvent(QPaintEvent *)
 {
     if (!pictureValid || picture.size() != size()) {
-        picture = QPixmap(size());
-        QPainter painter(&picture);
-        painter.setFont(font());
-        paintRuler(painter, size(), currentTicks(), edge, style);
+        if (!glyphs || glyphs->font() != font())
+            glyphs = std::make_unique<RulerGlyphs>(font(), style.ink, style.background);
+        if (picture.size() != size())
+            picture = QImage(size(), QImage::Format_RGB32);
+        renderRuler(picture, currentTicks(), edge, style, *glyphs);
         pictureValid = true;
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture);
+    painter.drawImage(0, 0, picture);
 }
 
 void DRuler::resizeEvent(QResizeEvent *)
