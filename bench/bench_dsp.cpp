@@ -301,10 +301,10 @@ int main(int argc, char **argv)
         printRatio(reporter, std::string("BM_FrameEngine/") + w + "/1", floor, 2.0);
     }
     printRatio(reporter, "BM_Trace/0", "BM_MemoryFloor", 4.0);
-    printRatio(reporter, "BM_Trace/1", "BM_MemoryFloor", 10.0);
-    printRatio(reporter, "BM_Trace/2", "BM_MemoryFloor", 10.0);
-    printRatio(reporter, "BM_DetectorDensity", "BM_MemoryFloor", 4.0);
-    printRatio(reporter, "BM_PlaneDensity", "BM_MemoryFloor", 4.0);
+    printRatio(reporter, "BM_Trace/1", "BM_MemoryFloor", 8.0);
+    printRatio(reporter, "BM_Trace/2", "BM_MemoryFloor", 8.0);
+    printRatio(reporter, "BM_DetectorDensity", "BM_MemoryFloor", 5.0);
+    printRatio(reporter, "BM_PlaneDensity", "BM_MemoryFloor", 5.0);
 
     // Correlation: time per (K+L)·log2(K+L) should stay flat; the direct sum extrapolated to
     // K = 2^20, L = 1024 (its cost grows with K·L) should be at least 20 × slower.
