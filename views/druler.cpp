@@ -1,6 +1,7 @@
 #include "druler.h"
 
 #include "dplot.h"
+#include "picturesize.h"
 
 #include <QPainter>
 
@@ -74,8 +75,9 @@ RulerTicks DRuler::currentTicks() const
 
 void DRuler::paintEvent(QPaintEvent *)
 {
-    if (!pictureValid || picture.size() != size()) {
-        picture = QPixmap(size());
+    const QSize pictureSize = cappedPictureSize(size());
+    if (!pictureValid || picture.size() != pictureSize) {
+        picture = QPixmap(pictureSize);
         QPainter painter(&picture);
         painter.setFont(font());
         paintRuler(painter, size(), currentTicks(), edge, style);
