@@ -1,12 +1,17 @@
 // Reading and converting one 2^22-sample block from a recording in the page cache, against the
 // floor of reading the same bytes into a buffer with no conversion. Targets: at most 4 / 3 / 1.5 x
-// the floor for 8 / 16 / 32-bit samples.
+// the floor for 8 / 16 / 32-bit samples. The overview of the same recording is measured against
+// the 16-bit floor.
 // The ratio of each resolution is printed after the table.
 #include "blockfile.h"
+#include "overview.h"
+#include "overviewscan.h"
 #include "rawsamples.h"
+#include "recording.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -89,6 +94,28 @@ BENCHMARK(BM_ReadBlock)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)
 void BM_ReadBlockInv(benchmark::State &state) { readBlockLoop(state, true); }
 BENCHMARK(BM_ReadBlockInv)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
+// The overview of the whole 16-bit recording in the page cache, read into its bins by the pass
+// the Overview dock and the command line make. It reads the floor's bytes and 1000 samples more
+// (0.02 %). Target: at most 2 x BM_ReadFloor/16.
+void BM_Overview(benchmark::State &state)
+{
+    const int resolution = ResolutionS16;
+    const QString path = recording(resolution);
+    const qint64 total = wholeSampleCount(QFileInfo(path).size(), resolution);
+    Recording r;
+    r.path = path;
+    r.resolution = resolution;
+    QVector<OverviewBin> bins(Overview::kMaxBins);
+    for (auto _ : state) {
+        bins.fill(OverviewBin());
+        scanOverview(r, total, bins, [](qint64) { return true; });
+        benchmark::DoNotOptimize(bins.constData());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * total * bytesPerSample(resolution));
+}
+BENCHMARK(BM_Overview)->Unit(benchmark::kMillisecond);
+
 // Keeps the CPU time of every benchmark (the median with --benchmark_repetitions, as the other
 // benchmark programs do) and prints the ratios to the floor after the table.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -118,6 +145,10 @@ public:
                                 read / floor, resolution, target.value(resolution));
             }
         }
+        const double floor = cpuTime.value(QStringLiteral("BM_ReadFloor/16"));
+        const double overview = cpuTime.value(QStringLiteral("BM_Overview"));
+        if (floor > 0 && overview > 0)
+            std::printf("BM_Overview : %.2f x BM_ReadFloor/16 (CPU time; target <= 2.0)\n", overview / floor);
     }
 
 private:

@@ -2,15 +2,24 @@
 // image with one colour through scan lines, measured in the same run.
 //   cmake -S . -B build -DTARVIX_BENCH=ON && cmake --build build --target bench_render
 //   build/bench/bench_render
+#include "rulerpicture.h"
+#include "rulerticks.h"
 #include "scanlinefill.h"
 #include "sonoimage.h"
 #include "spectrumcompute.h"
 #include "spectrumimage.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -56,6 +65,29 @@ void BM_SonoRender(benchmark::State &state)
 }
 BENCHMARK(BM_SonoRender)->Arg(0)->Arg(1);
 
+// What the sonogram widget does for a redraw after a zoom, a scroll or a new block: the picture,
+// then its copy into the pixmap that the paint event shows. Arg: zoom mode.
+void BM_SonoRedraw(benchmark::State &state)
+{
+    const int windowSize = 512;
+    LevelRange range;
+    QVector<quint8> levels;
+    rescaleToPaletteIndices(randomValues(windowSize * 1000, 0.0f, 1.0f, 1), 100.0f, 355.0f, true, range, levels);
+    QImage background(1000, 700, QImage::Format_ARGB32);
+    background.fill(Qt::black);
+    QImage plot(1000, 700, QImage::Format_ARGB32);
+    const QVector<QRgb> palette = buildColorRamp(Qt::black, QColor(0x96, 0xbe, 0x00));
+    const SonogramLayout layout{windowSize, 0, int(state.range(0))};
+    QPixmap pixmap;
+    for (auto _ : state) {
+        renderSonogram(plot, background, levels, layout, palette);
+        pixmap = QPixmap::fromImage(plot);
+        benchmark::DoNotOptimize(pixmap.cacheKey());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SonoRedraw)->Arg(0)->Arg(1);
+
 // Frame data of a 200000-sample block to palette positions, once per computation of the frame
 // data (new block or setting), not per picture.
 void BM_SonoLevels(benchmark::State &state)
@@ -100,6 +132,88 @@ void BM_SpectrumRender(benchmark::State &state)
 }
 BENCHMARK(BM_SpectrumRender)->Arg(1)->Arg(100);
 
+// The two rulers of a 1000 × 700 sonogram, redrawn as they are after a zoom, a scroll or a new
+// block: a frequency ruler along the top (250 kHz across the plot) and a time ruler at the
+// left, ticks chosen and drawn into their images with the application's font. Compared with
+// BM_SonoRedraw, the sonogram widget's redraw of its picture, and with BM_SonoRender, the picture
+// alone. Target: < 5 % of the redraw.
+void BM_SonoRulers(benchmark::State &state)
+{
+    const QFontMetrics metrics{QFont()};
+    const RulerStyle style;
+    const QSize top(1000, metrics.height() + style.tickLength + 3);
+    const QSize left(metrics.horizontalAdvance(QStringLiteral("-000000.0")) + style.tickLength + 4, 700);
+    PlotAxis frequency;
+    frequency.valid = true;
+    frequency.quantity = RulerQuantity::Frequency;
+    frequency.start = -125000.0;
+    frequency.end = 125000.0;
+    frequency.length = 1000.0;
+    PlotAxis time;
+    time.valid = true;
+    time.quantity = RulerQuantity::Time;
+    time.start = 0.4096;
+    time.end = 0.4096 + 700.0 * 512 / 250000.0;
+    time.length = 700.0;
+    QImage topPicture(top, QImage::Format_RGB32);
+    QImage leftPicture(left, QImage::Format_RGB32);
+    const RulerGlyphs glyphs(QFont(), style.ink, style.background);
+    for (auto _ : state) {
+        // Scrolled by a row each time, so that the labels change as they do in use.
+        time.start += 512 / 250000.0;
+        time.end += 512 / 250000.0;
+        renderRuler(topPicture, axisTicks(frequency, 0.0, top.width(), 80.0), Qt::TopEdge, style, glyphs);
+        renderRuler(leftPicture, axisTicks(time, 0.0, left.height(), 40.0), Qt::LeftEdge, style, glyphs);
+        benchmark::DoNotOptimize(topPicture.constBits());
+        benchmark::DoNotOptimize(leftPicture.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SonoRulers);
+
+// Keeps the fastest repetition of each benchmark and prints the rulers' share after the table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.str();
+            const double t = run.GetAdjustedCPUTime();
+            if (!fastest.count(name) || t < fastest[name])
+                fastest[name] = t;
+        }
+    }
+    void printRatios()
+    {
+        const double rulers = fastest["BM_SonoRulers"];
+        for (const char *sono : {"BM_SonoRender/0", "BM_SonoRender/1", "BM_SonoRedraw/0", "BM_SonoRedraw/1"}) {
+            const double picture = fastest[sono];
+            if (rulers > 0 && picture > 0)
+                std::printf("BM_SonoRulers : %.1f %% of %s (fastest repetitions, CPU time; target < 5 %%)\n",
+                            100.0 * rulers / picture, sono);
+        }
+    }
+
+private:
+    std::map<std::string, double> fastest;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Text needs a GUI application; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    QGuiApplication app(appArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    return 0;
+}

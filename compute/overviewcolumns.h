@@ -22,6 +22,10 @@ qint64 overviewBinStart(int bin, qint64 sampleCount, int binCount);
 // Adds `count` samples starting at sample `first` of the recording to their bins.
 void accumulateOverview(QVector<OverviewBin> &bins, qint64 sampleCount, const Complex32f *samples, qint64 first,
                         qint64 count);
+// The same from raw signed 16-bit I/Q pairs (four bytes a sample), with the same arithmetic as
+// converting them first; nothing converted is written.
+void accumulateOverviewInt16(QVector<OverviewBin> &bins, qint64 sampleCount, const char *raw, qint64 first,
+                             qint64 count);
 
 // One shown column: peak and mean power in dB (−inf dB for a column of silence; NaN where no
 // sample has been seen yet).

@@ -1,45 +1,54 @@
 #include "rulerpicture.h"
 
-#include <QFontMetrics>
-#include <QPainter>
+#include "scanlinefill.h"
 
+#include <algorithm>
 #include <cmath>
 
-void paintRuler(QPainter &painter, const QSize &size, const RulerTicks &ticks, Qt::Edge edge,
-                const RulerStyle &style)
+void renderRuler(QImage &image, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
+                 const RulerGlyphs &glyphs)
 {
-    const int w = size.width();
-    const int h = size.height();
-    painter.fillRect(QRect(QPoint(0, 0), size), style.background);
-    painter.setPen(style.ink);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int textHeight = metrics.height();
+    const int w = image.width();
+    const int h = image.height();
+    const QRgb background = style.background.rgba();
+    const QRgb ink = style.ink.rgba();
+    fillImage(image, background);
+    const int textHeight = glyphs.height();
     const int gap = 2;
+    const int tick = style.tickLength;
     const bool horizontal = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+    // Ticks straight into the pixels, clipped: the image's storage is looked up once, not per row.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto tickMark = [&](int x, int y, int width, int height) {
+        const int x0 = std::max(0, x), x1 = std::min(w, x + width);
+        const int y0 = std::max(0, y), y1 = std::min(h, y + height);
+        for (int row = y0; row < y1; ++row) {
+            auto *line = reinterpret_cast<QRgb *>(bits + row * stride);
+            for (int col = x0; col < x1; ++col)
+                line[col] = ink;
+        }
+    };
 
-    for (const RulerTick &tick : ticks.ticks) {
-        const int at = int(std::floor(tick.pixel));
-        const int textWidth = metrics.horizontalAdvance(tick.label);
+    for (const RulerTick &t : ticks.ticks) {
+        const int at = int(std::floor(t.pixel));
+        const int textWidth = glyphs.width(t.label);
         switch (edge) {
         case Qt::TopEdge:
-            painter.drawLine(at, h - style.tickLength, at, h - 1);
-            painter.drawText(QRect(at - textWidth / 2, h - style.tickLength - gap - textHeight, textWidth, textHeight),
-                             Qt::AlignCenter, tick.label);
+            tickMark(at, h - tick, 1, tick);
+            glyphs.draw(image, at - textWidth / 2, h - tick - gap - textHeight, t.label);
             break;
         case Qt::BottomEdge:
-            painter.drawLine(at, 0, at, style.tickLength - 1);
-            painter.drawText(QRect(at - textWidth / 2, style.tickLength + gap, textWidth, textHeight), Qt::AlignCenter,
-                             tick.label);
+            tickMark(at, 0, 1, tick);
+            glyphs.draw(image, at - textWidth / 2, tick + gap, t.label);
             break;
         case Qt::LeftEdge:
-            painter.drawLine(w - style.tickLength, at, w - 1, at);
-            painter.drawText(QRect(0, at - textHeight / 2, w - style.tickLength - gap, textHeight),
-                             Qt::AlignRight | Qt::AlignVCenter, tick.label);
+            tickMark(w - tick, at, tick, 1);
+            glyphs.draw(image, w - tick - gap - textWidth, at - textHeight / 2, t.label);
             break;
         case Qt::RightEdge:
-            painter.drawLine(0, at, style.tickLength - 1, at);
-            painter.drawText(QRect(style.tickLength + gap, at - textHeight / 2, w, textHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, tick.label);
+            tickMark(0, at, tick, 1);
+            glyphs.draw(image, tick + gap, at - textHeight / 2, t.label);
             break;
         }
     }
@@ -47,9 +56,14 @@ void paintRuler(QPainter &painter, const QSize &size, const RulerTicks &ticks, Q
     if (ticks.unit.isEmpty())
         return;
     // The unit's name at the far end, on a patch of background so that no label runs through it.
-    const int unitWidth = metrics.horizontalAdvance(ticks.unit) + 2 * gap;
-    QRect box = horizontal ? QRect(w - unitWidth, edge == Qt::TopEdge ? 0 : h - textHeight, unitWidth, textHeight)
-                           : QRect(0, h - textHeight, w, textHeight);
-    painter.fillRect(box, style.background);
-    painter.drawText(box, (horizontal ? Qt::AlignRight : Qt::AlignCenter) | Qt::AlignVCenter, ticks.unit);
+    const int textWidth = glyphs.width(ticks.unit);
+    const int unitWidth = textWidth + 2 * gap;
+    if (horizontal) {
+        const int top = edge == Qt::TopEdge ? 0 : h - textHeight;
+        fillRect(image, QRect(w - unitWidth, top, unitWidth, textHeight), background);
+        glyphs.draw(image, w - textWidth, top, ticks.unit);
+    } else {
+        fillRect(image, QRect(0, h - textHeight, w, textHeight), background);
+        glyphs.draw(image, (w - textWidth) / 2, h - textHeight, ticks.unit);
+    }
 }

@@ -136,6 +136,16 @@ void addDivided(float *sum, const float *v, std::ptrdiff_t n, float divisor)
         sum[k] += v[k] / divisor;
 }
 
+void powerSumPeak(const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const float p = v[k].re * v[k].re + v[k].im * v[k].im;
+        sum += p;
+        if (p > peak)
+            peak = p;
+    }
+}
+
 void keepLarger(float *peak, const float *v, std::ptrdiff_t n)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k) {

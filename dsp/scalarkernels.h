@@ -15,6 +15,7 @@ void phase(const Complex32f *src, float *dst, std::ptrdiff_t n);
 void phaseStep(const Complex32f *src, float *dst, std::ptrdiff_t n, float scale);
 void square(Complex32f *v, std::ptrdiff_t n);
 float peakComponent(const Complex32f *v, std::ptrdiff_t n);
+void powerSumPeak(const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak);
 void scale(Complex32f *v, std::ptrdiff_t n, float c);
 void toDecibels(float *v, std::ptrdiff_t n);
 void minMax(const float *v, std::ptrdiff_t n, float &minValue, float &maxValue);

@@ -2,6 +2,10 @@
 
 #include "kernelmath.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 using namespace kernelmath;
 
 namespace vec {
@@ -65,6 +69,95 @@ TARVIX_KERNEL_BODY float peakComponentBody(const Complex32f *__restrict v, std::
         result = a > result ? a : result;
     }
     return result;
+}
+
+// The power pass over components that load() puts into lanes, eight (four samples) at a time:
+// their squares summed are the powers summed, and each square plus its neighbour's (I and Q
+// swapped within the lanes) is the power of its sample. component(k) gives one for the tail.
+template <typename Load, typename Component>
+TARVIX_KERNEL_BODY void powerLanes(std::ptrdiff_t n, double &sum, float &peak, Load load, Component component)
+{
+    const std::ptrdiff_t count = 2 * n;
+    constexpr std::ptrdiff_t runComponents = 2 * 4096;
+    typedef int LaneIndex __attribute__((vector_size(laneCount * sizeof(int))));
+    const LaneIndex swapPairs = {1, 0, 3, 2, 5, 4, 7, 6};
+    Lanes peaks = peak - Lanes{};
+    double total = 0.0;
+    std::ptrdiff_t k = 0;
+    while (k + laneCount <= count) {
+        const std::ptrdiff_t stop = std::min(count, k + runComponents);
+        // Two vectors a step in two independent sums, so the additions' latency overlaps.
+        Lanes partial = {};
+        Lanes partial2 = {};
+        Lanes peaks2 = peaks;
+        for (; k + 2 * laneCount <= stop; k += 2 * laneCount) {
+            Lanes a, b;
+            load(a, k);
+            load(b, k + laneCount);
+            const Lanes squaresA = a * a;
+            const Lanes squaresB = b * b;
+            const Lanes powerA = squaresA + __builtin_shuffle(squaresA, swapPairs);
+            const Lanes powerB = squaresB + __builtin_shuffle(squaresB, swapPairs);
+            partial += squaresA;
+            partial2 += squaresB;
+            peaks = powerA > peaks ? powerA : peaks;
+            peaks2 = powerB > peaks2 ? powerB : peaks2;
+        }
+        for (; k + laneCount <= stop; k += laneCount) {
+            Lanes a;
+            load(a, k);
+            const Lanes squares = a * a;
+            const Lanes power = squares + __builtin_shuffle(squares, swapPairs);
+            partial += squares;
+            peaks = power > peaks ? power : peaks;
+        }
+        partial += partial2;
+        peaks = peaks2 > peaks ? peaks2 : peaks;
+        float runSum = 0.0f;
+        for (int j = 0; j < laneCount; ++j)
+            runSum += partial[j];
+        total += runSum;
+    }
+    float result = peak;
+    for (int j = 0; j < laneCount; ++j)
+        result = peaks[j] > result ? peaks[j] : result;
+    // The last samples (fewer than a vector): laneCount is even, so k falls on a sample.
+    for (; k < count; k += 2) {
+        const float re = component(k);
+        const float im = component(k + 1);
+        const float p = re * re + im * im;
+        total += p;
+        result = p > result ? p : result;
+    }
+    sum += total;
+    peak = result;
+}
+
+TARVIX_KERNEL_BODY void powerSumPeakBody(const Complex32f *__restrict v, std::ptrdiff_t n, double &sum, float &peak)
+{
+    const float *f = reinterpret_cast<const float *>(v);
+    powerLanes(
+        n, sum, peak, [f](Lanes &a, std::ptrdiff_t k) { loadLanes(a, f + k); },
+        [f](std::ptrdiff_t k) { return f[k]; });
+}
+
+// Nothing converted is written: the shorts go from the raw bytes into lanes and are summed there.
+TARVIX_KERNEL_BODY void int16PowerSumPeakBody(const char *__restrict raw, std::ptrdiff_t n, double &sum, float &peak)
+{
+    typedef std::int16_t Shorts __attribute__((vector_size(laneCount * sizeof(std::int16_t))));
+    typedef std::int32_t Ints __attribute__((vector_size(laneCount * sizeof(std::int32_t))));
+    powerLanes(
+        n, sum, peak,
+        [raw](Lanes &a, std::ptrdiff_t k) {
+            Shorts s;
+            std::memcpy(&s, raw + 2 * k, sizeof s);
+            a = __builtin_convertvector(__builtin_convertvector(s, Ints), Lanes);
+        },
+        [raw](std::ptrdiff_t k) {
+            std::int16_t c;
+            std::memcpy(&c, raw + 2 * k, sizeof c);
+            return float(c);
+        });
 }
 
 TARVIX_KERNEL_BODY void scaleBody(Complex32f *__restrict v, std::ptrdiff_t n, float c)
@@ -185,6 +278,10 @@ TARVIX_DISPATCH(void, phaseStep, (const Complex32f *src, float *dst, std::ptrdif
                 (src, dst, n, scale))
 TARVIX_DISPATCH(void, square, (Complex32f *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(float, peakComponent, (const Complex32f *v, std::ptrdiff_t n), (v, n))
+TARVIX_DISPATCH(void, powerSumPeak, (const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak),
+                (v, n, sum, peak))
+TARVIX_DISPATCH(void, int16PowerSumPeak, (const char *raw, std::ptrdiff_t n, double &sum, float &peak),
+                (raw, n, sum, peak))
 TARVIX_DISPATCH(void, scale, (Complex32f *v, std::ptrdiff_t n, float c), (v, n, c))
 TARVIX_DISPATCH(void, toDecibels, (float *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(void, minMax, (const float *v, std::ptrdiff_t n, float &minValue, float &maxValue),

@@ -36,6 +36,14 @@ void scale(Complex32f *v, std::ptrdiff_t n, float c);
 // v[k] = 20·log10(v[k]) where v[k] > 0; other entries are left as they are.
 void toDecibels(float *v, std::ptrdiff_t n);
 
+// The power |x|² of each sample: sum += Σ |x|² (partial sums in float over runs of at most 4096
+// samples, added in double) and peak = the largest |x|² if it exceeds peak (a NaN never wins).
+void powerSumPeak(const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak);
+
+// The same straight from raw signed 16-bit little-endian I/Q pairs (four bytes per sample, any
+// alignment), with the arithmetic of converting them first: the same sum and peak.
+void int16PowerSumPeak(const char *raw, std::ptrdiff_t n, double &sum, float &peak);
+
 // Smallest and largest value; both 0 for an empty span. NaN values are ignored.
 void minMax(const float *v, std::ptrdiff_t n, float &minValue, float &maxValue);
 

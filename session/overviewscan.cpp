@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,36 @@ SampleSpan spanOf(const Recording &recording)
     span.dataOffset = recording.dataOffset;
     span.dataBytes = recording.dataBytes;
     return span;
+}
+
+// 16-bit samples are summed straight from the bytes read, so the pass costs little more than the
+// read itself. Samples the file no longer supplies (it shrank) count as 0, as the block reader has them.
+void readInt16Slice(QFile &file, const SampleSpan &span, qint64 sampleCount, qint64 first, qint64 count, char *raw,
+                    QVector<OverviewBin> &bins)
+{
+    const qint64 bytes = count * 4;
+    qint64 got = 0;
+    // Slices follow each other: a seek only where the file is not already there.
+    const qint64 at = std::max<qint64>(0, span.dataOffset) + first * 4;
+    if (file.pos() == at || file.seek(at))
+        got = std::max<qint64>(0, file.read(raw, bytes));
+    std::memset(raw + got, 0, size_t(bytes - got));
+    accumulateOverviewInt16(bins, sampleCount, raw, first, count);
+}
+
+// One chunk a slice at a time, so the samples are summed while they are still in the cache.
+void readChunk(QFile &file, int resolution, const SampleSpan &span, qint64 sampleCount, qint64 first, qint64 count,
+               SampleBlock &scratch, QVector<OverviewBin> &bins)
+{
+    for (qint64 done = 0; done < count; done += scratch.size()) {
+        const qint64 n = std::min<qint64>(scratch.size(), count - done);
+        if (resolution == ResolutionS16) {
+            readInt16Slice(file, span, sampleCount, first + done, n, reinterpret_cast<char *>(scratch.data()), bins);
+            continue;
+        }
+        readSampleRun(file, resolution, span, first + done, n, false, scratch.data());
+        accumulateOverview(bins, sampleCount, scratch.constData(), first + done, n);
+    }
 }
 
 } // namespace
@@ -36,18 +67,19 @@ OverviewScanResult scanOverview(const Recording &recording, qint64 sampleCount, 
     OverviewScanResult result;
     // A FIFO in the recording's place would block the open for ever.
     QFile file(recording.path);
-    if (!isRegularFile(recording.path, &result.reason) || !file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the slices are large, a second copy through the file's buffer would only cost.
+    if (!isRegularFile(recording.path, &result.reason) || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (result.reason.isEmpty())
             result.reason = file.errorString();
         result.status = OverviewScanResult::Unreadable;
         return result;
     }
     const SampleSpan span = spanOf(recording);
-    SampleBlock chunk(int(std::min(kOverviewChunkSamples, std::max<qint64>(sampleCount, 0))));
+    constexpr qint64 sliceSamples = 32 * 1024;
+    SampleBlock scratch(int(std::min(sliceSamples, std::max<qint64>(sampleCount, 1))));
     for (qint64 first = 0; first < sampleCount; first += kOverviewChunkSamples) {
         const qint64 count = std::min(kOverviewChunkSamples, sampleCount - first);
-        readSampleRun(file, recording.resolution, span, first, count, false, chunk.data());
-        accumulateOverview(bins, sampleCount, chunk.constData(), first, count);
+        readChunk(file, recording.resolution, span, sampleCount, first, count, scratch, bins);
         if (!chunkDone(first + count)) {
             result.status = first + count < sampleCount ? OverviewScanResult::Cancelled : OverviewScanResult::Finished;
             return result;

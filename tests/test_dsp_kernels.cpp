@@ -143,6 +143,36 @@ private slots:
         });
     }
 
+    // The peak power is exact; the sum is added in another order, so it agrees to rounding
+    // (and both are NaN or infinite together when a special value is in the run).
+    void powerSumAndPeak()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            for (bool specials : {false, true}) {
+                const ComplexRun in(n, offset, 5, specials);
+                double fastSum = 1.5, plainSum = 1.5;
+                float fastPeak = 0.25f, plainPeak = 0.25f;
+                vec::powerSumPeak(in.data, n, fastSum, fastPeak);
+                scalar::powerSumPeak(in.data, n, plainSum, plainPeak);
+                QVERIFY(sameFloat(fastPeak, plainPeak));
+                if (std::isfinite(plainSum))
+                    QVERIFY2(std::fabs(fastSum - plainSum) <= 1e-5 * plainSum, qPrintable(QString::number(fastSum)));
+                else
+                    QCOMPARE(std::isnan(fastSum), std::isnan(plainSum));
+            }
+            // Raw 16-bit pairs give exactly what their conversion followed by the pass gives.
+            const std::vector<char> raw = testBytes(4 * n + offset, 6);
+            std::vector<Complex32f> converted(static_cast<size_t>(n));
+            scalar::int16ToComplex(raw.data() + offset, n, false, converted.data());
+            double rawSum = 0.0, convertedSum = 0.0;
+            float rawPeak = 0.0f, convertedPeak = 0.0f;
+            vec::int16PowerSumPeak(raw.data() + offset, n, rawSum, rawPeak);
+            vec::powerSumPeak(converted.data(), n, convertedSum, convertedPeak);
+            QCOMPARE(rawSum, convertedSum);
+            QVERIFY(sameFloat(rawPeak, convertedPeak));
+        });
+    }
+
     void complexInPlaceKernels()
     {
         forEachCase([](std::ptrdiff_t n, int offset) {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -80,6 +81,7 @@ private slots:
     void initTestCase();
     void binsAgainstReference();
     void burstsArePeaksInTheirColumns();
+    void onlyTheDataSpanInEveryFormat();
     void cacheCancelAndChangedFile();
     void headerAndTrailerAreNoSamples();
     void windowStripHighlightsAndMovesTheBlock();
@@ -170,6 +172,54 @@ void TestOverview::burstsArePeaksInTheirColumns()
             continue;
         QVERIFY2(columns[c].peakDb < 50.0f, qPrintable(QString("column %1: %2").arg(c).arg(columns[c].peakDb)));
         QVERIFY(columns[c].meanDb < columns[c].peakDb);
+    }
+}
+
+// A header before the samples and bytes after them are no samples; 16-bit pairs (summed from the
+// bytes) and the same values stored as floats (converted first) give the same bins.
+void TestOverview::onlyTheDataSpanInEveryFormat()
+{
+    const qint64 samples = 70001;
+    const QByteArray pairs = recordingBytes(samples);
+    QByteArray floats(int(samples * 8), '\0');
+    const auto *in = reinterpret_cast<const qint16 *>(pairs.constData());
+    for (qint64 k = 0; k < 2 * samples; ++k) {
+        const float f = in[k];
+        std::memcpy(floats.data() + 4 * k, &f, 4);
+    }
+    const QByteArray header(44, '\x7f');
+    const QByteArray trailer(100, '\x7f');
+    struct Case { const char *name; int resolution; QByteArray data; qint64 offset; qint64 bytes; };
+    const Case cases[] = {
+        {"16-bit", ResolutionS16, pairs, 0, -1},
+        {"16-bit after a header", ResolutionS16, header + pairs, 44, -1},
+        {"16-bit between a header and a trailer", ResolutionS16, header + pairs + trailer, 44, pairs.size()},
+        {"float", ResolutionF32, floats, 0, -1},
+        {"float after a header", ResolutionF32, header + floats, 44, -1},
+    };
+    QVector<OverviewBin> reference;
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QStringLiteral("span.raw"));
+        QVERIFY(writeFile(file, c.data));
+        Recording r = recordingOf(file, samples);
+        r.resolution = c.resolution;
+        r.dataOffset = c.offset;
+        r.dataBytes = c.bytes;
+        Overview overview;
+        QSignalSpy finished(&overview, &Overview::finished);
+        overview.show(r);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(overview.sampleCount(), samples);
+        if (reference.isEmpty()) {
+            reference = overview.bins();
+            continue;
+        }
+        QCOMPARE(overview.bins().size(), reference.size());
+        for (int b = 0; b < reference.size(); ++b) {
+            QVERIFY2(overview.bins()[b].peakPower == reference[b].peakPower, c.name);
+            QVERIFY2(overview.bins()[b].powerSum == reference[b].powerSum, c.name);
+            QVERIFY2(overview.bins()[b].samples == reference[b].samples, c.name);
+        }
     }
 }
 

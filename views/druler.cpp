@@ -75,16 +75,18 @@ RulerTicks DRuler::currentTicks() const
 
 void DRuler::paintEvent(QPaintEvent *)
 {
+    // Ticks are placed over the whole widget; a widget beyond the picture cap shows the first part.
     const QSize pictureSize = cappedPictureSize(size());
     if (!pictureValid || picture.size() != pictureSize) {
-        picture = QPixmap(pictureSize);
-        QPainter painter(&picture);
-        painter.setFont(font());
-        paintRuler(painter, size(), currentTicks(), edge, style);
+        if (!glyphs || glyphs->font() != font())
+            glyphs = std::make_unique<RulerGlyphs>(font(), style.ink, style.background);
+        if (picture.size() != pictureSize)
+            picture = QImage(pictureSize, QImage::Format_RGB32);
+        renderRuler(picture, currentTicks(), edge, style, *glyphs);
         pictureValid = true;
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture);
+    painter.drawImage(0, 0, picture);
 }
 
 void DRuler::resizeEvent(QResizeEvent *)

@@ -3,9 +3,11 @@
 #include "rulerpicture.h"
 #include "rulerticks.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class DPlot;
 
@@ -44,6 +46,7 @@ private:
     Qt::Edge edge;
     double valueOffset = 0.0;
     RulerStyle style;
-    QPixmap picture;
+    std::unique_ptr<RulerGlyphs> glyphs;  // made for the widget's font, again when it changes
+    QImage picture;
     bool pictureValid = false;
 };

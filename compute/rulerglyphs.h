@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+
+// The characters of ruler labels, each drawn once with the font on the ruler's background and
+// then copied into a ruler's image row by row: a ruler's labels change with every zoom and scroll,
+// and shaping them as text each time cost more than the sonogram picture beside them. Labels are
+// digits, signs, points and unit names, which no font kerns, so placing glyph after glyph by
+// their advances gives the text as the font sets it.
+class RulerGlyphs
+{
+public:
+    RulerGlyphs(const QFont &font, QColor ink, QColor background);
+
+    const QFont &font() const { return font_; }
+    QRgb ink() const { return ink_; }
+    QRgb background() const { return background_; }
+
+    // Height of one line of text.
+    int height() const { return height_; }
+    // Width of the text, the sum of its characters' advances.
+    int width(const QString &text) const;
+    // Writes the text with its top-left corner at (x, y) into image (32-bit), clipped to it.
+    void draw(QImage &image, int x, int y, const QString &text) const;
+
+private:
+    const QImage &glyph(QChar c) const;
+
+    QFont font_;
+    QRgb ink_;
+    QRgb background_;
+    int height_ = 0;
+    int ascent_ = 0;
+    mutable QHash<QChar, QImage> glyphs;
+};
