@@ -28,6 +28,8 @@ public:
     void endBlocking();
 
     bool isShowingJob() const;
+    // A job has begun and not ended (shown or still within the delay).
+    bool hasJob() const { return jobRunning; }
     QString text() const;
 
 signals:

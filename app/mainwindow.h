@@ -59,6 +59,8 @@ public:
     QDockWidget *overviewDockWidget() const { return overviewDock; }
     Overview *currentOverview() const { return overview; }
     BusyIndicator *busyIndicator() const { return busy; }
+    BusyIndicator *blockBusyIndicator() const { return blockBusy; }
+    BusyIndicator *searchBusyIndicator() const { return searchBusy; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -199,4 +201,8 @@ private:
     DOverview *overviewView = nullptr;
     QDockWidget *overviewDock = nullptr;
     BusyIndicator *busy = nullptr;
+    // Jobs of their own, so that they show side by side with the overview: a block read on the
+    // worker and a search of the whole recording.
+    BusyIndicator *blockBusy = nullptr;
+    BusyIndicator *searchBusy = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "busyindicator.h"
 #include "userprompts.h"
 
 #include <QDebug>
@@ -29,6 +30,10 @@ void MainWindow::connectSession()
     blockProgressBar->hide();
     connect(session, &Session::blockProgress, this, &MainWindow::showBlockProgress);
     connect(session, &Session::blockReadIdle, blockProgressBar, &QProgressBar::hide);
+    // The status bar says it too once the read has taken about 200 ms.
+    connect(session, &Session::blockProgress, blockBusy,
+            [this](qint64 _done, qint64 _total) { blockBusy->setProgress(_total > 0 ? double(_done) / _total : 0.0); });
+    connect(session, &Session::blockReadIdle, blockBusy, &BusyIndicator::end);
     connect(session, &Session::blockReadFailed, this, &MainWindow::reportBlockRead);
 }
 
@@ -46,6 +51,7 @@ void MainWindow::readBlock(qint64 _first, qint64 _count)
     if (_count > Session::kSynchronousBlockLimit) {
         // Too long to wait for between two frames: the session announces the block when it is in.
         showBlockProgress(0, 1);
+        blockBusy->begin(tr("Reading block"), false);
         session->startBlockRead(_first, _count);
         return;
     }

@@ -13,7 +13,14 @@
 void MainWindow::installOverview()
 {
     busy = new BusyIndicator(statusBar());
+    busy->setObjectName(QStringLiteral("overviewBusy"));
     statusBar()->addWidget(busy);
+    blockBusy = new BusyIndicator(statusBar());
+    blockBusy->setObjectName(QStringLiteral("blockBusy"));
+    statusBar()->addWidget(blockBusy);
+    searchBusy = new BusyIndicator(statusBar());
+    searchBusy->setObjectName(QStringLiteral("searchBusy"));
+    statusBar()->addWidget(searchBusy);
 
     overviewDock = new QDockWidget(tr("Overview"), this);
     overviewDock->setObjectName(QStringLiteral("dockOverview"));

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "busyindicator.h"
 #include "markerstep.h"
 #include "preamblesettingsdialog.h"
 #include "userprompts.h"
@@ -42,6 +43,7 @@ void MainWindow::createSearchActions()
     connect(actionPreviousMarker, &QAction::triggered, this, &MainWindow::slotPreviousMarker);
     connect(session, &Session::recordingSearchProgress, this, &MainWindow::slotRecordingSearchProgress);
     connect(session, &Session::recordingSearchFinished, this, &MainWindow::slotRecordingSearchFinished);
+    connect(searchBusy, &BusyIndicator::cancelRequested, session, &Session::cancelRecordingSearch);
 }
 
 void MainWindow::slotPreambleSettings()
@@ -77,16 +79,21 @@ void MainWindow::slotFindInRecording()
     searchProgress->setAutoReset(false);
     connect(searchProgress, &QProgressDialog::canceled, session, &Session::cancelRecordingSearch);
     searchProgress->show();
+    // The dialog can be moved aside or covered; the status bar keeps saying it after ~200 ms.
+    searchBusy->begin(tr("Find in Recording"), true);
 }
 
 void MainWindow::slotRecordingSearchProgress(qint64 _done, qint64 _total)
 {
     if (searchProgress && _total > 0)
         searchProgress->setValue(int(1000 * _done / _total));
+    if (_total > 0)
+        searchBusy->setProgress(double(_done) / _total);
 }
 
 void MainWindow::slotRecordingSearchFinished(int _status, const QString &_reason)
 {
+    searchBusy->end();
     if (searchProgress) {
         // Gone at once, so that the next search's dialog is the only one.
         delete searchProgress;

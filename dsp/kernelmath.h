@@ -43,37 +43,38 @@ TARVIX_KERNEL_BODY float atan2Kernel(float y, float x)
     return std::copysign(r, y);
 }
 
-// Natural logarithm after Cephes' logf: split off the binary exponent, fold the mantissa to
-// [√½, √2) and evaluate a polynomial in m − 1. Only called for finite positive values.
+// Natural logarithm: split off the binary exponent, fold the mantissa m to [√½, √2) and take
+// ln m = 2·atanh(s) with s = (m − 1)/(m + 1), |s| ≤ 0.1716, whose series 2s(1 + s²/3 + s⁴/5
+// + s⁶/7 + s⁸/9) is cut off below 2e-9 of the result. One division buys a polynomial of half
+// the degree of Cephes' logf, and the loop is bound by the number of vector operations, not by
+// their latency. m − 1 is exact and m + 1 and the quotient round once each, so near ln 1 = 0
+// the result keeps its relative accuracy. Only called for finite positive values.
 TARVIX_KERNEL_BODY float logKernel(float v)
 {
     const bool tiny = v < 1.17549435e-38f;  // subnormal: lift into the normal range first
-    v = tiny ? v * 33554432.0f : v;
+    v *= tiny ? 33554432.0f : 1.0f;
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    int e = int((bits >> 23) & 0xffu) - 126 - (tiny ? 25 : 0);
+    int e = int(bits >> 23) - 126 - (tiny ? 25 : 0);  // the sign bit is 0 here
     bits = (bits & 0x007fffffu) | 0x3f000000u;
     float m;
     std::memcpy(&m, &bits, sizeof m);  // m in [0.5, 1)
     const bool low = m < 0.707106781186547524f;
     e = low ? e - 1 : e;
-    const float x = low ? m + m - 1.0f : m - 1.0f;
-    const float z = x * x;
-    float p = 7.0376836292e-2f;
-    p = p * x - 1.1514610310e-1f;
-    p = p * x + 1.1676998740e-1f;
-    p = p * x - 1.2420140846e-1f;
-    p = p * x + 1.4249322787e-1f;
-    p = p * x - 1.6668057665e-1f;
-    p = p * x + 2.0000714765e-1f;
-    p = p * x - 2.4999993993e-1f;
-    p = p * x + 3.3333331174e-1f;
+    m = low ? m + m : m;
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float w = s * s;
+    float q = 2.0f / 9.0f;
+    q = q * w + 2.0f / 7.0f;
+    q = q * w + 2.0f / 5.0f;
+    q = q * w + 2.0f / 3.0f;
     const float fe = float(e);
-    float r = p * x * z;
-    r += -2.12194440e-4f * fe;
-    r += -0.5f * z;
-    r = x + r;
-    r += 0.693359375f * fe;
+    // ln 2 as a float plus its rest, so that e·ln 2 keeps its accuracy for any exponent.
+    constexpr float ln2Hi = 0.693359375f;
+    constexpr float ln2Lo = -2.12194440e-4f;
+    float r = s * w * q + fe * ln2Lo;
+    r += s + s;
+    r += fe * ln2Hi;
     return r;
 }
 

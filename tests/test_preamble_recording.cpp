@@ -3,6 +3,7 @@
 // file byte for byte, stepped through with "." and ","; the preamble settings; and the marker
 // lines and block starts those rest on.
 #include "demolayout.h"
+#include "busyindicator.h"
 #include "mainwindow.h"
 #include "markerappend.h"
 #include "markerstep.h"
@@ -134,7 +135,12 @@ void TestPreambleRecording::findsEveryBurstAndTheMarkersFollowTheBlock()
     auto *dialog = window->findChild<QProgressDialog *>();
     QVERIFY(dialog);
     QVERIFY(!dialog->isModal());
+    // The status bar's indicator has the job too (it shows once the search has run 200 ms).
+    QVERIFY(window->searchBusyIndicator()->hasJob());
+    QCOMPARE(window->searchBusyIndicator()->text(), QStringLiteral("Find in Recording"));
     QVERIFY(finished.wait(30000));
+    QVERIFY(!window->searchBusyIndicator()->hasJob());
+    QVERIFY(!window->searchBusyIndicator()->isVisible());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), progress.last().at(1).toLongLong());
     QCOMPARE(finished.first().at(0).toInt(), int(RecordingSearchResult::Finished));
@@ -168,6 +174,14 @@ void TestPreambleRecording::cancelledSearchChangesNothing()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().at(0).toInt(), int(RecordingSearchResult::Cancelled));
     QVERIFY(log.shown->isEmpty());
+    // The status bar's Cancel stops it as well.
+    finished.clear();
+    fileAction(*window, "actionFindInRecording")->trigger();
+    window->searchBusyIndicator()->findChild<QToolButton *>()->click();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(0).toInt(), int(RecordingSearchResult::Cancelled));
+    QVERIFY(log.shown->isEmpty());
+    QVERIFY(!window->findChild<QProgressDialog *>());
     // The results of the search before stay.
     QCOMPARE(window->currentSession().recordingResults(), demoBursts());
 }
