@@ -3,6 +3,7 @@
 // block's place in the recording, and a first start whose docks are usable.
 #include "demolayout.h"
 #include "druler.h"
+#include "fieldrecordings.h"
 #include "mainwindow.h"
 #include "windowtestmain.h"
 
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 class TestPicturesWindow : public QObject
@@ -22,6 +26,7 @@ private slots:
     void rulersSwitchAndSetting();
     void brightnessFrameSwitchAndSetting();
     void rulersReadTheRecordingTime();
+    void frequencyRulersAreAbsoluteWithACaptureCentre();
 
 private:
     QString iniPath() const
@@ -137,6 +142,62 @@ void TestPicturesWindow::rulersReadTheRecordingTime()
     // Without a known capture centre the frequencies stay relative: 0 at the band's middle.
     DRuler *sonoFrequency = window.currentRulers().at(0);
     QCOMPARE(sonoFrequency->offset(), 0.0);
+}
+
+// A SigMF recording names its capture centre: both frequency rulers read centre + Fc + the
+// offset within the band, and the band's middle (0 Hz of the shifted block) is centre + Fc.
+void TestPicturesWindow::frequencyRulersAreAbsoluteWithACaptureCentre()
+{
+    using namespace fieldrecordings;
+    QTemporaryDir dir;
+    QVERIFY(writeFieldRecordings(dir.path()));
+    FieldRecording capture;
+    for (const FieldRecording &r : fieldRecordings())
+        if (r.fileName == QStringLiteral("capture_ci16_le.sigmf-meta"))
+            capture = r;
+    QVERIFY(std::isfinite(capture.centerFrequency));
+
+    MainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Ui_MainWindow &ui = window.form();
+    window.openSignalFile(dir.filePath(capture.fileName), 0);
+    QCOMPARE(window.currentSampleRate(), capture.sampleRate);
+    const double fc = 6000.0;  // so that centre + Fc is a round tick
+    ui.spinBoxCFreq->setValue(fc);
+    QTest::qWait(50);
+    const double middle = capture.centerFrequency + fc;
+    const double half = capture.sampleRate / 2.0;
+
+    DRuler *sonoFrequency = window.currentRulers().at(0);
+    QCOMPARE(sonoFrequency->offset(), middle);
+    const QVector<DRuler *> rulers = window.currentRulers();
+    const auto spectrumRuler = std::find_if(rulers.begin(), rulers.end(), [&](DRuler *r) {
+        return r != sonoFrequency && r->offset() == middle;
+    });
+    QVERIFY2(spectrumRuler != rulers.end(), "the spectrum's frequency ruler reads the same");
+
+    const RulerTicks ticks = sonoFrequency->currentTicks();
+    QVERIFY(ticks.ticks.size() >= 3);
+    QCOMPARE(ticks.unit, QStringLiteral("kHz"));
+    bool sawMiddle = false;
+    for (const RulerTick &tick : ticks.ticks) {
+        QVERIFY2(tick.value >= middle - half - 1e-6 && tick.value <= middle + half + 1e-6,
+                 qPrintable(QString::number(tick.value, 'f', 1)));
+        // The label is the absolute value in kHz: thousands of kHz, not a few dozen.
+        QVERIFY2(std::fabs(tick.label.toDouble() * 1e3 - tick.value) < 1e-3 * ticks.step + 1e-6,
+                 qPrintable(tick.label));
+        if (std::fabs(tick.value - middle) > 1e-6)
+            continue;
+        sawMiddle = true;
+        // That tick stands over the sonogram's middle column: bin W/2 (zoom off), 0 Hz.
+        const int middleColumn = ui.sonogramWidget->frameSettings().windowSize / 2;
+        const int plotX = ui.sonogramWidget->mapTo(&window, QPoint(middleColumn, 0)).x();
+        const int rulerX = sonoFrequency->mapTo(&window, QPoint(int(std::floor(tick.pixel)), 0)).x();
+        QVERIFY2(std::abs(plotX - rulerX) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(rulerX).arg(plotX)));
+    }
+    QVERIFY(sawMiddle);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestPicturesWindow)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
@@ -35,8 +36,11 @@ int main(int argc, char **argv)
         return folder + QStringLiteral("/preamble.pre");
     });
 
+    // A first start: no stored window state, so the window lays out its docks itself, at the
+    // form's size, as a new user sees it.
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                  QStringLiteral("/Tarvix.ini"));
     MainWindow window;
-    window.resize(1400, 900);
     window.show();
     QApplication::processEvents();
 
@@ -46,9 +50,6 @@ int main(int argc, char **argv)
         if (action->text() == QStringLiteral("Log") || action->text() == QStringLiteral("Gamma"))
             action->trigger();
     ui.actionZoom->trigger();
-    window.resizeDocks({ui.dockWidget}, {220}, Qt::Vertical);
-    window.resizeDocks({ui.dockWidget2, ui.dockWidget3}, {220, 220}, Qt::Vertical);
-    window.resizeDocks({ui.dockWidget2, ui.dockWidget3}, {1000, 400}, Qt::Horizontal);
     QApplication::processEvents();
     ui.actionPreamble->trigger();
     ui.actionPos->trigger();
