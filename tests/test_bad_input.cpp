@@ -2,9 +2,15 @@
 // FIFO or runs forever on a device, and failed writes name the system's reason; the window says
 // why it read nothing.
 #include "blockexport.h"
+#include "ddetector.h"
+#include "doverview.h"
+#include "dphaseplan.h"
+#include "dsono.h"
+#include "dspectr.h"
 #include "mainwindow.h"
 #include "markerfile.h"
 #include "messageboxlog.h"
+#include "picturesize.h"
 #include "preamblefile.h"
 #include "regularfile.h"
 #include "windowgeometry.h"
@@ -57,6 +63,44 @@ QString make(const QTemporaryDir &dir, Kind kind, const QString &name = QStringL
     return QString();
 }
 
+// The pictures a plot widget holds; they are protected, reached through a member pointer taken in
+// a class derived from the base.
+struct PlotPictures : DPlot
+{
+    static QSize background(const DPlot &plot) { return (plot.*(&PlotPictures::backgroundImage)).size(); }
+    static QSize plot(const DPlot &plot) { return (plot.*(&PlotPictures::plotImage)).size(); }
+};
+
+// Each view with a block to show, as the window gives it one.
+struct Views
+{
+    SampleBlock block{SampleBlock(20000, Complex32f{0.5f, -0.25f})};
+    QVector<float> frameData;
+    DSono sono;
+    DSpectr spectr;
+    DDetector detector;
+    DPhasePlan plane;
+    DOverview overview;
+
+    Views()
+    {
+        sono.setBlock(&block, &frameData, 48000);
+        spectr.setBlock(&block, &frameData, 48000);
+        detector.setBlock(&block, 48000);
+        plane.setBlock(&block);
+        overview.setBins(QVector<OverviewBin>(300), 100000);
+    }
+    DPlot *byName(const QString &name)
+    {
+        const QMap<QString, DPlot *> views{{QStringLiteral("sonogram"), &sono},
+                                          {QStringLiteral("spectrum"), &spectr},
+                                          {QStringLiteral("detector"), &detector},
+                                          {QStringLiteral("phase plane"), &plane},
+                                          {QStringLiteral("overview"), &overview}};
+        return views.value(name);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -78,6 +122,10 @@ private slots:
     void oversizedPreambleIsRefusedBeforeReading();
     void storedGeometry_data();
     void storedGeometry();
+    void cappedPictureSizes_data();
+    void cappedPictureSizes();
+    void viewsAtAbsurdSizes_data();
+    void viewsAtAbsurdSizes();
 };
 
 void TestBadInput::regularFiles_data()
@@ -290,6 +338,68 @@ void TestBadInput::storedGeometry()
     QCOMPARE(bool(result), restored.isValid());
     if (result)
         QCOMPARE(*result, restored);
+}
+
+void TestBadInput::cappedPictureSizes_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("capped");
+
+    QTest::newRow("usual") << QSize(1000, 700) << QSize(1000, 700);
+    QTest::newRow("a 5K screen") << QSize(5120, 2880) << QSize(5120, 2880);
+    QTest::newRow("an 8K screen: cut") << QSize(7680, 4320) << QSize(7680, 2184);
+    QTest::newRow("at the cap") << QSize(16384, 1024) << QSize(16384, 1024);
+    QTest::newRow("absurd") << QSize(999999, 999999) << QSize(16384, 1024);
+    QTest::newRow("the largest widget") << QSize(16777215, 16777215) << QSize(16384, 1024);
+    QTest::newRow("tall and narrow") << QSize(300, 100000) << QSize(300, 16384);
+    QTest::newRow("wide and short") << QSize(100000, 300) << QSize(16384, 300);
+    QTest::newRow("a side at the cap, area over it") << QSize(5000, 16384) << QSize(5000, 3355);
+    QTest::newRow("negative") << QSize(-5, 40) << QSize(0, 40);
+    QTest::newRow("empty") << QSize(0, 0) << QSize(0, 0);
+}
+
+void TestBadInput::cappedPictureSizes()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, capped);
+    QCOMPARE(cappedPictureSize(asked), capped);
+    QVERIFY(qint64(capped.width()) * capped.height() <= kMaxPicturePixels);
+}
+
+void TestBadInput::viewsAtAbsurdSizes_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QSize>("size");
+
+    for (const char *view : {"sonogram", "spectrum", "detector", "phase plane", "overview"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, absurd").arg(QLatin1String(view))))
+            << QString::fromLatin1(view) << QSize(999999, 999999);
+    }
+}
+
+void TestBadInput::viewsAtAbsurdSizes()
+{
+    // Once these were pictures of up to 2 GB each (and the sanitizer build aborted); now the
+    // widget takes the size and its pictures stay within the cap.
+    QFETCH(QString, view);
+    QFETCH(QSize, size);
+    Views views;
+    DPlot *plot = views.byName(view);
+    QVERIFY(plot);
+    plot->resize(size);
+    QCOMPARE(plot->size(), size);
+    // Rendering sends the resize event a hidden widget still owes, then paints the top left
+    // corner, which must still show the view.
+    QImage corner(64, 64, QImage::Format_RGB32);
+    corner.fill(Qt::magenta);
+    plot->render(&corner, QPoint(), QRegion(0, 0, 64, 64));
+    QVERIFY(corner.pixel(10, 10) != qRgb(255, 0, 255));
+    for (const QSize &picture : {PlotPictures::background(*plot), PlotPictures::plot(*plot)}) {
+        QVERIFY2(picture.width() <= kMaxPictureSide && picture.height() <= kMaxPictureSide
+                     && qint64(picture.width()) * picture.height() <= kMaxPicturePixels,
+                 qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
+        QVERIFY(!picture.isEmpty());
+    }
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestBadInput)

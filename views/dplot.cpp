@@ -1,5 +1,6 @@
 #include "dplot.h"
 
+#include "picturesize.h"
 #include "scanlinefill.h"
 
 DPlot::DPlot(QWidget *parent) : QWidget(parent) {}
@@ -29,8 +30,8 @@ PlotAxis DPlot::axis(Qt::Orientation) const
 
 void DPlot::makeImages(const QSize &backgroundSize, const QSize &plotSize)
 {
-    backgroundImage = QImage(backgroundSize.expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
-    plotImage = QImage(plotSize.expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
+    backgroundImage = QImage(cappedPictureSize(backgroundSize), QImage::Format_ARGB32);
+    plotImage = QImage(cappedPictureSize(plotSize), QImage::Format_ARGB32);
 }
 
 void DPlot::showPlainBackground()

@@ -38,7 +38,8 @@ protected:
     virtual void colorsChanged() { update(); }
     virtual void gridChanged() { update(); }
 
-    // New images of the given sizes, format ARGB32; the old content is dropped.
+    // New images of the given sizes, format ARGB32, capped by cappedPictureSize; the old content
+    // is dropped.
     void makeImages(const QSize &backgroundSize, const QSize &plotSize);
     // Fills the background with BackgroundColor and shows it; nothing before the first resize.
     void showPlainBackground();

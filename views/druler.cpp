@@ -1,6 +1,7 @@
 #include "druler.h"
 
 #include "dplot.h"
+#include "picturesize.h"
 
 #include <QPainter>
 
@@ -74,11 +75,13 @@ RulerTicks DRuler::currentTicks() const
 
 void DRuler::paintEvent(QPaintEvent *)
 {
-    if (!pictureValid || picture.size() != size()) {
+    // Ticks are placed over the whole widget; a widget beyond the picture cap shows the first part.
+    const QSize pictureSize = cappedPictureSize(size());
+    if (!pictureValid || picture.size() != pictureSize) {
         if (!glyphs || glyphs->font() != font())
             glyphs = std::make_unique<RulerGlyphs>(font(), style.ink, style.background);
-        if (picture.size() != size())
-            picture = QImage(size(), QImage::Format_RGB32);
+        if (picture.size() != pictureSize)
+            picture = QImage(pictureSize, QImage::Format_RGB32);
         renderRuler(picture, currentTicks(), edge, style, *glyphs);
         pictureValid = true;
     }

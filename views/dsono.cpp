@@ -2,6 +2,7 @@
 
 #include "autocontrast.h"
 #include "frameengine.h"
+#include "picturesize.h"
 #include "scanlinefill.h"
 
 #include <QActionGroup>
@@ -409,7 +410,7 @@ void DSono::resizeEvent(QResizeEvent *event)
     plotRect = QRect(QPoint(0, 0), QPoint(w - stripWidth - 1, h - 1));
     stripRect = QRect(QPoint(w - stripWidth, 0), QPoint(w - 1, h - 1));
     makeImages(QSize(w - stripWidth, h), QSize(w - stripWidth, h));
-    stripImage = QImage(stripWidth, h, QImage::Format_ARGB32);
+    stripImage = QImage(cappedPictureSize(QSize(stripWidth, h)), QImage::Format_ARGB32);
     drawBackground();
     drawSonogram();
     drawStrip();

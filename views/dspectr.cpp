@@ -1,5 +1,6 @@
 #include "dspectr.h"
 
+#include "picturesize.h"
 #include "scanlinefill.h"
 #include "sonopointer.h"
 #include "spectrumimage.h"
@@ -280,8 +281,8 @@ void DSpectr::resizeEvent(QResizeEvent *event)
     plotRect = QRect(QPoint(0, barHeight), QPoint(w - stripWidth - 1, h - 1));
     stripRect = QRect(QPoint(w - stripWidth, 0), QPoint(w - 1, h - 1));
     makeImages(plotRect.size(), plotRect.size());
-    stripImage = QImage(stripRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
-    barImage = QImage(barRect.size().expandedTo(QSize(0, 0)), QImage::Format_ARGB32);
+    stripImage = QImage(cappedPictureSize(stripRect.size()), QImage::Format_ARGB32);
+    barImage = QImage(cappedPictureSize(barRect.size()), QImage::Format_ARGB32);
     drawBackground();
     fillImage(stripImage, backgroundColor_.rgb());
     drawSpectrum();
