@@ -38,8 +38,11 @@ void readInt16Slice(QFile &file, const SampleSpan &span, qint64 sampleCount, qin
 void readChunk(QFile &file, int resolution, const SampleSpan &span, qint64 sampleCount, qint64 first, qint64 count,
                SampleBlock &scratch, QVector<OverviewBin> &bins)
 {
-    for (qint64 done = 0; done < count; done += scratch.size()) {
-        const qint64 n = std::min<qint64>(scratch.size(), count - done);
+    // Raw 16-bit samples take half the room of converted ones: twice as many fit the scratch,
+    // and fewer reads cost fewer calls into the system.
+    const qint64 slice = resolution == ResolutionS16 ? qint64(scratch.size()) * 2 : qint64(scratch.size());
+    for (qint64 done = 0; done < count; done += slice) {
+        const qint64 n = std::min<qint64>(slice, count - done);
         if (resolution == ResolutionS16) {
             readInt16Slice(file, span, sampleCount, first + done, n, reinterpret_cast<char *>(scratch.data()), bins);
             continue;
