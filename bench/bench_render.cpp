@@ -44,24 +44,35 @@ void BM_FillFloor(benchmark::State &state)
 }
 BENCHMARK(BM_FillFloor)->Args({1000, 700})->Args({1000, 300});
 
+// The palette positions of 1000 frames of W = 512 and a 1000 × 700 plot over its background.
+struct SonoScene
+{
+    explicit SonoScene(int zoom) : layout{windowSize, 0, zoom}
+    {
+        LevelRange range;
+        rescaleToPaletteIndices(randomValues(windowSize * 1000, 0.0f, 1.0f, 1), 100.0f, 355.0f, true, range, levels);
+        background.fill(Qt::black);
+    }
+    void render() { renderSonogram(plot, background, levels, layout, palette); }
+
+    static constexpr int windowSize = 512;
+    QVector<quint8> levels;
+    QImage background{1000, 700, QImage::Format_ARGB32};
+    QImage plot{1000, 700, QImage::Format_ARGB32};
+    const QVector<QRgb> palette = buildColorRamp(Qt::black, QColor(0x96, 0xbe, 0x00));
+    const SonogramLayout layout;
+};
+
 // Levels (palette positions) of 1000 frames of W = 512 into a 1000 × 700 plot; arg: zoom mode.
 void BM_SonoRender(benchmark::State &state)
 {
-    const int windowSize = 512;
-    LevelRange range;
-    QVector<quint8> levels;
-    rescaleToPaletteIndices(randomValues(windowSize * 1000, 0.0f, 1.0f, 1), 100.0f, 355.0f, true, range, levels);
-    QImage background(1000, 700, QImage::Format_ARGB32);
-    background.fill(Qt::black);
-    QImage plot(1000, 700, QImage::Format_ARGB32);
-    const QVector<QRgb> palette = buildColorRamp(Qt::black, QColor(0x96, 0xbe, 0x00));
-    const SonogramLayout layout{windowSize, 0, int(state.range(0))};
+    SonoScene scene(int(state.range(0)));
     for (auto _ : state) {
-        renderSonogram(plot, background, levels, layout, palette);
-        benchmark::DoNotOptimize(plot.constBits());
+        scene.render();
+        benchmark::DoNotOptimize(scene.plot.constBits());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * plot.width() * plot.height());
+    state.SetItemsProcessed(state.iterations() * scene.plot.width() * scene.plot.height());
 }
 BENCHMARK(BM_SonoRender)->Arg(0)->Arg(1);
 
@@ -69,19 +80,11 @@ BENCHMARK(BM_SonoRender)->Arg(0)->Arg(1);
 // then its copy into the pixmap that the paint event shows. Arg: zoom mode.
 void BM_SonoRedraw(benchmark::State &state)
 {
-    const int windowSize = 512;
-    LevelRange range;
-    QVector<quint8> levels;
-    rescaleToPaletteIndices(randomValues(windowSize * 1000, 0.0f, 1.0f, 1), 100.0f, 355.0f, true, range, levels);
-    QImage background(1000, 700, QImage::Format_ARGB32);
-    background.fill(Qt::black);
-    QImage plot(1000, 700, QImage::Format_ARGB32);
-    const QVector<QRgb> palette = buildColorRamp(Qt::black, QColor(0x96, 0xbe, 0x00));
-    const SonogramLayout layout{windowSize, 0, int(state.range(0))};
+    SonoScene scene(int(state.range(0)));
     QPixmap pixmap;
     for (auto _ : state) {
-        renderSonogram(plot, background, levels, layout, palette);
-        pixmap = QPixmap::fromImage(plot);
+        scene.render();
+        pixmap = QPixmap::fromImage(scene.plot);
         benchmark::DoNotOptimize(pixmap.cacheKey());
         benchmark::ClobberMemory();
     }
