@@ -27,12 +27,28 @@ public:
     void draw(QImage &image, int x, int y, const QString &text) const;
 
 private:
-    const QImage &glyph(QChar c) const;
+    // A drawn character with what the copy needs at hand, so that no call into QImage is made
+    // per glyph row.
+    struct Glyph
+    {
+        QImage image;
+        const uchar *bits = nullptr;
+        qsizetype stride = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    const Glyph &glyph(QChar c) const;
+    Glyph drawGlyph(QChar c) const;
 
     QFont font_;
     QRgb ink_;
     QRgb background_;
     int height_ = 0;
     int ascent_ = 0;
-    mutable QHash<QChar, QImage> glyphs;
+    // Labels are nearly all ASCII: those are found by index, the rest by hash.
+    static constexpr int kDirectGlyphs = 128;
+    mutable Glyph direct_[kDirectGlyphs];
+    mutable bool directDrawn_[kDirectGlyphs] = {};
+    mutable QHash<QChar, Glyph> others_;
 };

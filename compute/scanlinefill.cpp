@@ -10,11 +10,15 @@ void fillRect(QImage &image, const QRect &rect, QRgb color)
         return;
     // One row filled pixel by pixel, the others copied from it: memcpy moves the bytes in the
     // widest stores the machine has.
-    auto *first = reinterpret_cast<QRgb *>(image.scanLine(area.top())) + area.left();
+    // The storage is looked up once: scanLine() checks for sharing on every call, which costs
+    // more than the copy of a narrow row.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto *first = reinterpret_cast<QRgb *>(bits + area.top() * stride) + area.left();
     std::fill(first, first + area.width(), color);
     const size_t bytes = size_t(area.width()) * sizeof(QRgb);
     for (int y = area.top() + 1; y <= area.bottom(); ++y)
-        std::memcpy(reinterpret_cast<QRgb *>(image.scanLine(y)) + area.left(), first, bytes);
+        std::memcpy(reinterpret_cast<QRgb *>(bits + y * stride) + area.left(), first, bytes);
 }
 
 void fillImage(QImage &image, QRgb color)
