@@ -7,6 +7,7 @@
 // The deletion is checked against a plainer model of the same rule: cut the content at every
 // line feed, drop the pieces that hold a deleted position, glue the rest with line feeds, and
 // when the last piece went, drop the carriage return its line end left behind.
+#include "fuzzcheck.h"
 #include "markerdeletion.h"
 #include "markerfile.h"
 #include "markerline.h"
@@ -21,14 +22,6 @@
 #include <cstring>
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_markers: %s\n", what);
-        std::abort();
-    }
-}
 
 bool pieceIsDeleted(QByteArray piece, const QSet<qint64> &positions)
 {

@@ -1,6 +1,7 @@
 // Fuzzes the reading of rates, centres and formats from recording names and suffixes.
 // Input: the bytes of a file name (UTF-8). The rules must never give a rate outside what the
 // program can divide by, nor a centre that is not a finite number.
+#include "fuzzcheck.h"
 #include "recording.h"
 #include "recordingname.h"
 
@@ -9,18 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_names: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

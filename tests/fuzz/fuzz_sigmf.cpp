@@ -2,6 +2,7 @@
 // Input: byte 0 = flags (bit 0: delete the first annotation's start as well), then the
 // metadata's JSON. What is read must be usable as read; a deletion must remove exactly the
 // annotations asked for and keep every other part of the metadata in value.
+#include "fuzzcheck.h"
 #include "sigmfmeta.h"
 
 #include <QJsonArray>
@@ -12,18 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_sigmf: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,5 +1,6 @@
 // Fuzzes the WAV/RF64 header reader. Input: the first bytes of a file. A header that is read
 // must describe samples that lie wholly inside the file.
+#include "fuzzcheck.h"
 #include "recording.h"
 #include "wavheader.h"
 
@@ -9,18 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_wav: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
