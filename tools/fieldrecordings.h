@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace fieldrecordings {
@@ -189,34 +190,25 @@ inline QVector<FieldRecording> fieldRecordings()
         set.append(r);
     }
 
-    FieldRecording wav16;
-    wav16.fileName = wav16.dataFileName = QStringLiteral("SDRSharp_20240101_120000Z_100000000Hz_IQ.wav");
-    wav16.samples = Samples::S16;
-    wav16.sampleRate = 96000;
-    wav16.centerFrequency = 100e6;
-    wav16.payload = payloadOf(Samples::S16, 2501, 20);
-    wav16.fileBytes = wavFile(1, 96000, 16, auxiChunk(100000000u), wav16.payload);
-    wav16.dataOffset = wav16.fileBytes.size() - wav16.payload.size();
-    set.append(wav16);
-
-    FieldRecording wavFloat;
-    wavFloat.fileName = wavFloat.dataFileName = QStringLiteral("hdsdr_float.wav");
-    wavFloat.samples = Samples::F32;
-    wavFloat.sampleRate = 192000;
-    wavFloat.centerFrequency = 14.074e6;
-    wavFloat.payload = payloadOf(Samples::F32, 1501, 21);
-    wavFloat.fileBytes = wavFile(3, 192000, 32, auxiChunk(14074000u), wavFloat.payload);
-    wavFloat.dataOffset = wavFloat.fileBytes.size() - wavFloat.payload.size();
-    set.append(wavFloat);
-
-    FieldRecording rf64;
-    rf64.fileName = rf64.dataFileName = QStringLiteral("long_capture.wav");
-    rf64.samples = Samples::U8;
-    rf64.sampleRate = 2400000;
-    rf64.payload = payloadOf(Samples::U8, 1001, 22);
-    rf64.fileBytes = rf64File(1, 2400000, 8, rf64.payload);
-    rf64.dataOffset = rf64.fileBytes.size() - rf64.payload.size();
-    set.append(rf64);
+    // Recordings whose samples sit inside a container: wrap builds the file around the payload.
+    auto contained = [&set](const QString &name, Samples samples, qint64 rate, double centre, int count,
+                            std::uint32_t seed, const std::function<QByteArray(const QByteArray &)> &wrap) {
+        FieldRecording r;
+        r.fileName = r.dataFileName = name;
+        r.samples = samples;
+        r.sampleRate = rate;
+        r.centerFrequency = centre;
+        r.payload = payloadOf(samples, count, seed);
+        r.fileBytes = wrap(r.payload);
+        r.dataOffset = r.fileBytes.size() - r.payload.size();
+        set.append(r);
+    };
+    contained(QStringLiteral("SDRSharp_20240101_120000Z_100000000Hz_IQ.wav"), Samples::S16, 96000, 100e6, 2501, 20,
+              [](const QByteArray &payload) { return wavFile(1, 96000, 16, auxiChunk(100000000u), payload); });
+    contained(QStringLiteral("hdsdr_float.wav"), Samples::F32, 192000, 14.074e6, 1501, 21,
+              [](const QByteArray &payload) { return wavFile(3, 192000, 32, auxiChunk(14074000u), payload); });
+    contained(QStringLiteral("long_capture.wav"), Samples::U8, 2400000, std::numeric_limits<double>::quiet_NaN(), 1001,
+              22, [](const QByteArray &payload) { return rf64File(1, 2400000, 8, payload); });
     return set;
 }
 
