@@ -12,6 +12,14 @@
 
 namespace {
 
+// A container's header or metadata says the format and the rate, and the centre when it knows it.
+void describedBy(Recording &recording, const QString &source)
+{
+    recording.formatSource = recording.rateSource = source;
+    if (recording.hasCenterFrequency())
+        recording.centerSource = source;
+}
+
 RecordingDescription failure(const QString &file, const QString &reason)
 {
     RecordingDescription description;
@@ -78,9 +86,7 @@ RecordingDescription describeSigmf(const QString &path)
     recording.resolution = meta.resolution;
     recording.sampleRate = meta.sampleRate;
     recording.centerFrequency = meta.frequency;
-    recording.formatSource = recording.rateSource = RecordingSource::sigmf();
-    if (recording.hasCenterFrequency())
-        recording.centerSource = RecordingSource::sigmf();
+    describedBy(recording, RecordingSource::sigmf());
     recording.sampleCount = samplesIn(recording);
     for (const SigmfAnnotation &annotation : meta.annotations) {
         if (annotation.sampleStart >= recording.sampleCount)
@@ -109,9 +115,7 @@ RecordingDescription describeWav(const QString &path)
     recording.dataOffset = layout.dataOffset;
     recording.dataBytes = layout.dataBytes;
     recording.centerFrequency = layout.centerFrequency;
-    recording.formatSource = recording.rateSource = RecordingSource::wav();
-    if (recording.hasCenterFrequency())
-        recording.centerSource = RecordingSource::wav();
+    describedBy(recording, RecordingSource::wav());
     description.status = RecordingDescription::Complete;
     return description;
 }
