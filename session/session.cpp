@@ -129,7 +129,7 @@ void Session::applyBlock(qint64 _first, qint64 _fileSamples)
     fileSamplesAtRead_ = _fileSamples;
     emit blockChanged();
     // Whatever the views did not take no longer matches what they show.
-    blockPictures_.forget();
+    blockDensities_.forget();
     // The markers of the previous block go; the file's markers of this one come back.
     emit blockMarkersChanged(MarkerList());
     refreshMarkers();

@@ -22,12 +22,12 @@ struct BlockJob
     FrameSettings settings;
     qint64 first = 0;
     qint64 count = 0;
-    PictureRequest pictureRequest;
+    DensityRequest densityRequest;
 
     JobProgress progress;
     SampleBlock block;
     QVector<float> frameData;
-    BlockPictures pictures;
+    BlockDensities densities;
     BlockReadResult result;
 };
 
@@ -64,7 +64,7 @@ void runBlockJob(BlockJob &job)
     computeFrameData(job.block, job.frameData, job.settings);
     if (job.progress.cancelled())
         return;
-    job.pictures.compute(job.block, job.pictureRequest, [&job]() { return job.progress.cancelled(); });
+    job.densities.compute(job.block, job.densityRequest, [&job]() { return job.progress.cancelled(); });
     job.progress.advance(total, total);
 }
 
@@ -129,7 +129,7 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     job->settings = frameSettings_;
     job->first = _first;
     job->count = _count;
-    job->pictureRequest = pictureRequest_;
+    job->densityRequest = densityRequest_;
     job->block.swap(spareBlock_);
     job->frameData.swap(spareFrameData_);
     runningJob_ = job;
@@ -168,7 +168,7 @@ void Session::finishBlockJob(const std::shared_ptr<BlockJob> &_job)
     framesCurrent_ = true;
     spareBlock_.swap(_job->block);
     spareFrameData_.swap(_job->frameData);
-    std::swap(blockPictures_, _job->pictures);
+    std::swap(blockDensities_, _job->densities);
     applyBlock(_job->first, _job->result.fileSamples);
 }
 

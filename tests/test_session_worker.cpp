@@ -105,20 +105,20 @@ private slots:
         const QSize plane(151, 120);
         Session session;
         session.openRecording(rampRecording(path));
-        session.setPictureRequest(PictureRequest{DetectorMode::Amplitude, trace, plane});
+        session.setDensityRequest(DensityRequest{DetectorMode::Amplitude, trace, plane});
         QVector<int> traceCounts;
         QVector<int> planeCounts;
         int valueCount = -1;
         QVector<bool> taken;
         const auto taking = connect(&session, &Session::blockChanged, this, [&]() {
-            BlockPictures *pictures = session.blockPictures();
-            taken = {pictures->takeTrace(DetectorMode::Phase, trace, traceCounts, valueCount),
-                     pictures->takeTrace(DetectorMode::Amplitude, QSize(300, 100), traceCounts, valueCount),
-                     pictures->takePlane(QSize(150, 120), planeCounts),
-                     pictures->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
-                     pictures->takePlane(plane, planeCounts),
-                     pictures->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
-                     pictures->takePlane(plane, planeCounts)};
+            BlockDensities *densities = session.blockDensities();
+            taken = {densities->takeTrace(DetectorMode::Phase, trace, traceCounts, valueCount),
+                     densities->takeTrace(DetectorMode::Amplitude, QSize(300, 100), traceCounts, valueCount),
+                     densities->takePlane(QSize(150, 120), planeCounts),
+                     densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
+                     densities->takePlane(plane, planeCounts),
+                     densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
+                     densities->takePlane(plane, planeCounts)};
         });
         QSignalSpy changed(&session, &Session::blockChanged);
         session.startBlockRead(700, kBig);
@@ -138,9 +138,9 @@ private slots:
         disconnect(taking);
         session.startBlockRead(900, kBig);
         QVERIFY(changed.wait(20000));
-        QVERIFY(!session.blockPictures()->takePlane(plane, planeCounts));
+        QVERIFY(!session.blockDensities()->takePlane(plane, planeCounts));
         connect(&session, &Session::blockChanged, this, [&]() {
-            taken = {session.blockPictures()->takePlane(plane, planeCounts)};
+            taken = {session.blockDensities()->takePlane(plane, planeCounts)};
         });
         QCOMPARE(session.readBlock(0, kBig).status, BlockReadResult::Read);
         QCOMPARE(taken.size(), 1);

@@ -8,6 +8,7 @@
 #include "windowtestmain.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -168,8 +169,9 @@ private slots:
 
         QSignalSpy changed(&w.currentSession(), &Session::blockChanged);
         w.readBlock(0, big);
-        // Later, while the first is still read or computed, as a held key would.
-        QTest::qWait(20);
+        // Later, as a held key would: the first is still read or computed, or done and not yet
+        // taken in, since no event is handled meanwhile.
+        QThread::msleep(20);
         w.readBlock(big / 2, big);
         QTRY_VERIFY_WITH_TIMEOUT(!w.currentSession().blockReadRunning(), 30000);
         QTest::qWait(100);

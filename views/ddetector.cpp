@@ -61,14 +61,14 @@ QAction *DDetector::createModeAction(const QString &text, DetectorMode value, co
     return action;
 }
 
-void DDetector::setBlock(const SampleBlock *_block, int _sampleRate, BlockPictures *_pictures)
+void DDetector::setBlock(const SampleBlock *_block, int _sampleRate, BlockDensities *_densities)
 {
     block = _block;
     sampleRate = _sampleRate;
     // A correlation belongs to the block it was searched in.
     mode = blockMode();
     drawBackground();
-    drawTrace(_pictures);
+    drawTrace(_densities);
     update();
     emit sigAxesChanged();
 }
@@ -110,11 +110,11 @@ void DDetector::drawBackground()
     showPlainBackground();
 }
 
-void DDetector::drawTrace(BlockPictures *_pictures)
+void DDetector::drawTrace(BlockDensities *_densities)
 {
     if (!block || block->isEmpty() || plotImage.isNull())
         return;
-    if (_pictures && _pictures->takeTrace(mode, plotImage.size(), densityCounts, traceValueCount)) {
+    if (_densities && _densities->takeTrace(mode, plotImage.size(), densityCounts, traceValueCount)) {
         // Counted with the block on the worker: the values, as large as the block, are not kept.
         traceValues = QVector<float>();
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blockpictures.h"
+#include "blockdensities.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "markerlines.h"
@@ -24,9 +24,9 @@ class DDetector : public DPlot
 public:
     explicit DDetector(QWidget *parent = nullptr);
 
-    // Shows a new block; its trace's counts are taken from _pictures when they were computed for
+    // Shows a new block; its trace's counts are taken from _densities when they were computed for
     // the mode and picture size it is drawn in, and computed here otherwise.
-    void setBlock(const SampleBlock *_block, int _sampleRate, BlockPictures *_pictures = nullptr);
+    void setBlock(const SampleBlock *_block, int _sampleRate, BlockDensities *_densities = nullptr);
     void setMarkers(MarkerList _markers);
     void showCorrelation(const QVector<float> *_values);
 
@@ -61,7 +61,7 @@ private:
     void createModeActions();
     QAction *createModeAction(const QString &text, DetectorMode value, const QKeySequence &shortcut);
     void drawBackground();
-    void drawTrace(BlockPictures *_pictures = nullptr);
+    void drawTrace(BlockDensities *_densities = nullptr);
     void computeTraceValues();
     void showContextMenu(const QPoint &globalPos);
     void selectMarkersInBand();

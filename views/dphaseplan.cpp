@@ -12,11 +12,11 @@ DPhasePlan::DPhasePlan(QWidget *parent) : DPlot(parent)
     update();
 }
 
-void DPhasePlan::setBlock(const SampleBlock *_block, BlockPictures *_pictures)
+void DPhasePlan::setBlock(const SampleBlock *_block, BlockDensities *_densities)
 {
     block = _block;
     drawBackground();
-    drawPlane(_pictures);
+    drawPlane(_densities);
     update();
 }
 
@@ -25,11 +25,11 @@ void DPhasePlan::drawBackground()
     showPlainBackground();
 }
 
-void DPhasePlan::drawPlane(BlockPictures *_pictures)
+void DPhasePlan::drawPlane(BlockDensities *_densities)
 {
     if (!block || block->isEmpty() || plotImage.isNull())
         return;
-    if (!_pictures || !_pictures->takePlane(plotImage.size(), densityCounts))
+    if (!_densities || !_densities->takePlane(plotImage.size(), densityCounts))
         planeDensityCounts(*block, plotImage.width(), plotImage.height(), densityCounts);
     // The density picture writes every pixel, so the background need not be copied first.
     paintDensity(densityCounts, plotImage, densityPalette);

@@ -12,7 +12,7 @@
 // worker can compute it with the block: the detector's mode and picture size, the phase plane's
 // picture size. An empty size asks for nothing; so does the Correlation mode, whose trace is not
 // the block's.
-struct PictureRequest
+struct DensityRequest
 {
     DetectorMode detectorMode = DetectorMode::Phase;
     QSize tracePicture;
@@ -24,11 +24,11 @@ struct PictureRequest
 // while its mode and picture size are still those asked for; otherwise it computes its own, as
 // for a block read on the GUI thread. Taking swaps the view's old storage in, so the next block's
 // counts reuse it.
-class BlockPictures
+class BlockDensities
 {
 public:
     // Computes what the request asks for; stops between two parts once stop() is true.
-    void compute(const SampleBlock &block, const PictureRequest &request, const std::function<bool()> &stop);
+    void compute(const SampleBlock &block, const DensityRequest &request, const std::function<bool()> &stop);
 
     // The trace's counts and how many values made them, when computed for this mode and size.
     bool takeTrace(DetectorMode mode, const QSize &size, QVector<int> &counts, int &valueCount);
@@ -39,7 +39,7 @@ public:
     void forget();
 
 private:
-    PictureRequest request_;
+    DensityRequest request_;
     bool traceReady_ = false;
     bool planeReady_ = false;
     int traceValueCount_ = 0;

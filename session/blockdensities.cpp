@@ -1,17 +1,17 @@
-#include "blockpictures.h"
+#include "blockdensities.h"
 
 #include "planedensity.h"
 
 namespace {
 
-bool asksForTrace(const PictureRequest &request)
+bool asksForTrace(const DensityRequest &request)
 {
     return !request.tracePicture.isEmpty() && request.detectorMode != DetectorMode::Correlation;
 }
 
 }  // namespace
 
-void BlockPictures::compute(const SampleBlock &block, const PictureRequest &request, const std::function<bool()> &stop)
+void BlockDensities::compute(const SampleBlock &block, const DensityRequest &request, const std::function<bool()> &stop)
 {
     forget();
     request_ = request;
@@ -36,7 +36,7 @@ void BlockPictures::compute(const SampleBlock &block, const PictureRequest &requ
     }
 }
 
-bool BlockPictures::takeTrace(DetectorMode mode, const QSize &size, QVector<int> &counts, int &valueCount)
+bool BlockDensities::takeTrace(DetectorMode mode, const QSize &size, QVector<int> &counts, int &valueCount)
 {
     if (!traceReady_ || mode != request_.detectorMode || size != request_.tracePicture)
         return false;
@@ -46,7 +46,7 @@ bool BlockPictures::takeTrace(DetectorMode mode, const QSize &size, QVector<int>
     return true;
 }
 
-bool BlockPictures::takePlane(const QSize &size, QVector<int> &counts)
+bool BlockDensities::takePlane(const QSize &size, QVector<int> &counts)
 {
     if (!planeReady_ || size != request_.planePicture)
         return false;
@@ -55,7 +55,7 @@ bool BlockPictures::takePlane(const QSize &size, QVector<int> &counts)
     return true;
 }
 
-void BlockPictures::forget()
+void BlockDensities::forget()
 {
     traceReady_ = false;
     planeReady_ = false;
