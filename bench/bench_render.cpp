@@ -135,13 +135,15 @@ void BM_SpectrumRender(benchmark::State &state)
 }
 BENCHMARK(BM_SpectrumRender)->Arg(1)->Arg(100);
 
-// The two rulers of a 1000 × 700 sonogram, redrawn as they are after a zoom, a scroll or a new
-// block: a frequency ruler along the top (250 kHz across the plot) and a time ruler at the
-// left, ticks chosen and drawn into their images with the application's font. Compared with
-// BM_SonoRedraw, the sonogram widget's redraw of its picture, and with BM_SonoRender, the picture
-// alone. Target: < 5 % of the redraw.
+// The two rulers of a 1000 × 700 sonogram: a frequency ruler along the top (250 kHz across the
+// plot) and a time ruler at the left, ticks chosen and drawn with the application's font.
+// Argument 0: as the rulers are kept after a scroll by a row, each a RulerPicture that repaints
+// only what changed (here: the time ruler's labels; the frequency ruler stays). Argument 1: drawn
+// whole, as after a resize or a first paint. Compared with BM_SonoRedraw, the sonogram widget's
+// redraw of its picture, and with BM_SonoRender, the picture alone. Target: < 5 % of the redraw.
 void BM_SonoRulers(benchmark::State &state)
 {
+    const bool whole = state.range(0) != 0;
     const QFontMetrics metrics{QFont()};
     const RulerStyle style;
     const QSize top(1000, metrics.height() + style.tickLength + 3);
@@ -158,21 +160,25 @@ void BM_SonoRulers(benchmark::State &state)
     time.start = 0.4096;
     time.end = 0.4096 + 700.0 * 512 / 250000.0;
     time.length = 700.0;
-    QImage topPicture(top, QImage::Format_RGB32);
-    QImage leftPicture(left, QImage::Format_RGB32);
+    RulerPicture topPicture;
+    RulerPicture leftPicture;
     const RulerGlyphs glyphs(QFont(), style.ink, style.background);
     for (auto _ : state) {
         // Scrolled by a row each time, so that the labels change as they do in use.
         time.start += 512 / 250000.0;
         time.end += 512 / 250000.0;
-        renderRuler(topPicture, axisTicks(frequency, 0.0, top.width(), 80.0), Qt::TopEdge, style, glyphs);
-        renderRuler(leftPicture, axisTicks(time, 0.0, left.height(), 40.0), Qt::LeftEdge, style, glyphs);
-        benchmark::DoNotOptimize(topPicture.constBits());
-        benchmark::DoNotOptimize(leftPicture.constBits());
+        if (whole) {
+            topPicture.invalidate();
+            leftPicture.invalidate();
+        }
+        topPicture.draw(top, axisTicks(frequency, 0.0, top.width(), 80.0), Qt::TopEdge, style, glyphs);
+        leftPicture.draw(left, axisTicks(time, 0.0, left.height(), 40.0), Qt::LeftEdge, style, glyphs);
+        benchmark::DoNotOptimize(topPicture.image().constBits());
+        benchmark::DoNotOptimize(leftPicture.image().constBits());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SonoRulers);
+BENCHMARK(BM_SonoRulers)->Arg(0)->Arg(1);
 
 // Keeps the fastest repetition of each benchmark and prints the rulers' share after the table.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -192,12 +198,14 @@ public:
     }
     void printRatios()
     {
-        const double rulers = fastest["BM_SonoRulers"];
-        for (const char *sono : {"BM_SonoRender/0", "BM_SonoRender/1", "BM_SonoRedraw/0", "BM_SonoRedraw/1"}) {
-            const double picture = fastest[sono];
-            if (rulers > 0 && picture > 0)
-                std::printf("BM_SonoRulers : %.1f %% of %s (fastest repetitions, CPU time; target < 5 %%)\n",
-                            100.0 * rulers / picture, sono);
+        for (const char *ruler : {"BM_SonoRulers/0", "BM_SonoRulers/1"}) {
+            const double rulers = fastest[ruler];
+            for (const char *sono : {"BM_SonoRender/0", "BM_SonoRender/1", "BM_SonoRedraw/0", "BM_SonoRedraw/1"}) {
+                const double picture = fastest[sono];
+                if (rulers > 0 && picture > 0)
+                    std::printf("%s : %.1f %% of %s (fastest repetitions, CPU time; target < 5 %%)\n", ruler,
+                                100.0 * rulers / picture, sono);
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 RulerGlyphs::RulerGlyphs(const QFont &font, QColor ink, QColor background)
     : font_(font), ink_(ink.rgba()), background_(background.rgba())
@@ -58,33 +59,61 @@ int RulerGlyphs::width(const QString &text) const
     return w;
 }
 
+RulerGlyphs::Glyph RulerGlyphs::composeLabel(const QString &text) const
+{
+    Glyph label;
+    const int w = width(text);
+    if (w == 0)
+        return label;
+    label.image = QImage(w, std::max(1, height_), QImage::Format_ARGB32);
+    label.image.fill(background_);
+    uchar *bits = label.image.bits();
+    const qsizetype stride = label.image.bytesPerLine();
+    int x = 0;
+    for (QChar c : text) {
+        const Glyph &g = glyph(c);
+        if (g.bits) {
+            for (int row = 0; row < g.height && row < label.image.height(); ++row)
+                std::memcpy(reinterpret_cast<QRgb *>(bits + row * stride) + x, g.bits + row * g.stride,
+                            size_t(g.width) * sizeof(QRgb));
+        }
+        x += g.width;
+    }
+    label.bits = label.image.constBits();
+    label.stride = label.image.bytesPerLine();
+    label.width = label.image.width();
+    label.height = label.image.height();
+    return label;
+}
+
+const RulerGlyphs::Glyph &RulerGlyphs::label(const QString &text) const
+{
+    auto found = labels_.constFind(text);
+    if (found != labels_.constEnd())
+        return *found;
+    // Labels repeat from paint to paint (a scroll moves them, a zoom keeps most); a bound keeps a
+    // long session of zooming from collecting every text it ever showed.
+    if (labels_.size() >= kMaxLabels)
+        labels_.clear();
+    return *labels_.insert(text, composeLabel(text));
+}
+
 void RulerGlyphs::draw(QImage &image, int x, int y, const QString &text) const
 {
     if (image.isNull())
         return;
+    const Glyph &l = label(text);
+    const int from = std::max(0, x);
+    const int to = std::min(image.width(), x + l.width);
+    if (from >= to || !l.bits)
+        return;
     // The image's storage is looked up once: per row it would detach and check every time.
     uchar *bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const int imageWidth = image.width();
     const int rowFrom = std::max(0, y);
-    const int rowTo = std::min(image.height(), y + height_);
-    for (QChar c : text) {
-        const Glyph &g = glyph(c);
-        const int from = std::max(0, x);
-        const int to = std::min(imageWidth, x + g.width);
-        if (from < to && g.bits) {
-            const uchar *glyphBits = g.bits;
-            const qsizetype glyphStride = g.stride;
-            const int count = to - from;
-            const int last = std::min(rowTo, y + g.height);
-            for (int row = rowFrom; row < last; ++row) {
-                // A glyph row is a few pixels: a plain loop beats a call to memcpy.
-                auto *out = reinterpret_cast<QRgb *>(bits + row * stride) + from;
-                const auto *in = reinterpret_cast<const QRgb *>(glyphBits + (row - y) * glyphStride) + (from - x);
-                for (int k = 0; k < count; ++k)
-                    out[k] = in[k];
-            }
-        }
-        x += g.width;
-    }
+    const int rowTo = std::min({image.height(), y + height_, y + l.height});
+    const size_t bytes = size_t(to - from) * sizeof(QRgb);
+    for (int row = rowFrom; row < rowTo; ++row)
+        std::memcpy(reinterpret_cast<QRgb *>(bits + row * stride) + from,
+                    reinterpret_cast<const QRgb *>(l.bits + (row - y) * l.stride) + (from - x), bytes);
 }

@@ -5,11 +5,12 @@
 #include <QHash>
 #include <QImage>
 
-// The characters of ruler labels, each drawn once with the font on the ruler's background and
-// then copied into a ruler's image row by row: a ruler's labels change with every zoom and scroll,
-// and shaping them as text each time cost more than the sonogram picture beside them. Labels are
-// digits, signs, points and unit names, which no font kerns, so placing glyph after glyph by
-// their advances gives the text as the font sets it.
+// The characters of ruler labels, each drawn once with the font on the ruler's background, then
+// put side by side into label pictures that are kept and copied into a ruler's image row by row:
+// a ruler's labels change with every zoom and scroll, and shaping them as text each time cost
+// more than the sonogram picture beside them. Labels are digits, signs, points and unit names,
+// which no font kerns, so placing glyph after glyph by their whole-pixel advances gives the text
+// as the font sets it to within a pixel of its width.
 class RulerGlyphs
 {
 public:
@@ -40,6 +41,9 @@ private:
 
     const Glyph &glyph(QChar c) const;
     Glyph drawGlyph(QChar c) const;
+    // A whole label, its characters side by side, made once and then copied a row at a time.
+    const Glyph &label(const QString &text) const;
+    Glyph composeLabel(const QString &text) const;
 
     QFont font_;
     QRgb ink_;
@@ -51,4 +55,6 @@ private:
     mutable Glyph direct_[kDirectGlyphs];
     mutable bool directDrawn_[kDirectGlyphs] = {};
     mutable QHash<QChar, Glyph> others_;
+    static constexpr int kMaxLabels = 512;
+    mutable QHash<QString, Glyph> labels_;
 };

@@ -5,65 +5,149 @@
 #include <algorithm>
 #include <cmath>
 
-void renderRuler(QImage &image, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
-                 const RulerGlyphs &glyphs)
+namespace {
+
+// What a ruler puts on its background, in drawing order: tick marks and labels, then the unit's
+// patch of background with its name on it.
+struct RulerMarks
 {
-    const int w = image.width();
-    const int h = image.height();
-    const QRgb background = style.background.rgba();
-    const QRgb ink = style.ink.rgba();
-    fillImage(image, background);
+    QVector<QRect> tickRects;
+    QVector<QPoint> labelCorners;  // top-left corner of each tick's label
+    QRect unitPatch;               // empty: no unit
+    QPoint unitCorner;
+};
+
+RulerMarks layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
+                       const RulerGlyphs &glyphs)
+{
+    const int w = size.width();
+    const int h = size.height();
     const int textHeight = glyphs.height();
     const int gap = 2;
     const int tick = style.tickLength;
-    const bool horizontal = edge == Qt::TopEdge || edge == Qt::BottomEdge;
-    // Ticks straight into the pixels, clipped: the image's storage is looked up once, not per row.
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const auto tickMark = [&](int x, int y, int width, int height) {
-        const int x0 = std::max(0, x), x1 = std::min(w, x + width);
-        const int y0 = std::max(0, y), y1 = std::min(h, y + height);
-        for (int row = y0; row < y1; ++row) {
-            auto *line = reinterpret_cast<QRgb *>(bits + row * stride);
-            for (int col = x0; col < x1; ++col)
-                line[col] = ink;
-        }
-    };
-
+    RulerMarks marks;
+    marks.tickRects.reserve(ticks.ticks.size());
+    marks.labelCorners.reserve(ticks.ticks.size());
     for (const RulerTick &t : ticks.ticks) {
         const int at = int(std::floor(t.pixel));
         const int textWidth = glyphs.width(t.label);
         switch (edge) {
         case Qt::TopEdge:
-            tickMark(at, h - tick, 1, tick);
-            glyphs.draw(image, at - textWidth / 2, h - tick - gap - textHeight, t.label);
+            marks.tickRects.append(QRect(at, h - tick, 1, tick));
+            marks.labelCorners.append(QPoint(at - textWidth / 2, h - tick - gap - textHeight));
             break;
         case Qt::BottomEdge:
-            tickMark(at, 0, 1, tick);
-            glyphs.draw(image, at - textWidth / 2, tick + gap, t.label);
+            marks.tickRects.append(QRect(at, 0, 1, tick));
+            marks.labelCorners.append(QPoint(at - textWidth / 2, tick + gap));
             break;
         case Qt::LeftEdge:
-            tickMark(w - tick, at, tick, 1);
-            glyphs.draw(image, w - tick - gap - textWidth, at - textHeight / 2, t.label);
+            marks.tickRects.append(QRect(w - tick, at, tick, 1));
+            marks.labelCorners.append(QPoint(w - tick - gap - textWidth, at - textHeight / 2));
             break;
         case Qt::RightEdge:
-            tickMark(0, at, tick, 1);
-            glyphs.draw(image, tick + gap, at - textHeight / 2, t.label);
+            marks.tickRects.append(QRect(0, at, tick, 1));
+            marks.labelCorners.append(QPoint(tick + gap, at - textHeight / 2));
             break;
         }
     }
-
     if (ticks.unit.isEmpty())
-        return;
+        return marks;
     // The unit's name at the far end, on a patch of background so that no label runs through it.
     const int textWidth = glyphs.width(ticks.unit);
-    const int unitWidth = textWidth + 2 * gap;
-    if (horizontal) {
+    if (edge == Qt::TopEdge || edge == Qt::BottomEdge) {
+        const int unitWidth = textWidth + 2 * gap;
         const int top = edge == Qt::TopEdge ? 0 : h - textHeight;
-        fillRect(image, QRect(w - unitWidth, top, unitWidth, textHeight), background);
-        glyphs.draw(image, w - textWidth, top, ticks.unit);
+        marks.unitPatch = QRect(w - unitWidth, top, unitWidth, textHeight);
+        marks.unitCorner = QPoint(w - textWidth, top);
     } else {
-        fillRect(image, QRect(0, h - textHeight, w, textHeight), background);
-        glyphs.draw(image, (w - textWidth) / 2, h - textHeight, ticks.unit);
+        marks.unitPatch = QRect(0, h - textHeight, w, textHeight);
+        marks.unitCorner = QPoint((w - textWidth) / 2, h - textHeight);
     }
+    return marks;
+}
+
+void drawMarks(QImage &image, const RulerMarks &marks, const RulerTicks &ticks, const RulerStyle &style,
+               const RulerGlyphs &glyphs)
+{
+    const QRgb ink = style.ink.rgba();
+    for (int i = 0; i < ticks.ticks.size(); ++i) {
+        fillRect(image, marks.tickRects[i], ink);
+        glyphs.draw(image, marks.labelCorners[i].x(), marks.labelCorners[i].y(), ticks.ticks[i].label);
+    }
+    if (marks.unitPatch.isEmpty())
+        return;
+    fillRect(image, marks.unitPatch, style.background.rgba());
+    glyphs.draw(image, marks.unitCorner.x(), marks.unitCorner.y(), ticks.unit);
+}
+
+// Every pixel drawMarks may have written, back to the background.
+void eraseMarks(QImage &image, const RulerMarks &marks, const RulerTicks &ticks, const RulerStyle &style,
+                const RulerGlyphs &glyphs)
+{
+    const QRgb background = style.background.rgba();
+    for (int i = 0; i < ticks.ticks.size(); ++i) {
+        fillRect(image, marks.tickRects[i], background);
+        const QPoint corner = marks.labelCorners[i];
+        fillRect(image, QRect(corner, QSize(glyphs.width(ticks.ticks[i].label), glyphs.height())), background);
+    }
+    if (marks.unitPatch.isEmpty())
+        return;
+    fillRect(image, marks.unitPatch, background);
+    fillRect(image, QRect(marks.unitCorner, QSize(glyphs.width(ticks.unit), glyphs.height())), background);
+}
+
+bool sameTicks(const RulerTicks &a, const RulerTicks &b)
+{
+    if (a.unit != b.unit || a.ticks.size() != b.ticks.size())
+        return false;
+    for (int i = 0; i < a.ticks.size(); ++i) {
+        // Marks are placed by whole pixels, but a label's text is compared as it stands.
+        if (std::floor(a.ticks[i].pixel) != std::floor(b.ticks[i].pixel) || a.ticks[i].label != b.ticks[i].label)
+            return false;
+    }
+    return true;
+}
+
+bool sameStyle(const RulerStyle &a, const RulerStyle &b)
+{
+    return a.background == b.background && a.ink == b.ink && a.tickLength == b.tickLength;
+}
+
+}  // namespace
+
+void renderRuler(QImage &image, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
+                 const RulerGlyphs &glyphs)
+{
+    fillImage(image, style.background.rgba());
+    drawMarks(image, layOutRuler(image.size(), ticks, edge, style, glyphs), ticks, style, glyphs);
+}
+
+void RulerPicture::draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
+                        const RulerGlyphs &glyphs)
+{
+    const bool sameGround = drawn_ && image_.size() == size && edge == edge_ && sameStyle(style, style_) &&
+                            glyphs.font() == font_ && glyphs.ink() == ink_ && glyphs.background() == background_;
+    if (sameGround && sameTicks(ticks, ticks_))
+        return;
+    if (sameGround) {
+        // On a scroll most of a ruler is background before and after: only the old marks go.
+        eraseMarks(image_, layOutRuler(size, ticks_, edge, style, glyphs), ticks_, style, glyphs);
+        drawMarks(image_, layOutRuler(size, ticks, edge, style, glyphs), ticks, style, glyphs);
+    } else {
+        if (image_.size() != size)
+            image_ = QImage(size, QImage::Format_RGB32);
+        renderRuler(image_, ticks, edge, style, glyphs);
+        edge_ = edge;
+        style_ = style;
+        font_ = glyphs.font();
+        ink_ = glyphs.ink();
+        background_ = glyphs.background();
+        drawn_ = true;
+    }
+    ticks_ = ticks;
+}
+
+void RulerPicture::invalidate()
+{
+    drawn_ = false;
 }

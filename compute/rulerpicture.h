@@ -19,3 +19,26 @@ struct RulerStyle
 // over anything there. glyphs carries the font and the style's colours.
 void renderRuler(QImage &image, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
                  const RulerGlyphs &glyphs);
+
+// A ruler's picture kept between paints. Drawing it again repaints only what changed: nothing
+// when the marks stay where they are, the old marks' pixels and the new marks after a scroll or
+// zoom, the whole picture when its size, edge, style or font changed. The result is always the
+// picture renderRuler draws for the same ticks.
+class RulerPicture
+{
+public:
+    void draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style, const RulerGlyphs &glyphs);
+    // The next draw repaints the whole picture.
+    void invalidate();
+    const QImage &image() const { return image_; }
+
+private:
+    QImage image_;
+    bool drawn_ = false;
+    RulerTicks ticks_;
+    Qt::Edge edge_ = Qt::TopEdge;
+    RulerStyle style_;
+    QFont font_;
+    QRgb ink_ = 0;
+    QRgb background_ = 0;
+};

@@ -102,16 +102,54 @@ void rescaleToPaletteIndices(const QVector<float> &values, float lo, float hi, b
     vec::levelsToPaletteIndices(v, count, lo, range.levelMin, scale, out);
 }
 
-// A whole frame: one palette lookup per bin that shows, one gather per covered column, and the
-// background beyond the last covered column.
+namespace {
+
+// The column-to-bin map of a picture as windows of eight bins: column x shows bin
+// chunkBase[x / 8] + lane[x]. Only possible where no run of eight columns shows more than eight
+// bins (bins at least about as wide as columns); otherwise usable is false.
+struct ColumnSpread
+{
+    bool usable = false;
+    QVector<int> chunkBase;
+    QVector<qint32> lane;
+};
+
+ColumnSpread columnSpread(const int *owner, int coveredColumns)
+{
+    ColumnSpread spread;
+    spread.chunkBase.resize((coveredColumns + 7) / 8);
+    spread.lane.resize(coveredColumns);
+    for (int x0 = 0; x0 < coveredColumns; x0 += 8) {
+        const int end = std::min(coveredColumns, x0 + 8);
+        const int base = *std::min_element(owner + x0, owner + end);
+        spread.chunkBase[x0 / 8] = base;
+        for (int x = x0; x < end; ++x) {
+            const int lane = owner[x] - base;
+            if (lane > 7)
+                return spread;
+            spread.lane[x] = lane;
+        }
+    }
+    spread.usable = true;
+    return spread;
+}
+
+}  // namespace
+
+// A whole frame: one palette lookup per bin that shows, the bins' colours spread or gathered over
+// the covered columns, and the background beyond the last covered column. binColors has room for
+// eight entries past the last bin, which a spread may read but never shows.
 static void paintFrameRow(QRgb *row, const QRgb *backgroundRow, const quint8 *levels, int binsShown,
-                          const int *owner, int coveredColumns, int plotWidth, const QRgb *palette,
-                          QRgb *binColors)
+                          const int *owner, int coveredColumns, const ColumnSpread &spread, int plotWidth,
+                          const QRgb *palette, QRgb *binColors)
 {
     if (coveredColumns == 0) {
         // no bin reaches the plot
     } else if (binsShown == coveredColumns && owner[coveredColumns - 1] == coveredColumns - 1) {
         vec::lookUpColours(levels, binsShown, palette, row);  // one column per bin: straight into the row
+    } else if (spread.usable) {
+        vec::lookUpColours(levels, binsShown, palette, binColors);
+        vec::spreadColours(binColors, spread.chunkBase.constData(), spread.lane.constData(), coveredColumns, row);
     } else {
         vec::lookUpColours(levels, binsShown, palette, binColors);
         vec::gatherColours(owner, coveredColumns, binColors, row);
@@ -154,7 +192,8 @@ void renderSonogram(QImage &plot, const QImage &background, const QVector<quint8
     const QVector<int> owner = sonogramColumnOwners(plotWidth, W, layout.zoomMode);
     const int binsShown = layout.zoomMode == 0 ? std::min(W, plotWidth) : W;
     const int coveredColumns = int(std::count_if(owner.cbegin(), owner.cend(), [](int bin) { return bin >= 0; }));
-    QVector<QRgb> binColors(W);
+    const ColumnSpread spread = columnSpread(owner.constData(), coveredColumns);
+    QVector<QRgb> binColors(W + 8);
     const size_t rowBytes = size_t(plotWidth) * sizeof(QRgb);
 
     int y = 0;
@@ -167,7 +206,7 @@ void renderSonogram(QImage &plot, const QImage &background, const QVector<quint8
         const int validBins = int(std::min<qint64>(W, size - base));
         if (validBins == W) {
             paintFrameRow(row, backgroundRow, levels.constData() + base, binsShown, owner.constData(), coveredColumns,
-                          plotWidth, palette.constData(), binColors.data());
+                          spread, plotWidth, palette.constData(), binColors.data());
         } else {
             std::memcpy(row, backgroundRow, rowBytes);
             paintPartialRow(row, levels.constData() + base, validBins, plotWidth, layout, palette.constData());

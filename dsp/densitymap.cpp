@@ -16,12 +16,27 @@ namespace {
 // increments (a scatter with collisions) then run as a plain loop.
 constexpr int chunk = 512;
 
-TARVIX_KERNEL_BODY void tracePixelsBody(const float *__restrict values, int first, int n, float half, float scale, float step,
-                 float yLimit, int *__restrict xs, int *__restrict ys)
+// The column of the trace's point j: its x rounded, x = j · step lying in [0, width].
+int traceColumn(qint64 j, float step) { return int(double(float(j) * step) + 0.5); }
+
+// The first point after `begin` whose column differs from the column of `begin` (m if none).
+// Columns never decrease with j, so a guess from the step is corrected by walking a few points.
+qint64 columnEnd(qint64 begin, qint64 m, float step)
+{
+    const int column = traceColumn(begin, step);
+    const double guess = std::ceil((double(column) + 0.5) / double(step));
+    qint64 end = guess < double(m) ? std::max(begin + 1, qint64(guess)) : m;
+    while (end < m && traceColumn(end, step) == column)
+        ++end;
+    while (end - 1 > begin && traceColumn(end - 1, step) != column)
+        --end;
+    return end;
+}
+
+TARVIX_KERNEL_BODY void traceRowsBody(const float *__restrict values, int n, float half, float scale, float yLimit,
+                                      int *__restrict ys)
 {
     for (int j = 0; j < n; ++j) {
-        const float fx = float(first + j) * step;
-        xs[j] = int(double(fx) + 0.5);  // fx lies in [0, width]
         float fy = half - scale * values[j];
         // Rows past −2 or height + 1 can never give an index inside the map; clamping them
         // there (NaN included) keeps the conversion defined without changing any count.
@@ -31,10 +46,8 @@ TARVIX_KERNEL_BODY void tracePixelsBody(const float *__restrict values, int firs
     }
 }
 
-TARVIX_DISPATCH(void, tracePixels,
-                (const float *values, int first, int n, float half, float scale, float step, float yLimit, int *xs,
-                 int *ys),
-                (values, first, n, half, scale, step, yLimit, xs, ys))
+TARVIX_DISPATCH(void, traceRows, (const float *values, int n, float half, float scale, float yLimit, int *ys),
+                (values, n, half, scale, yLimit, ys))
 
 // The trace's x never decreases, so the points of one column arrive together. They are
 // counted in a small histogram over the rows −2 .. height + 1, which stays in the first-level
@@ -49,29 +62,29 @@ public:
     {
     }
 
-    // Points j .. j + n − 1 with their columns and rows.
-    void add(const int *xs, const int *ys, int n)
+    // The points that follow lie in this column.
+    void startColumn(int x)
+    {
+        flush();
+        column = x;
+    }
+
+    // Rows of points of the current column, four at a time, one copy each.
+    void add(const int *ys, int n)
     {
         int *b0 = bins.data() + 2;
         int *b1 = b0 + rows;
         int *b2 = b1 + rows;
         int *b3 = b2 + rows;
         int j = 0;
-        while (j < n) {
-            if (xs[j] != column) {
-                flush();
-                column = xs[j];
-            }
-            // Four points at a time while they stay in this column, one copy each.
-            for (; j + 4 <= n && xs[j + 3] == column; j += 4) {
-                ++b0[ys[j]];
-                ++b1[ys[j + 1]];
-                ++b2[ys[j + 2]];
-                ++b3[ys[j + 3]];
-            }
-            for (; j < n && xs[j] == column; ++j)
-                ++b0[ys[j]];
+        for (; j + 4 <= n; j += 4) {
+            ++b0[ys[j]];
+            ++b1[ys[j + 1]];
+            ++b2[ys[j + 2]];
+            ++b3[ys[j + 3]];
         }
+        for (; j < n; ++j)
+            ++b0[ys[j]];
     }
 
     void flush()
@@ -79,9 +92,8 @@ public:
         if (column < 0)
             return;
         sumCopies();
+        // Every row is added, zero or not: a test for zero mispredicts on noisy traces.
         for (int r = 0; r < rows; ++r) {
-            if (sums[std::size_t(r)] == 0)
-                continue;
             // y·width + x, with x == width folding into column 0 of the next row.
             const long long idx = (long long)(r - 2) * width + column;
             if (idx >= 0 && idx < size)
@@ -152,13 +164,18 @@ void countTracePoints(const float *values, qint64 m, int width, int height, floa
     if (width <= 0 || height <= 0 || m <= 0 || !fitsIntIndices(width, height))
         return;
     const float yLimit = float(height) + 1.0f;
-    int xs[chunk];
     int ys[chunk];
     ColumnHistogram histogram(width, height, counts);
-    for (qint64 first = 0; first < m; first += chunk) {
-        const int n = int(std::min<qint64>(chunk, m - first));
-        tracePixels(values + first, int(first), n, half, scale, step, yLimit, xs, ys);
-        histogram.add(xs, ys, n);
+    // Column by column: the points of one column are found from the step once, not per point.
+    for (qint64 begin = 0; begin < m;) {
+        const qint64 end = columnEnd(begin, m, step);
+        histogram.startColumn(traceColumn(begin, step));
+        for (qint64 first = begin; first < end; first += chunk) {
+            const int n = int(std::min<qint64>(chunk, end - first));
+            traceRows(values + first, n, half, scale, yLimit, ys);
+            histogram.add(ys, n);
+        }
+        begin = end;
     }
     histogram.flush();
 }

@@ -2,6 +2,8 @@
 
 #include "kerneldispatch.h"
 
+#include <cstring>
+
 namespace vec {
 
 namespace {
@@ -27,6 +29,26 @@ TARVIX_KERNEL_BODY void gatherColoursBody(const int *__restrict owner, std::ptrd
         out[x] = colours[owner[x]];
 }
 
+TARVIX_KERNEL_BODY void spreadColoursBody(const std::uint32_t *__restrict colours, const int *__restrict chunkBase,
+                                          const std::int32_t *__restrict lane, std::ptrdiff_t n,
+                                          std::uint32_t *__restrict out)
+{
+    // A variable shuffle of eight lanes: one vpermd in the AVX2 build.
+    typedef std::uint32_t Colours __attribute__((vector_size(8 * sizeof(std::uint32_t))));
+    typedef std::int32_t Lanes __attribute__((vector_size(8 * sizeof(std::int32_t))));
+    std::ptrdiff_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        Colours window;
+        Lanes select;
+        std::memcpy(&window, colours + chunkBase[x / 8], sizeof window);
+        std::memcpy(&select, lane + x, sizeof select);
+        const Colours spread = __builtin_shuffle(window, select);
+        std::memcpy(out + x, &spread, sizeof spread);
+    }
+    for (; x < n; ++x)
+        out[x] = colours[chunkBase[x / 8] + lane[x]];
+}
+
 // Branch-free, since a spectrum's heights change at random from column to column.
 TARVIX_KERNEL_BODY void fillColumnsRowBody(const int *__restrict tops, std::ptrdiff_t n, int y, std::uint32_t colour,
                                            const std::uint32_t *__restrict background,
@@ -47,6 +69,10 @@ TARVIX_DISPATCH(void, lookUpColours,
 TARVIX_DISPATCH(void, gatherColours,
                 (const int *owner, std::ptrdiff_t n, const std::uint32_t *colours, std::uint32_t *out),
                 (owner, n, colours, out))
+TARVIX_DISPATCH(void, spreadColours,
+                (const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
+                 std::uint32_t *out),
+                (colours, chunkBase, lane, n, out))
 TARVIX_DISPATCH(void, fillColumnsRow,
                 (const int *tops, std::ptrdiff_t n, int y, std::uint32_t colour, const std::uint32_t *background,
                  std::uint32_t *out),

@@ -26,6 +26,15 @@ void lookUpColours(const std::uint8_t *index, std::ptrdiff_t n, const std::uint3
 // out[x] = colours[owner[x]]: each column takes the colour of the bin that owns it (owner ≥ 0).
 void gatherColours(const int *owner, std::ptrdiff_t n, const std::uint32_t *colours, std::uint32_t *out);
 
+// out[x] = colours[chunkBase[x / 8] + lane[x]]: the columns of each run of eight (the last run may
+// be shorter) take their colours from a window of eight consecutive entries that starts at the
+// run's base, lane[x] in 0..7. A whole run reads all eight entries of its window, so colours must
+// hold chunkBase[x / 8] + 8 entries for it. The zoomed sonogram's columns meet this when no run of
+// eight columns shows more than eight bins: one load and one lane permutation per eight pixels
+// instead of eight dependent loads.
+void spreadColours(const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
+                   std::uint32_t *out);
+
 // One row y of filled columns: out[x] = colour where tops[x] ≤ y (the column's curve has begun),
 // else background[x].
 void fillColumnsRow(const int *tops, std::ptrdiff_t n, int y, std::uint32_t colour, const std::uint32_t *background,

@@ -220,6 +220,13 @@ void gatherColours(const int *owner, std::ptrdiff_t n, const std::uint32_t *colo
         out[x] = colours[owner[x]];
 }
 
+void spreadColours(const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
+                   std::uint32_t *out)
+{
+    for (std::ptrdiff_t x = 0; x < n; ++x)
+        out[x] = colours[chunkBase[x / 8] + lane[x]];
+}
+
 void fillColumnsRow(const int *tops, std::ptrdiff_t n, int y, std::uint32_t colour, const std::uint32_t *background,
                     std::uint32_t *out)
 {

@@ -36,6 +36,8 @@ void levelsToPaletteIndices(const float *v, std::ptrdiff_t n, float lo, float le
                             std::uint8_t *out);
 void lookUpColours(const std::uint8_t *index, std::ptrdiff_t n, const std::uint32_t *palette, std::uint32_t *out);
 void gatherColours(const int *owner, std::ptrdiff_t n, const std::uint32_t *colours, std::uint32_t *out);
+void spreadColours(const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
+                   std::uint32_t *out);
 void fillColumnsRow(const int *tops, std::ptrdiff_t n, int y, std::uint32_t colour, const std::uint32_t *background,
                     std::uint32_t *out);
 

@@ -281,6 +281,17 @@ private slots:
             scalar::gatherColours(owner.data() + offset, n, palette.data(), plain.data() + offset);
             QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
 
+            // Windows of eight entries anywhere in the 256 colours, lanes anywhere in them.
+            std::vector<int> chunkBase(static_cast<size_t>((n + 7) / 8));
+            for (auto &base : chunkBase)
+                base = int(rng() % (256 - 8 + 1));
+            std::vector<std::int32_t> lane(static_cast<size_t>(n + offset));
+            for (auto &l : lane)
+                l = std::int32_t(rng() % 8);
+            vec::spreadColours(palette.data(), chunkBase.data(), lane.data() + offset, n, fast.data() + offset);
+            scalar::spreadColours(palette.data(), chunkBase.data(), lane.data() + offset, n, plain.data() + offset);
+            QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+
             std::vector<int> tops(static_cast<size_t>(n + offset));
             for (auto &t : tops)
                 t = int(rng() % 300);

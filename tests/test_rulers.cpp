@@ -5,9 +5,11 @@
 #include "dsono.h"
 #include "dspectr.h"
 #include "mouseevents.h"
+#include "rulerpicture.h"
 #include "rulerticks.h"
 
 #include <QGridLayout>
+#include <QPainter>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -51,6 +53,22 @@ QAction *sonoAction(DSono &sono, const QString &menuTitle, const QString &text)
     return nullptr;
 }
 
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
 const RulerTick *tickLabelled(const RulerTicks &ticks, const QString &label)
 {
     for (const RulerTick &tick : ticks.ticks)
@@ -78,6 +96,10 @@ private slots:
     void tickChoice();
     void stepsAreRound();
     void offsetAndReach();
+
+    void labelsAreTheFontsText_data();
+    void labelsAreTheFontsText();
+    void pictureKeptBetweenPaintsMatchesAWholeDrawing();
 
     void sonogramRulersFollowTheView();
     void spectrumAndDetectorRulers();
@@ -195,6 +217,98 @@ void TestRulers::offsetAndReach()
 }
 
 // A sonogram with its two rulers, laid out as in the window: frequency above, time at the left.
+void TestRulers::labelsAreTheFontsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits") << QStringLiteral("-1234.5");
+    QTest::newRow("unit") << QStringLiteral("kHz");
+    QTest::newRow("micro") << QStringLiteral("\u00b5s");
+    QTest::newRow("empty") << QString();
+}
+
+// Labels are put together from single characters, each at the sum of the advances before it;
+// the reference is drawn character by character by the font itself.
+void TestRulers::labelsAreTheFontsText()
+{
+    QFETCH(QString, text);
+    const RulerStyle style;
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const RulerGlyphs glyphs(font, style.ink, style.background);
+    int advances = 0;
+    for (QChar c : text)
+        advances += metrics.horizontalAdvance(c);
+    QCOMPARE(glyphs.width(text), advances);
+    // Partly outside the image on the left and the bottom, so the clipping is covered too.
+    for (const QPoint at : {QPoint(5, 3), QPoint(-4, 6)}) {
+        QImage drawn(60, glyphs.height() + 2, QImage::Format_RGB32);
+        drawn.fill(style.background);
+        QImage reference = drawn.copy();
+        glyphs.draw(drawn, at.x(), at.y(), text);
+        glyphs.draw(drawn, at.x(), at.y(), text);  // a second time from the kept label
+        QPainter painter(&reference);
+        painter.setFont(font);
+        painter.setPen(style.ink);
+        int x = at.x();
+        for (QChar c : text) {
+            const int advance = metrics.horizontalAdvance(c);
+            painter.setClipRect(QRect(x, at.y(), advance, glyphs.height()));
+            painter.drawText(x, at.y() + metrics.ascent(), QString(c));
+            x += advance;
+        }
+        painter.end();
+        // The edges' blending rounds a little differently on an image of its own; a character
+        // out of place would differ by far more.
+        QVERIFY2(largestChannelDifference(drawn, reference) <= 4, qPrintable(text));
+    }
+}
+
+// A ruler's picture repaints only what changed from paint to paint; whatever the change, it must
+// be the picture drawn from nothing.
+void TestRulers::pictureKeptBetweenPaintsMatchesAWholeDrawing()
+{
+    const RulerStyle style;
+    QFont big;
+    big.setPointSize(big.pointSize() + 4);
+    const RulerGlyphs glyphs(QFont(), style.ink, style.background);
+    const RulerGlyphs bigGlyphs(big, style.ink, style.background);
+    struct Step
+    {
+        const char *what;
+        double start, end;
+        QSize size;
+        Qt::Edge edge;
+        const RulerGlyphs *glyphs;
+    };
+    const Step steps[] = {
+        {"first", 0.40, 0.41, {70, 700}, Qt::LeftEdge, &glyphs},
+        {"same again", 0.40, 0.41, {70, 700}, Qt::LeftEdge, &glyphs},
+        {"scrolled a row", 0.40002, 0.41002, {70, 700}, Qt::LeftEdge, &glyphs},
+        {"scrolled far", 3.7, 3.71, {70, 700}, Qt::LeftEdge, &glyphs},
+        {"zoomed out, new unit", 3.0, 9.0, {70, 700}, Qt::LeftEdge, &glyphs},
+        {"zoomed in, fewer ticks", 3.0, 3.0004, {70, 700}, Qt::LeftEdge, &glyphs},
+        {"shorter", 3.0, 3.0004, {70, 300}, Qt::LeftEdge, &glyphs},
+        {"other edge", 3.0, 3.0004, {70, 300}, Qt::RightEdge, &glyphs},
+        {"other font", 3.0, 3.0004, {70, 300}, Qt::RightEdge, &bigGlyphs},
+        {"no ticks", 0.0, 0.0, {70, 300}, Qt::RightEdge, &bigGlyphs},
+        {"ticks again", 1.0, 2.0, {70, 300}, Qt::RightEdge, &bigGlyphs},
+    };
+    RulerPicture kept;
+    for (const Step &step : steps) {
+        PlotAxis axis;
+        axis.valid = true;
+        axis.quantity = RulerQuantity::Time;
+        axis.start = step.start;
+        axis.end = step.end;
+        axis.length = step.size.height();
+        const RulerTicks ticks = axisTicks(axis, 0.0, step.size.height(), 40.0);
+        kept.draw(step.size, ticks, step.edge, style, *step.glyphs);
+        QImage whole(step.size, QImage::Format_RGB32);
+        renderRuler(whole, ticks, step.edge, style, *step.glyphs);
+        QVERIFY2(kept.image() == whole, step.what);
+    }
+}
+
 void TestRulers::sonogramRulersFollowTheView()
 {
     QWidget frame;

@@ -267,6 +267,9 @@ void TestSonoImage::sonogramMatchesPixelReference_data()
     QTest::newRow("zoom on, kx exactly 2") << 256 << 30 << 128 << 20 << 5 << 2 << 1;
     QTest::newRow("zoom on, kx below 1") << 300 << 30 << 1024 << 12 << 100 << 1 << 1;
     QTest::newRow("zoom on, odd width") << 777 << 25 << 256 << 40 << 0 << 30 << 1;
+    // Eight columns show up to eight bins (windows filled to their last lane), then up to nine.
+    QTest::newRow("zoom on, kx just above 1") << 263 << 20 << 256 << 20 << 0 << 0 << 1;
+    QTest::newRow("zoom on, kx just below 1") << 250 << 20 << 256 << 20 << 0 << 0 << 1;
     QTest::newRow("firstRow past the end") << 300 << 20 << 128 << 10 << 0 << 12 << 0;
     QTest::newRow("fewer frames than rows") << 300 << 80 << 128 << 5 << 60 << 0 << 1;
     QTest::newRow("no whole frame") << 300 << 20 << 512 << 0 << 300 << 0 << 0;

@@ -77,16 +77,14 @@ void DRuler::paintEvent(QPaintEvent *)
 {
     // Ticks are placed over the whole widget; a widget beyond the picture cap shows the first part.
     const QSize pictureSize = cappedPictureSize(size());
-    if (!pictureValid || picture.size() != pictureSize) {
+    if (!pictureValid || picture.image().size() != pictureSize) {
         if (!glyphs || glyphs->font() != font())
             glyphs = std::make_unique<RulerGlyphs>(font(), style.ink, style.background);
-        if (picture.size() != pictureSize)
-            picture = QImage(pictureSize, QImage::Format_RGB32);
-        renderRuler(picture, currentTicks(), edge, style, *glyphs);
+        picture.draw(pictureSize, currentTicks(), edge, style, *glyphs);
         pictureValid = true;
     }
     QPainter painter(this);
-    painter.drawImage(0, 0, picture);
+    painter.drawImage(0, 0, picture.image());
 }
 
 void DRuler::resizeEvent(QResizeEvent *)

@@ -47,6 +47,6 @@ private:
     double valueOffset = 0.0;
     RulerStyle style;
     std::unique_ptr<RulerGlyphs> glyphs;  // made for the widget's font, again when it changes
-    QImage picture;
+    RulerPicture picture;
     bool pictureValid = false;
 };
