@@ -107,8 +107,10 @@ void BM_SonoLevels(benchmark::State &state)
 }
 BENCHMARK(BM_SonoLevels);
 
-// The whole spectrum drawing of a block of 100 frames of W = 2048 in Peak mode into a 1000 × 300
-// plot with the bins spread over the width: range, peak values, lines, filled curve.
+// A spectrum redraw (resize, zoom, grid) of a block of `frames` frames of W = 2048 in Peak mode into a
+// 1000 × 300 plot with the bins spread over the width: range, lines and the filled curve over the
+// background. What the drawing takes from all frames (BM_SpectrumSummary) is made once per frame
+// data, as the widget does, so this is the picture alone whatever the number of frames.
 void BM_SpectrumRender(benchmark::State &state)
 {
     const int windowSize = 2048;
@@ -117,16 +119,18 @@ void BM_SpectrumRender(benchmark::State &state)
     QImage background(1000, 300, QImage::Format_ARGB32);
     background.fill(Qt::black);
     QImage plot(1000, 300, QImage::Format_ARGB32);
-    QVector<float> values;
+    SpectrumSummary summary;
+    summarizeSpectrum(frameData, windowSize, SpectrumMode::Peak, summary);
+    QVector<float> buffer;
     QVector<QLine> lines;
     QVector<int> columnTops;
     const QRgb chart = qRgb(0x96, 0xbe, 0x00);
     for (auto _ : state) {
-        const SpectrumRange range = spectrumRange(frameData, false, plot.height());
+        const SpectrumRange range = spectrumRange(summary, false, plot.height());
         const double binScale = spectrumBinScale(plot.width(), windowSize, 1);
         lines.clear();
-        if (spectrumValues(frameData, windowSize, SpectrumMode::Peak, 0, values))
-            spectrumLines(values, range, binScale, 1, plot.height(), lines);
+        if (const QVector<float> *values = spectrumCurveValues(summary, frameData, windowSize, 0, buffer))
+            spectrumLines(*values, range, binScale, 1, plot.height(), lines);
         renderSpectrumColumns(plot, background, lines, chart, columnTops);
         benchmark::DoNotOptimize(plot.constBits());
         benchmark::ClobberMemory();
@@ -134,6 +138,22 @@ void BM_SpectrumRender(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * plot.width() * plot.height());
 }
 BENCHMARK(BM_SpectrumRender)->Arg(1)->Arg(100);
+
+// What a spectrum drawing takes from all frames, once per new frame data (a new block or setting):
+// the extremes and the Peak values of `frames` frames of W = 2048. Items: frame-data values.
+void BM_SpectrumSummary(benchmark::State &state)
+{
+    const int windowSize = 2048;
+    const QVector<float> frameData = randomValues(windowSize * int(state.range(0)), 0.0f, 1.0f, 2);
+    SpectrumSummary summary;
+    for (auto _ : state) {
+        summarizeSpectrum(frameData, windowSize, SpectrumMode::Peak, summary);
+        benchmark::DoNotOptimize(summary.values.constData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * frameData.size());
+}
+BENCHMARK(BM_SpectrumSummary)->Arg(100);
 
 // The two rulers of a 1000 × 700 sonogram: a frequency ruler along the top (250 kHz across the
 // plot) and a time ruler at the left, ticks chosen and drawn with the application's font.

@@ -22,14 +22,10 @@ int truncToInt(double v, int nanValue)
 
 }  // namespace
 
-SpectrumRange spectrumRange(const QVector<float> &frameData, bool logMode, int plotHeight)
+// The range from the extremes of the frame data.
+static SpectrumRange rangeOf(float smallest, float largest, bool logMode, int plotHeight)
 {
     SpectrumRange range;
-    if (frameData.isEmpty())
-        return range;
-    float smallest = 0.0f;
-    float largest = 0.0f;
-    vec::minMax(frameData.constData(), frameData.size(), smallest, largest);
     range.levelFloor = logMode ? smallest : 0.0f;
     const float span = largest - range.levelFloor;
     if (!(largest > smallest) || !(span > 0.0f))
@@ -37,6 +33,42 @@ SpectrumRange spectrumRange(const QVector<float> &frameData, bool logMode, int p
     range.levelScale = plotHeight * 0.9 / double(span);
     range.valid = std::isfinite(range.levelScale) && range.levelScale > 0.0;
     return range;
+}
+
+SpectrumRange spectrumRange(const QVector<float> &frameData, bool logMode, int plotHeight)
+{
+    if (frameData.isEmpty())
+        return SpectrumRange();
+    float smallest = 0.0f;
+    float largest = 0.0f;
+    vec::minMax(frameData.constData(), frameData.size(), smallest, largest);
+    return rangeOf(smallest, largest, logMode, plotHeight);
+}
+
+void summarizeSpectrum(const QVector<float> &frameData, int windowSize, SpectrumMode mode, SpectrumSummary &summary)
+{
+    summary.hasData = !frameData.isEmpty();
+    summary.smallest = 0.0f;
+    summary.largest = 0.0f;
+    if (summary.hasData)
+        vec::minMax(frameData.constData(), frameData.size(), summary.smallest, summary.largest);
+    summary.mode = mode;
+    summary.hasValues = mode != SpectrumMode::Current && spectrumValues(frameData, windowSize, mode, 0, summary.values);
+}
+
+SpectrumRange spectrumRange(const SpectrumSummary &summary, bool logMode, int plotHeight)
+{
+    if (!summary.hasData)
+        return SpectrumRange();
+    return rangeOf(summary.smallest, summary.largest, logMode, plotHeight);
+}
+
+const QVector<float> *spectrumCurveValues(const SpectrumSummary &summary, const QVector<float> &frameData,
+                                          int windowSize, qint64 cursorSample, QVector<float> &buffer)
+{
+    if (summary.mode != SpectrumMode::Current)
+        return summary.hasValues ? &summary.values : nullptr;
+    return spectrumValues(frameData, windowSize, SpectrumMode::Current, cursorSample, buffer) ? &buffer : nullptr;
 }
 
 bool spectrumValues(const QVector<float> &frameData, int windowSize, SpectrumMode mode, qint64 cursorSample,

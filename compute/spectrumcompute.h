@@ -26,6 +26,31 @@ SpectrumRange spectrumRange(const QVector<float> &frameData, bool logMode, int p
 bool spectrumValues(const QVector<float> &frameData, int windowSize, SpectrumMode mode, qint64 cursorSample,
                     QVector<float> &values);
 
+// What a spectrum picture takes from the whole frame data, apart from the plot's size, the zoom and
+// the chosen frame: the extremes (for the range) and, in Mean and Peak mode, the values over all
+// frames. It changes only with the frame data, the window size or the mode, so a widget keeps it
+// across the redraws of a resize, a zoom or a grid change instead of going over every frame again.
+struct SpectrumSummary
+{
+    bool hasData = false;    // false for empty frame data
+    float smallest = 0.0f;   // extremes of all frame data, as spectrumRange measures them
+    float largest = 0.0f;
+    SpectrumMode mode = SpectrumMode::Current;
+    bool hasValues = false;  // Mean and Peak: spectrumValues gave values (false for Current)
+    QVector<float> values;
+};
+
+// Fills summary for the frame data, window size and mode; its storage is reused.
+void summarizeSpectrum(const QVector<float> &frameData, int windowSize, SpectrumMode mode, SpectrumSummary &summary);
+
+// spectrumRange of the frame data the summary was made from.
+SpectrumRange spectrumRange(const SpectrumSummary &summary, bool logMode, int plotHeight);
+
+// The values the curve shows: the summary's in Mean and Peak mode; in Current mode the frame holding
+// cursorSample, copied into buffer. Null when there is nothing to draw (as spectrumValues' false).
+const QVector<float> *spectrumCurveValues(const SpectrumSummary &summary, const QVector<float> &frameData,
+                                          int windowSize, qint64 cursorSample, QVector<float> &buffer);
+
 // Pixels per bin: plotWidth/W when zoomMode ≠ 0, else 1.
 double spectrumBinScale(int plotWidth, int windowSize, int zoomMode);
 

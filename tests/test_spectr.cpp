@@ -52,6 +52,7 @@ private slots:
     void curveIsFilledToTheBottom();
     void frameChoiceFollowsSonogram();
     void noWholeFrame();
+    void curveFollowsFrameDataModeAndBlock();
     void zoomSpreadsBins();
     void gridFollowsBins();
     void rightClickChoosesMode();
@@ -209,6 +210,38 @@ void TestSpectr::noWholeFrame()
     QCOMPARE(curveTop(spectr->plotPicture(), 10), -1);
     modeAction(*spectr, "Peak")->trigger();
     QCOMPARE(curveTop(spectr->plotPicture(), 10), -1);
+}
+
+// Mean and Peak and the range go over all frames once per frame data, not per redraw: the curve must
+// still follow a new computation of the frame data, a change of mode and a new block, also after
+// redraws that change none of them.
+void TestSpectr::curveFollowsFrameDataModeAndBlock()
+{
+    giveFrames(512, 4);
+    modeAction(*spectr, "Peak")->trigger();
+    QCOMPARE(curveTop(spectr->plotPicture(), 200), 286);
+    spectr->resize(540, 306);
+    spectr->setShowGrid(true);
+
+    frameData[2 * 512 + 200] = 20.0f;  // computed again in place, as a new setting does
+    spectr->slotSpectrChanged();
+    QCOMPARE(curveTop(spectr->plotPicture(), 200), 30);
+    QCOMPARE(curveTop(spectr->plotPicture(), 100), 30);
+
+    modeAction(*spectr, "Mean")->trigger();
+    QCOMPARE(curveTop(spectr->plotPicture(), 200), 222);  // (1 + 1 + 20 + 1)/4 = 5.75
+    modeAction(*spectr, "Peak")->trigger();
+    QCOMPARE(curveTop(spectr->plotPicture(), 200), 30);
+
+    giveFrames(512, 4);  // a new block in the same storage, without the line at bin 200
+    QCOMPARE(curveTop(spectr->plotPicture(), 200), 286);
+    QCOMPARE(curveTop(spectr->plotPicture(), 100), 30);
+
+    spectr->slotFFT_ws_set(256);
+    giveFrames(256, 4);  // frames half as wide: the tone moves to bin 128
+    QCOMPARE(curveTop(spectr->plotPicture(), 128), 165);
+    QCOMPARE(curveTop(spectr->plotPicture(), 200), 286);
+    QCOMPARE(curveTop(spectr->plotPicture(), 300), -1);
 }
 
 void TestSpectr::zoomSpreadsBins()

@@ -43,6 +43,7 @@ void DSpectr::setBlock(const SampleBlock *_block, const QVector<float> *_frameDa
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
+    summaryStale = true;
     drawBackground();
     drawSpectrum();
     fillImage(stripImage, backgroundColor_.rgb());
@@ -93,6 +94,7 @@ void DSpectr::slotWSNumber(qlonglong _wsNum)
 void DSpectr::slotFFT_ws_set(int _new_ws)
 {
     windowSize = _new_ws;
+    summaryStale = true;
     drawBackground();
     redraw();
 }
@@ -100,12 +102,14 @@ void DSpectr::slotFFT_ws_set(int _new_ws)
 void DSpectr::slotFFT_log_set(int _new_log)
 {
     logMode = _new_log != 0;
+    summaryStale = true;
     redraw();
 }
 
 void DSpectr::setLogMode(bool _value)
 {
     logMode = _value;
+    summaryStale = true;
     redraw();
 }
 
@@ -117,11 +121,13 @@ void DSpectr::slotPow_set(int _new_pow)
 
 void DSpectr::slotFFT_win_set(int)
 {
+    summaryStale = true;
     redraw();
 }
 
 void DSpectr::slotSpectrChanged()
 {
+    summaryStale = true;
     redraw();
 }
 
@@ -131,6 +137,7 @@ void DSpectr::modeChange()
     if (action == nullptr || action->data().toInt() == int(mode))
         return;
     mode = SpectrumMode(action->data().toInt());
+    summaryStale = true;
     redraw();
 }
 
@@ -170,12 +177,18 @@ void DSpectr::renderSpectrum()
 {
     if (!hasBlock() || plotImage.isNull())
         return;
+    if (summaryStale) {
+        summarizeSpectrum(*frameData, windowSize, mode, summary);
+        summaryStale = false;
+    }
     const int plotHeight = plotImage.height();
-    range = spectrumRange(*frameData, logMode, plotHeight);
+    range = spectrumRange(summary, logMode, plotHeight);
     binScale = spectrumBinScale(plotImage.width(), windowSize, zoomMode);
     linesBuffer.clear();
-    if (range.valid && spectrumValues(*frameData, windowSize, mode, cursorSample, spectrumValuesBuffer))
-        spectrumLines(spectrumValuesBuffer, range, binScale, zoomMode, plotHeight, linesBuffer);
+    const QVector<float> *values =
+        range.valid ? spectrumCurveValues(summary, *frameData, windowSize, cursorSample, spectrumValuesBuffer) : nullptr;
+    if (values != nullptr)
+        spectrumLines(*values, range, binScale, zoomMode, plotHeight, linesBuffer);
     renderSpectrumColumns(plotImage, backgroundImage, linesBuffer, chartColor_.rgb(), columnTopsBuffer);
     plotPixmap = QPixmap::fromImage(plotImage);
 }

@@ -99,6 +99,11 @@ private:
     quint64 numFirstSmpl = 0;
     int barHeight = 6;
 
+    // What the drawing takes from the whole frame data, made again only when the frame data, the
+    // window size or the mode may have changed (summaryStale), not for a resize, zoom or grid.
+    SpectrumSummary summary;
+    bool summaryStale = true;
+
     // Working storage of drawSpectrum, kept so that redraws do not allocate.
     QVector<float> spectrumValuesBuffer;
     QVector<QLine> linesBuffer;
