@@ -52,13 +52,25 @@ void MainWindow::readBlock(qint64 _first, qint64 _count)
         // Too long to wait for between two frames: the session announces the block when it is in.
         showBlockProgress(0, 1);
         blockBusy->begin(tr("Reading block"), false);
-        // The density counts of the block are computed with it, so that taking it in only paints.
-        session->setDensityRequest(DensityRequest{ui.detectorWidget->blockMode(), ui.detectorWidget->pictureSize(),
-                                                  ui.phasePlanWidget->pictureSize()});
+        // What the views show of the block is computed with it, so that taking it in only paints.
+        session->setDensityRequest(blockDensityRequest());
         session->startBlockRead(_first, _count);
         return;
     }
     reportBlockRead(session->readBlock(_first, _count), _count);
+}
+
+DensityRequest MainWindow::blockDensityRequest() const
+{
+    DensityRequest request;
+    request.detectorMode = ui.detectorWidget->blockMode();
+    request.tracePicture = ui.detectorWidget->pictureSize();
+    request.planePicture = ui.phasePlanWidget->pictureSize();
+    request.levelsWanted = true;
+    request.levelFrames = ui.sonogramWidget->frameSettings();
+    request.levelChoice = ui.sonogramWidget->levelChoice();
+    request.levelRange = ui.sonogramWidget->currentLevelRange();
+    return request;
 }
 
 void MainWindow::reportBlockRead(const BlockReadResult &_read, qint64 _count)
@@ -101,7 +113,7 @@ void MainWindow::showBlock()
     const SampleBlock *block = &session->block();
     QVector<float> *frameData = session->frameDataBuffer();
     const int rate = int(session->recording().sampleRate);
-    ui.sonogramWidget->setBlock(block, frameData, rate);
+    ui.sonogramWidget->setBlock(block, frameData, rate, session->blockDensities());
     ui.spectrWidget->setBlock(block, frameData, rate);
     ui.spectrWidget->scrollXSetZoomParams(qulonglong(session->fileSamplesAtRead()), qulonglong(block->size()),
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));

@@ -9,13 +9,32 @@ bool asksForTrace(const DensityRequest &request)
     return !request.tracePicture.isEmpty() && request.detectorMode != DetectorMode::Correlation;
 }
 
+bool sameFrames(const FrameSettings &a, const FrameSettings &b)
+{
+    return a.windowSize == b.windowSize && a.windowKind == b.windowKind && a.powFactor == b.powFactor &&
+           a.logMode == b.logMode;
+}
+
+bool sameRange(const LevelRange &a, const LevelRange &b)
+{
+    return a.levelMin == b.levelMin && a.levelMax == b.levelMax;
+}
+
 }  // namespace
 
-void BlockDensities::compute(const SampleBlock &block, const DensityRequest &request, const std::function<bool()> &stop)
+void BlockDensities::compute(const SampleBlock &block, const QVector<float> &frameData, const FrameSettings &frames,
+                             const DensityRequest &request, const std::function<bool()> &stop)
 {
     forget();
     request_ = request;
     if (block.isEmpty())
+        return;
+    if (request.levelsWanted && sameFrames(request.levelFrames, frames) && !frameData.isEmpty()) {
+        levelRange_ = request.levelRange;
+        derivePaletteLevels(frameData, request.levelChoice, levelRange_, levels_);
+        levelsReady_ = true;
+    }
+    if (stop())
         return;
     if (asksForTrace(request)) {
         // The values are only the way to the counts: they live as long as this computation, so a
@@ -55,9 +74,24 @@ bool BlockDensities::takePlane(const QSize &size, QVector<int> &counts)
     return true;
 }
 
+bool BlockDensities::takeLevels(const FrameSettings &frames, const LevelChoice &choice, LevelRange &range,
+                                QVector<quint8> &levels)
+{
+    if (!levelsReady_ || !sameFrames(frames, request_.levelFrames) || !(choice == request_.levelChoice) ||
+        (!choice.measure && !sameRange(range, request_.levelRange)))
+        return false;
+    levelsReady_ = false;
+    range = levelRange_;
+    levels.swap(levels_);
+    // The storage the view gave back is of an older block: not kept beside the next one.
+    levels_ = QVector<quint8>();
+    return true;
+}
+
 void BlockDensities::forget()
 {
     traceReady_ = false;
     planeReady_ = false;
+    levelsReady_ = false;
     traceValueCount_ = 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "complexsample.h"
+#include "frameengine.h"
+#include "sonolevels.h"
 #include "tracecompute.h"
 
 #include <QSize>
@@ -10,30 +12,41 @@
 
 // What the views will show of the next block, told to the session before a read, so that a
 // worker can compute it with the block: the detector's mode and picture size, the phase plane's
-// picture size. An empty size asks for nothing; so does the Correlation mode, whose trace is not
-// the block's.
+// picture size, and how the sonogram makes its levels (with the range it has when it measures
+// none). An empty size asks for nothing; so does the Correlation mode, whose trace is not the
+// block's; levels are made only when asked for and of frame data under the same settings.
 struct DensityRequest
 {
     DetectorMode detectorMode = DetectorMode::Phase;
     QSize tracePicture;
     QSize planePicture;
+    bool levelsWanted = false;
+    FrameSettings levelFrames;
+    LevelChoice levelChoice;
+    LevelRange levelRange;
 };
 
-// The density counts of one block's detector trace and phase plane, computed beside the block on
-// the worker, so that the GUI thread only paints them. A view takes each at most once, and only
+// The density counts of one block's detector trace and phase plane and the sonogram's levels,
+// computed beside the block on the worker, so that the GUI thread only paints them. A view takes each at most once, and only
 // while its mode and picture size are still those asked for; otherwise it computes its own, as
 // for a block read on the GUI thread. Taking swaps the view's old storage in, so the next block's
 // counts reuse it.
 class BlockDensities
 {
 public:
-    // Computes what the request asks for; stops between two parts once stop() is true.
-    void compute(const SampleBlock &block, const DensityRequest &request, const std::function<bool()> &stop);
+    // Computes what the request asks for of the block and its frame data (made under frames);
+    // stops between two parts once stop() is true.
+    void compute(const SampleBlock &block, const QVector<float> &frameData, const FrameSettings &frames,
+                 const DensityRequest &request, const std::function<bool()> &stop);
 
     // The trace's counts and how many values made them, when computed for this mode and size.
     bool takeTrace(DetectorMode mode, const QSize &size, QVector<int> &counts, int &valueCount);
     // The plane's counts, when computed for this size.
     bool takePlane(const QSize &size, QVector<int> &counts);
+
+    // The sonogram's levels and the range they were made with, when made of frame data under
+    // frames with this choice and (for a choice that measures nothing) this range.
+    bool takeLevels(const FrameSettings &frames, const LevelChoice &choice, LevelRange &range, QVector<quint8> &levels);
 
     // Nothing here belongs to the current block any more.
     void forget();
@@ -42,7 +55,10 @@ private:
     DensityRequest request_;
     bool traceReady_ = false;
     bool planeReady_ = false;
+    bool levelsReady_ = false;
     int traceValueCount_ = 0;
     QVector<int> traceCounts_;
     QVector<int> planeCounts_;
+    LevelRange levelRange_;  // the range the levels were made with
+    QVector<quint8> levels_;
 };

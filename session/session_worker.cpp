@@ -64,7 +64,8 @@ void runBlockJob(BlockJob &job)
     computeFrameData(job.block, job.frameData, job.settings);
     if (job.progress.cancelled())
         return;
-    job.densities.compute(job.block, job.densityRequest, [&job]() { return job.progress.cancelled(); });
+    job.densities.compute(job.block, job.frameData, job.settings, job.densityRequest,
+                          [&job]() { return job.progress.cancelled(); });
     job.progress.advance(total, total);
 }
 

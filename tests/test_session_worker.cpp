@@ -105,10 +105,20 @@ private slots:
         const QSize plane(151, 120);
         Session session;
         session.openRecording(rampRecording(path));
-        session.setDensityRequest(DensityRequest{DetectorMode::Amplitude, trace, plane});
+        DensityRequest request;
+        request.detectorMode = DetectorMode::Amplitude;
+        request.tracePicture = trace;
+        request.planePicture = plane;
+        request.levelsWanted = true;
+        request.levelChoice = LevelChoice{100.0f, 355.0f, true, false};
+        session.setDensityRequest(request);
         QVector<int> traceCounts;
         QVector<int> planeCounts;
         int valueCount = -1;
+        QVector<quint8> levels;
+        LevelRange range;
+        FrameSettings otherFrames;
+        otherFrames.windowSize = 1024;
         QVector<bool> taken;
         const auto taking = connect(&session, &Session::blockChanged, this, [&]() {
             BlockDensities *densities = session.blockDensities();
@@ -118,12 +128,16 @@ private slots:
                      densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
                      densities->takePlane(plane, planeCounts),
                      densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
-                     densities->takePlane(plane, planeCounts)};
+                     densities->takePlane(plane, planeCounts),
+                     densities->takeLevels(otherFrames, request.levelChoice, range, levels),
+                     densities->takeLevels(FrameSettings(), LevelChoice{100.0f, 355.0f, false, false}, range, levels),
+                     densities->takeLevels(FrameSettings(), request.levelChoice, range, levels),
+                     densities->takeLevels(FrameSettings(), request.levelChoice, range, levels)};
         });
         QSignalSpy changed(&session, &Session::blockChanged);
         session.startBlockRead(700, kBig);
         QVERIFY(changed.wait(20000));
-        QCOMPARE(taken, (QVector<bool>{false, false, false, true, true, false, false}));
+        QCOMPARE(taken, (QVector<bool>{false, false, false, true, true, false, false, false, false, true, false}));
         QCOMPARE(valueCount, int(kBig));
 
         QVector<float> magnitudes;
@@ -133,6 +147,12 @@ private slots:
         QVERIFY(traceCounts == expected);
         planeDensityCounts(session.block(), plane.width(), plane.height(), expected);
         QVERIFY(planeCounts == expected);
+        LevelRange expectedRange;
+        QVector<quint8> expectedLevels;
+        derivePaletteLevels(session.frameData(), request.levelChoice, expectedRange, expectedLevels);
+        QVERIFY(levels == expectedLevels);
+        QCOMPARE(range.levelMin, expectedRange.levelMin);
+        QCOMPARE(range.levelMax, expectedRange.levelMax);
 
         // Untaken pictures do not outlive their announcement, and the GUI thread's reads have none.
         disconnect(taking);

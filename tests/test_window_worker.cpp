@@ -3,6 +3,7 @@
 #include "busyindicator.h"
 #include "ddetector.h"
 #include "dphaseplan.h"
+#include "dsono.h"
 #include "mainwindow.h"
 #include "testfiles.h"
 #include "windowtestmain.h"
@@ -110,8 +111,9 @@ private slots:
         QVERIFY(!busy->isVisible());
     }
 
-    // The detector (in each of the block's modes) and the phase plane show a block read on the
-    // worker exactly as the same block read on the GUI thread, though the worker counted it.
+    // The detector (in each of the block's modes), the phase plane and the sonogram (with and
+    // without auto contrast, measuring and locked) show a block read on the worker exactly as the
+    // same block read on the GUI thread, though the worker computed what they show.
     void workerPicturesAreTheSynchronousOnes()
     {
         const qint64 big = Session::kSynchronousBlockLimit + 54321;
@@ -125,21 +127,38 @@ private slots:
         w.openSignalFile(path, 48000);
         DDetector *detector = w.form().detectorWidget;
         DPhasePlan *plane = w.form().phasePlanWidget;
+        DSono *sono = w.form().sonogramWidget;
         QVERIFY(!detector->pictureSize().isEmpty() && !plane->pictureSize().isEmpty());
 
-        for (DetectorMode mode : {DetectorMode::Amplitude, DetectorMode::Frequency, DetectorMode::Phase}) {
-            chooseMode(detector, mode);
+        struct Case
+        {
+            DetectorMode mode;
+            bool autoContrast;
+            bool locked;
+        };
+        const Case cases[] = {{DetectorMode::Amplitude, false, false},
+                              {DetectorMode::Frequency, true, false},
+                              {DetectorMode::Phase, false, true},
+                              {DetectorMode::Phase, true, true}};
+        for (const Case &c : cases) {
+            const QString name = QStringLiteral("mode %1, auto contrast %2, locked %3")
+                                     .arg(int(c.mode)).arg(c.autoContrast).arg(c.locked);
+            chooseMode(detector, c.mode);
+            sono->setAutoContrast(c.autoContrast);
+            sono->slotLockBrightness(c.locked);
             QCOMPARE(w.currentSession().readBlock(3000, big).status, BlockReadResult::Read);
             const QImage trace = shown(detector);
             const QImage iq = shown(plane);
+            const QImage levels = shown(sono);
             w.readBlock(0, 1000);  // another picture in between
             QVERIFY(shown(detector) != trace);
             w.readBlock(3000, big);
             QVERIFY(w.currentSession().blockReadRunning());
             QTRY_VERIFY_WITH_TIMEOUT(!w.currentSession().blockReadRunning(), 30000);
             QCOMPARE(w.currentBlock().size(), int(big));
-            QVERIFY2(shown(detector) == trace, qPrintable(QString::number(int(mode))));
-            QVERIFY(shown(plane) == iq);
+            QVERIFY2(shown(detector) == trace, qPrintable(name));
+            QVERIFY2(shown(plane) == iq, qPrintable(name));
+            QVERIFY2(shown(sono) == levels, qPrintable(name));
         }
     }
 

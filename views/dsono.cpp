@@ -77,20 +77,21 @@ int DSono::actionData() const
 
 // ---- block and settings
 
-void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate)
+void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate,
+                     BlockDensities *_densities)
 {
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
     drawBackground();
-    computeFrameData();
+    computeFrameData(_densities);
     drawSonogram();
     drawStrip();
     update();
     emit sigAxesChanged();
 }
 
-void DSono::computeFrameData()
+void DSono::computeFrameData(BlockDensities *_densities)
 {
     if (!hasBlock() || frameData == nullptr)
         return;
@@ -99,30 +100,34 @@ void DSono::computeFrameData()
     else
         ::computeFrameData(*block, *frameData, frameSettings());
     emit sigSpectrChanged();
-    deriveBrightLevels();
+    deriveBrightLevels(_densities);
 }
 
-void DSono::deriveBrightLevels()
+LevelChoice DSono::levelChoice() const
 {
     // Locked levels need a measured range; the first block provides it whatever the lock says.
     const bool measure = !lockBrightness || !levelRangeKnown;
     if (autoContrastOn)
-        deriveLevels(float(brightLevel), float(brightLevel + 255), measure);
-    else
-        deriveLevels(float(brightLevel + 100), float(brightLevel + 355), measure);
+        return LevelChoice{float(brightLevel), float(brightLevel + 255), measure, true};
+    return LevelChoice{float(brightLevel + 100), float(brightLevel + 355), measure, false};
+}
+
+void DSono::deriveBrightLevels(BlockDensities *_densities)
+{
+    const LevelChoice choice = levelChoice();
+    if (_densities && _densities->takeLevels(frameSettings(), choice, levelRange, levels)) {
+        if (choice.measure)
+            levelRangeKnown = true;
+        return;
+    }
+    deriveLevels(choice.lo, choice.hi, choice.measure);
 }
 
 void DSono::deriveLevels(float lo, float hi, bool measure)
 {
     // Straight from the frame data to palette positions; a new block of the same length reuses
-    // the storage. Auto contrast measures its own range and hands it to the same pass.
-    if (measure && autoContrastOn && !frameData->isEmpty()) {
-        levelRange = autoContrastRange(*frameData);
-        measure = false;
-        levelRangeKnown = true;
-    }
-    rescaleToPaletteIndices(*frameData, lo, hi, measure, levelRange, levels);
-    if (measure && !frameData->isEmpty())
+    // the storage.
+    if (derivePaletteLevels(*frameData, LevelChoice{lo, hi, measure, autoContrastOn}, levelRange, levels))
         levelRangeKnown = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blockdensities.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "frameengine.h"
@@ -26,7 +27,14 @@ class DSono : public DPlot
 public:
     explicit DSono(QWidget *parent = nullptr);
 
-    void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate);
+    // Shows a new block; the levels of its frame data are taken from _densities when they were
+    // made of the same frame settings under the same level choice, and derived here otherwise.
+    void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate,
+                  BlockDensities *_densities = nullptr);
+    // How the next frame data becomes palette positions, as things stand, and the range used
+    // where the choice measures none.
+    LevelChoice levelChoice() const;
+    const LevelRange &currentLevelRange() const { return levelRange; }
     void setMarkers(MarkerList _markers);
 
     // By default the sonogram computes the frame data into the vector setBlock gave it. A front end
@@ -97,9 +105,9 @@ private:
                          void (DSono::*slot)());
     void colorsChanged() override;
     void rebuildPalette();
-    void computeFrameData();
+    void computeFrameData(BlockDensities *_densities = nullptr);
     void deriveLevels(float lo, float hi, bool measure);
-    void deriveBrightLevels();
+    void deriveBrightLevels(BlockDensities *_densities = nullptr);
     void drawBackground();
     void drawSonogram();
     void drawStrip();

@@ -1,0 +1,18 @@
+#include "sonolevels.h"
+
+#include "autocontrast.h"
+
+bool derivePaletteLevels(const QVector<float> &values, const LevelChoice &choice, LevelRange &range,
+                         QVector<quint8> &levels)
+{
+    if (values.isEmpty())
+        return false;
+    // Auto contrast measures its own range and hands it to the same pass.
+    bool measure = choice.measure;
+    if (measure && choice.autoContrast) {
+        range = autoContrastRange(values);
+        measure = false;
+    }
+    rescaleToPaletteIndices(values, choice.lo, choice.hi, measure, range, levels);
+    return choice.measure;
+}
