@@ -52,6 +52,9 @@ void MainWindow::readBlock(qint64 _first, qint64 _count)
         // Too long to wait for between two frames: the session announces the block when it is in.
         showBlockProgress(0, 1);
         blockBusy->begin(tr("Reading block"), false);
+        // The density counts of the block are computed with it, so that taking it in only paints.
+        session->setDensityRequest(DensityRequest{ui.detectorWidget->blockMode(), ui.detectorWidget->pictureSize(),
+                                                  ui.phasePlanWidget->pictureSize()});
         session->startBlockRead(_first, _count);
         return;
     }
@@ -102,8 +105,8 @@ void MainWindow::showBlock()
     ui.spectrWidget->setBlock(block, frameData, rate);
     ui.spectrWidget->scrollXSetZoomParams(qulonglong(session->fileSamplesAtRead()), qulonglong(block->size()),
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));
-    ui.detectorWidget->setBlock(block, rate);
-    ui.phasePlanWidget->setBlock(block);
+    ui.detectorWidget->setBlock(block, rate, session->blockDensities());
+    ui.phasePlanWidget->setBlock(block, session->blockDensities());
     showRulerOrigins();
     showOverviewBlock();
 }

@@ -1,6 +1,7 @@
 // One block through the whole program: read, convert, and all four views, against the frame
-// engine alone on the same block. `bench_pipeline --memory` instead reports the peak resident
-// memory of one 2^24-sample block per sample.
+// engine alone on the same block; and the GUI thread's share of a block read on the worker.
+// `bench_pipeline --memory` instead reports the peak resident memory of one 2^24-sample block
+// per sample.
 #include "frameengine.h"
 #include "mainwindow.h"
 
@@ -98,7 +99,22 @@ void BM_PipelineFrames(benchmark::State &state)
     state.counters["ns_per_sample"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PipelineFrames)->Arg(1 << 18)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineFrames)->Arg(1 << 18)->Arg(1 << 22)->Arg(1 << 24)->Unit(benchmark::kMillisecond);
+
+// The window's own share of a worker block: the CPU time of the GUI thread alone (the
+// benchmark's thread) from the request to the block shown, while the worker reads and computes.
+// Waiting costs no CPU, so this is what the window spends frozen, mostly after the result came.
+void BM_BlockGuiThread(benchmark::State &state)
+{
+    const qint64 n = state.range(0);
+    MainWindow &w = window();
+    w.openSignalFile(writeRecording(scratch().path(), n), 48000);
+    for (auto _ : state) {
+        readWholeBlock(w, 0, n);
+        benchmark::DoNotOptimize(w.currentBlock().constData());
+    }
+}
+BENCHMARK(BM_BlockGuiThread)->Arg(1 << 24)->Unit(benchmark::kMillisecond);
 
 long peakResidentKiB()
 {

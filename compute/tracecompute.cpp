@@ -37,6 +37,24 @@ void computeFrequency(const SampleBlock &src, QVector<float> &dst, float scale)
         vec::phaseStep(src.constData(), dst.data(), src.size(), scale);
 }
 
+void computeDetectorTrace(const SampleBlock &src, DetectorMode mode, QVector<float> &dst)
+{
+    switch (mode) {
+    case DetectorMode::Amplitude:
+        computeMagnitude(src, dst);
+        return;
+    case DetectorMode::Frequency:
+        computeFrequency(src, dst, frequencyScale);
+        return;
+    case DetectorMode::Phase:
+        computePhase(src, dst);
+        return;
+    case DetectorMode::Correlation:
+        dst.clear();
+        return;
+    }
+}
+
 void traceDensityCounts(const QVector<float> &values, int width, int height, QVector<int> &counts)
 {
     const qint64 pixels = qint64(std::max(width, 0)) * std::max(height, 0);

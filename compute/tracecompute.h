@@ -17,6 +17,11 @@ void computePhase(const SampleBlock &src, QVector<float> &dst);
 // (positive frequency) gives negative values.
 void computeFrequency(const SampleBlock &src, QVector<float> &dst, float scale);
 
+// The block's trace in one of the block's own modes (Amplitude, Frequency with frequencyScale,
+// Phase), as the three functions above give it; Correlation is no trace of the block: dst is
+// emptied.
+void computeDetectorTrace(const SampleBlock &src, DetectorMode mode, QVector<float> &dst);
+
 // Counts the trace's points per pixel of a width × height picture (row-major, counts resized
 // to width·height and cleared). peak = max(|max|, |min|) of the values; half = float(height/2);
 // scale = half/peak (1 when peak is 0); step = width/M. Element i lands at

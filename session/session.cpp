@@ -128,6 +128,8 @@ void Session::applyBlock(qint64 _first, qint64 _fileSamples)
     firstSample_ = _first;
     fileSamplesAtRead_ = _fileSamples;
     emit blockChanged();
+    // Whatever the views did not take no longer matches what they show.
+    blockDensities_.forget();
     // The markers of the previous block go; the file's markers of this one come back.
     emit blockMarkersChanged(MarkerList());
     refreshMarkers();

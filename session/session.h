@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blockfile.h"
+#include "blockdensities.h"
 #include "complexsample.h"
 #include "folderstep.h"
 #include "frameengine.h"
@@ -102,6 +103,12 @@ public:
     void startBlockRead(qint64 _first, qint64 _count);
     // True while a worker reads or computes a block whose result is still wanted.
     bool blockReadRunning() const;
+    // What the views will show of the blocks read from now on: a worker computes it with its
+    // block, so that the views only paint when it is in.
+    void setDensityRequest(const DensityRequest &_request) { densityRequest_ = _request; }
+    // What the worker computed for the views with the current block, while blockChanged is
+    // announced; nothing at other times or for a block read by readBlock.
+    BlockDensities *blockDensities() { return &blockDensities_; }
 
     // ---- the frame data of the block
     // Makes the frame data that of the current block under _settings; nothing is computed when it
@@ -245,6 +252,8 @@ private:
     // the next worker so that stepping with one large size allocates (and faults in) nothing.
     SampleBlock spareBlock_;
     QVector<float> spareFrameData_;
+    DensityRequest densityRequest_;
+    BlockDensities blockDensities_;
     bool pendingRequest_ = false;
     qint64 pendingFirst_ = 0;
     qint64 pendingCount_ = 0;

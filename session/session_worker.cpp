@@ -22,10 +22,12 @@ struct BlockJob
     FrameSettings settings;
     qint64 first = 0;
     qint64 count = 0;
+    DensityRequest densityRequest;
 
     JobProgress progress;
     SampleBlock block;
     QVector<float> frameData;
+    BlockDensities densities;
     BlockReadResult result;
 };
 
@@ -34,8 +36,8 @@ namespace {
 // Read a slice at a time, so that a superseded job stops within a slice and the progress moves.
 constexpr qint64 kSliceSamples = qint64(1) << 20;
 
-// The worker's whole job: read and convert, shift, frames. Units of progress: one per sample
-// read, one per sample transformed.
+// The worker's whole job: read and convert, shift, frames, and what the views asked to have
+// computed of the block. Units of progress: one per sample read, one per sample transformed.
 void runBlockJob(BlockJob &job)
 {
     QFile file(job.path);
@@ -60,6 +62,9 @@ void runBlockJob(BlockJob &job)
     if (job.progress.cancelled())
         return;
     computeFrameData(job.block, job.frameData, job.settings);
+    if (job.progress.cancelled())
+        return;
+    job.densities.compute(job.block, job.densityRequest, [&job]() { return job.progress.cancelled(); });
     job.progress.advance(total, total);
 }
 
@@ -124,6 +129,7 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     job->settings = frameSettings_;
     job->first = _first;
     job->count = _count;
+    job->densityRequest = densityRequest_;
     job->block.swap(spareBlock_);
     job->frameData.swap(spareFrameData_);
     runningJob_ = job;
@@ -162,6 +168,7 @@ void Session::finishBlockJob(const std::shared_ptr<BlockJob> &_job)
     framesCurrent_ = true;
     spareBlock_.swap(_job->block);
     spareFrameData_.swap(_job->frameData);
+    std::swap(blockDensities_, _job->densities);
     applyBlock(_job->first, _job->result.fileSamples);
 }
 

@@ -2,6 +2,7 @@
 // one announcement when all of it is in, newer requests superseding older ones, and blocks
 // refused for memory before anything is allocated.
 #include "blockmemory.h"
+#include "planedensity.h"
 #include "session.h"
 #include "testfiles.h"
 
@@ -93,6 +94,57 @@ private slots:
         QVERIFY(sameSamples(session.block(), reference.block()));
         QVERIFY(session.frameData() == reference.frameData());
         QCOMPARE(session.frameSettings().windowSize, 1024);
+    }
+
+    // The worker counts the detector's trace and the phase plane of its block for the mode and
+    // sizes asked for; a view takes them once, while blockChanged is announced, and only for that
+    // mode and size. A block read on the GUI thread has none.
+    void workerCountsThePicturesAskedFor()
+    {
+        const QSize trace(300, 101);
+        const QSize plane(151, 120);
+        Session session;
+        session.openRecording(rampRecording(path));
+        session.setDensityRequest(DensityRequest{DetectorMode::Amplitude, trace, plane});
+        QVector<int> traceCounts;
+        QVector<int> planeCounts;
+        int valueCount = -1;
+        QVector<bool> taken;
+        const auto taking = connect(&session, &Session::blockChanged, this, [&]() {
+            BlockDensities *densities = session.blockDensities();
+            taken = {densities->takeTrace(DetectorMode::Phase, trace, traceCounts, valueCount),
+                     densities->takeTrace(DetectorMode::Amplitude, QSize(300, 100), traceCounts, valueCount),
+                     densities->takePlane(QSize(150, 120), planeCounts),
+                     densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
+                     densities->takePlane(plane, planeCounts),
+                     densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
+                     densities->takePlane(plane, planeCounts)};
+        });
+        QSignalSpy changed(&session, &Session::blockChanged);
+        session.startBlockRead(700, kBig);
+        QVERIFY(changed.wait(20000));
+        QCOMPARE(taken, (QVector<bool>{false, false, false, true, true, false, false}));
+        QCOMPARE(valueCount, int(kBig));
+
+        QVector<float> magnitudes;
+        computeMagnitude(session.block(), magnitudes);
+        QVector<int> expected;
+        traceDensityCounts(magnitudes, trace.width(), trace.height(), expected);
+        QVERIFY(traceCounts == expected);
+        planeDensityCounts(session.block(), plane.width(), plane.height(), expected);
+        QVERIFY(planeCounts == expected);
+
+        // Untaken pictures do not outlive their announcement, and the GUI thread's reads have none.
+        disconnect(taking);
+        session.startBlockRead(900, kBig);
+        QVERIFY(changed.wait(20000));
+        QVERIFY(!session.blockDensities()->takePlane(plane, planeCounts));
+        connect(&session, &Session::blockChanged, this, [&]() {
+            taken = {session.blockDensities()->takePlane(plane, planeCounts)};
+        });
+        QCOMPARE(session.readBlock(0, kBig).status, BlockReadResult::Read);
+        QCOMPARE(taken.size(), 1);
+        QVERIFY(!taken.first());
     }
 
     void newerRequestsSupersedeOlderOnes()

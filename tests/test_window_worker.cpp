@@ -1,11 +1,14 @@
 // The window while a large block is read on a worker: it keeps handling events, shows the
 // progress (over the sonogram and in the status bar), and all views take the new block together when it is in.
 #include "busyindicator.h"
+#include "ddetector.h"
+#include "dphaseplan.h"
 #include "mainwindow.h"
 #include "testfiles.h"
 #include "windowtestmain.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -14,6 +17,44 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A wandering, fading carrier with a little noise, so that every detector mode and the plane have
+// something to show, 16-bit.
+QByteArray wanderingCarrier(qint64 n)
+{
+    QByteArray bytes(int(n * 4), Qt::Uninitialized);
+    quint32 seed = 777;
+    double phase = 0.0;
+    for (qint64 k = 0; k < n; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const double level = 6000.0 + 4000.0 * std::sin(2.0 * M_PI * double(k) / 70000.0);
+        phase += 0.3 * std::sin(2.0 * M_PI * double(k) / 400000.0);
+        const int noise = int(seed >> 25) - 64;
+        qToLittleEndian<qint16>(qint16(level * std::cos(phase) + noise), bytes.data() + 4 * k);
+        qToLittleEndian<qint16>(qint16(level * std::sin(phase) - noise), bytes.data() + 4 * k + 2);
+    }
+    return bytes;
+}
+
+QImage shown(QWidget *view)
+{
+    return view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void chooseMode(DDetector *detector, DetectorMode mode)
+{
+    for (QAction *action : detector->modeMenu->actions()) {
+        if (action->data().toInt() == int(mode))
+            action->trigger();
+    }
+    QCOMPARE(detector->currentMode(), mode);
+}
+
+}  // namespace
 
 class TestWindowWorker : public QObject
 {
@@ -67,6 +108,77 @@ private slots:
         QVERIFY(!progress->isVisible());
         QVERIFY(!busy->hasJob());
         QVERIFY(!busy->isVisible());
+    }
+
+    // The detector (in each of the block's modes) and the phase plane show a block read on the
+    // worker exactly as the same block read on the GUI thread, though the worker counted it.
+    void workerPicturesAreTheSynchronousOnes()
+    {
+        const qint64 big = Session::kSynchronousBlockLimit + 54321;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carrier.pcm"));
+        QVERIFY(writeFile(path, wanderingCarrier(big + 20000)));
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.openSignalFile(path, 48000);
+        DDetector *detector = w.form().detectorWidget;
+        DPhasePlan *plane = w.form().phasePlanWidget;
+        QVERIFY(!detector->pictureSize().isEmpty() && !plane->pictureSize().isEmpty());
+
+        for (DetectorMode mode : {DetectorMode::Amplitude, DetectorMode::Frequency, DetectorMode::Phase}) {
+            chooseMode(detector, mode);
+            QCOMPARE(w.currentSession().readBlock(3000, big).status, BlockReadResult::Read);
+            const QImage trace = shown(detector);
+            const QImage iq = shown(plane);
+            w.readBlock(0, 1000);  // another picture in between
+            QVERIFY(shown(detector) != trace);
+            w.readBlock(3000, big);
+            QVERIFY(w.currentSession().blockReadRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!w.currentSession().blockReadRunning(), 30000);
+            QCOMPARE(w.currentBlock().size(), int(big));
+            QVERIFY2(shown(detector) == trace, qPrintable(QString::number(int(mode))));
+            QVERIFY(shown(plane) == iq);
+        }
+    }
+
+    // A newer request made while the worker reads or computes wins: every view shows its block,
+    // and none shows anything of the superseded one.
+    void newerRequestWinsOverTheWorkersComputations()
+    {
+        const qint64 big = Session::kSynchronousBlockLimit + 4321;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carrier.pcm"));
+        QVERIFY(writeFile(path, wanderingCarrier(2 * big)));
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.openSignalFile(path, 48000);
+        DDetector *detector = w.form().detectorWidget;
+        DPhasePlan *plane = w.form().phasePlanWidget;
+        chooseMode(detector, DetectorMode::Frequency);
+        const QList<QWidget *> views{w.form().sonogramWidget, w.form().spectrWidget, detector, plane};
+
+        QCOMPARE(w.currentSession().readBlock(big / 2, big).status, BlockReadResult::Read);
+        QVector<QImage> expected;
+        for (QWidget *view : views)
+            expected.append(shown(view));
+        w.readBlock(0, 1000);
+
+        QSignalSpy changed(&w.currentSession(), &Session::blockChanged);
+        w.readBlock(0, big);
+        // Later, as a held key would: the first is still read or computed, or done and not yet
+        // taken in, since no event is handled meanwhile.
+        QThread::msleep(20);
+        w.readBlock(big / 2, big);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.currentSession().blockReadRunning(), 30000);
+        QTest::qWait(100);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(w.currentFirstSample(), big / 2);
+        for (int k = 0; k < views.size(); ++k)
+            QVERIFY2(shown(views.at(k)) == expected.at(k), qPrintable(views.at(k)->objectName()));
     }
 
     // A job says nothing for its first 200 ms (most are over by then), then shows its name and

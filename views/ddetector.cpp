@@ -61,15 +61,14 @@ QAction *DDetector::createModeAction(const QString &text, DetectorMode value, co
     return action;
 }
 
-void DDetector::setBlock(const SampleBlock *_block, int _sampleRate)
+void DDetector::setBlock(const SampleBlock *_block, int _sampleRate, BlockDensities *_densities)
 {
     block = _block;
     sampleRate = _sampleRate;
     // A correlation belongs to the block it was searched in.
-    if (mode == DetectorMode::Correlation)
-        mode = previousMode;
+    mode = blockMode();
     drawBackground();
-    drawTrace();
+    drawTrace(_densities);
     update();
     emit sigAxesChanged();
 }
@@ -111,37 +110,31 @@ void DDetector::drawBackground()
     showPlainBackground();
 }
 
-void DDetector::drawTrace()
+void DDetector::drawTrace(BlockDensities *_densities)
 {
     if (!block || block->isEmpty() || plotImage.isNull())
         return;
-    computeTraceValues();
+    if (_densities && _densities->takeTrace(mode, plotImage.size(), densityCounts, traceValueCount)) {
+        // Counted with the block on the worker: the values, as large as the block, are not kept.
+        traceValues = QVector<float>();
+    } else {
+        computeTraceValues();
+        traceDensityCounts(traceValues, plotImage.width(), plotImage.height(), densityCounts);
+        traceValueCount = traceValues.size();
+    }
     // The density picture writes every pixel, so the background need not be copied first.
-    traceDensityCounts(traceValues, plotImage.width(), plotImage.height(), densityCounts);
     paintDensity(densityCounts, plotImage, densityPalette);
     plotPixmap = QPixmap::fromImage(plotImage);
 }
 
 void DDetector::computeTraceValues()
 {
-    switch (mode) {
-    case DetectorMode::Amplitude:
-        computeMagnitude(*block, traceValues);
-        break;
-    case DetectorMode::Frequency:
-        computeFrequency(*block, traceValues, frequencyScale);
-        break;
-    case DetectorMode::Phase:
-        computePhase(*block, traceValues);
-        break;
-    case DetectorMode::Correlation:
-        // A copy, so the owner may replace its trace without changing this picture.
-        if (correlation)
-            traceValues = *correlation;
-        else
-            traceValues.clear();
-        break;
-    }
+    if (mode != DetectorMode::Correlation)
+        computeDetectorTrace(*block, mode, traceValues);
+    else if (correlation)
+        traceValues = *correlation;  // a copy, so the owner may replace its trace without changing this picture
+    else
+        traceValues.clear();
 }
 
 void DDetector::resizeEvent(QResizeEvent *)
@@ -173,7 +166,7 @@ bool DDetector::markersVisible() const
 
 float DDetector::samplesPerPixel() const
 {
-    return static_cast<float>(traceValues.size()) / static_cast<float>(plotImage.width());
+    return static_cast<float>(traceValueCount) / static_cast<float>(plotImage.width());
 }
 
 int DDetector::markerColumn(const MarkerRecord &marker, float spp) const

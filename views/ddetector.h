@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blockdensities.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "markerlines.h"
@@ -23,12 +24,16 @@ class DDetector : public DPlot
 public:
     explicit DDetector(QWidget *parent = nullptr);
 
-    void setBlock(const SampleBlock *_block, int _sampleRate);
+    // Shows a new block; its trace's counts are taken from _densities when they were computed for
+    // the mode and picture size it is drawn in, and computed here otherwise.
+    void setBlock(const SampleBlock *_block, int _sampleRate, BlockDensities *_densities = nullptr);
     void setMarkers(MarkerList _markers);
     void showCorrelation(const QVector<float> *_values);
 
     // The mode the trace is drawn in (Correlation after a search until the next block).
     DetectorMode currentMode() const { return mode; }
+    // The mode the next block is drawn in: a correlation ends with its block.
+    DetectorMode blockMode() const { return mode == DetectorMode::Correlation ? previousMode : mode; }
 
     // Time across, seconds from the block's first sample, as the trace spreads the block.
     PlotAxis axis(Qt::Orientation orientation) const override;
@@ -56,7 +61,7 @@ private:
     void createModeActions();
     QAction *createModeAction(const QString &text, DetectorMode value, const QKeySequence &shortcut);
     void drawBackground();
-    void drawTrace();
+    void drawTrace(BlockDensities *_densities = nullptr);
     void computeTraceValues();
     void showContextMenu(const QPoint &globalPos);
     void selectMarkersInBand();
@@ -70,6 +75,7 @@ private:
 
     const SampleBlock *block = nullptr;
     QVector<float> traceValues;
+    int traceValueCount = 0;  // how many values the shown trace has, wherever they were computed
     const QVector<float> *correlation = nullptr;
     int sampleRate = 0;
     QRect plotRect;

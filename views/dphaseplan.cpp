@@ -12,11 +12,11 @@ DPhasePlan::DPhasePlan(QWidget *parent) : DPlot(parent)
     update();
 }
 
-void DPhasePlan::setBlock(const SampleBlock *_block)
+void DPhasePlan::setBlock(const SampleBlock *_block, BlockDensities *_densities)
 {
     block = _block;
     drawBackground();
-    drawPlane();
+    drawPlane(_densities);
     update();
 }
 
@@ -25,12 +25,13 @@ void DPhasePlan::drawBackground()
     showPlainBackground();
 }
 
-void DPhasePlan::drawPlane()
+void DPhasePlan::drawPlane(BlockDensities *_densities)
 {
     if (!block || block->isEmpty() || plotImage.isNull())
         return;
+    if (!_densities || !_densities->takePlane(plotImage.size(), densityCounts))
+        planeDensityCounts(*block, plotImage.width(), plotImage.height(), densityCounts);
     // The density picture writes every pixel, so the background need not be copied first.
-    planeDensityCounts(*block, plotImage.width(), plotImage.height(), densityCounts);
     paintDensity(densityCounts, plotImage, densityPalette);
     plotPixmap = QPixmap::fromImage(plotImage);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blockdensities.h"
 #include "complexsample.h"
 #include "dplot.h"
 
@@ -13,7 +14,9 @@ class DPhasePlan : public DPlot
 public:
     explicit DPhasePlan(QWidget *parent = nullptr);
 
-    void setBlock(const SampleBlock *_block);
+    // Shows a new block; its counts are taken from _densities when they were computed for the
+    // picture size, and computed here otherwise.
+    void setBlock(const SampleBlock *_block, BlockDensities *_densities = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -26,7 +29,7 @@ protected:
 
 private:
     void drawBackground();
-    void drawPlane();
+    void drawPlane(BlockDensities *_densities = nullptr);
     void paintCross(QPainter &painter) const;
 
     const SampleBlock *block = nullptr;

@@ -24,6 +24,8 @@ public:
     void setChartColor(const QColor &_color);
     void setBackgroundColor(const QColor &_color);
     void setShowGrid(bool _showGrid);
+    // The size of the plot picture (empty before the first resize).
+    QSize pictureSize() const { return plotImage.size(); }
 
     // How the plot's horizontal or vertical edge reads, in this widget's coordinates; invalid
     // where the plot has no such scale.
