@@ -33,7 +33,22 @@ TARVIX_KERNEL_BODY void spreadColoursBody(const std::uint32_t *__restrict colour
                                           const std::int32_t *__restrict lane, std::ptrdiff_t n,
                                           std::uint32_t *__restrict out)
 {
-    // A variable shuffle of eight lanes: one vpermd in the AVX2 build.
+    // Whole runs first, with a fixed count the compiler unrolls.
+    std::ptrdiff_t x0 = 0;
+    for (; x0 + 8 <= n; x0 += 8) {
+        const std::uint32_t *window = colours + chunkBase[x0 / 8];
+        for (int i = 0; i < 8; ++i)
+            out[x0 + i] = window[lane[x0 + i]];
+    }
+    for (std::ptrdiff_t x = x0; x < n; ++x)
+        out[x] = colours[chunkBase[x / 8] + lane[x]];
+}
+
+TARVIX_KERNEL_BODY void spreadColoursAvx2Body(const std::uint32_t *__restrict colours,
+                                              const int *__restrict chunkBase, const std::int32_t *__restrict lane,
+                                              std::ptrdiff_t n, std::uint32_t *__restrict out)
+{
+    // A variable shuffle of eight lanes: one vpermd.
     typedef std::uint32_t Colours __attribute__((vector_size(8 * sizeof(std::uint32_t))));
     typedef std::int32_t Lanes __attribute__((vector_size(8 * sizeof(std::int32_t))));
     std::ptrdiff_t x = 0;
@@ -69,7 +84,7 @@ TARVIX_DISPATCH(void, lookUpColours,
 TARVIX_DISPATCH(void, gatherColours,
                 (const int *owner, std::ptrdiff_t n, const std::uint32_t *colours, std::uint32_t *out),
                 (owner, n, colours, out))
-TARVIX_DISPATCH(void, spreadColours,
+TARVIX_DISPATCH_SPLIT(void, spreadColours,
                 (const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
                  std::uint32_t *out),
                 (colours, chunkBase, lane, n, out))

@@ -30,8 +30,8 @@ void gatherColours(const int *owner, std::ptrdiff_t n, const std::uint32_t *colo
 // be shorter) take their colours from a window of eight consecutive entries that starts at the
 // run's base, lane[x] in 0..7. A whole run reads all eight entries of its window, so colours must
 // hold chunkBase[x / 8] + 8 entries for it. The zoomed sonogram's columns meet this when no run of
-// eight columns shows more than eight bins: one load and one lane permutation per eight pixels
-// instead of eight dependent loads.
+// eight columns shows more than eight bins: with AVX2, one load and one lane permutation per eight
+// pixels instead of eight dependent loads.
 void spreadColours(const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
                    std::uint32_t *out);
 
