@@ -70,6 +70,9 @@ DensityRequest MainWindow::blockDensityRequest() const
     request.levelFrames = ui.sonogramWidget->frameSettings();
     request.levelChoice = ui.sonogramWidget->levelChoice();
     request.levelRange = ui.sonogramWidget->currentLevelRange();
+    request.spectrumWanted = true;
+    request.spectrumWindowSize = ui.spectrWidget->currentWindowSize();
+    request.spectrumMode = ui.spectrWidget->currentMode();
     return request;
 }
 
@@ -114,7 +117,7 @@ void MainWindow::showBlock()
     QVector<float> *frameData = session->frameDataBuffer();
     const int rate = int(session->recording().sampleRate);
     ui.sonogramWidget->setBlock(block, frameData, rate, session->blockDensities());
-    ui.spectrWidget->setBlock(block, frameData, rate);
+    ui.spectrWidget->setBlock(block, frameData, rate, session->blockDensities());
     ui.spectrWidget->scrollXSetZoomParams(qulonglong(session->fileSamplesAtRead()), qulonglong(block->size()),
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));
     ui.detectorWidget->setBlock(block, rate, session->blockDensities());

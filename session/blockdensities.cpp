@@ -2,6 +2,8 @@
 
 #include "planedensity.h"
 
+#include <utility>
+
 namespace {
 
 bool asksForTrace(const DensityRequest &request)
@@ -33,6 +35,12 @@ void BlockDensities::compute(const SampleBlock &block, const QVector<float> &fra
         levelRange_ = request.levelRange;
         derivePaletteLevels(frameData, request.levelChoice, levelRange_, levels_);
         levelsReady_ = true;
+    }
+    if (stop())
+        return;
+    if (request.spectrumWanted && request.spectrumWindowSize == frames.windowSize) {
+        summarizeSpectrum(frameData, request.spectrumWindowSize, request.spectrumMode, spectrum_);
+        spectrumReady_ = true;
     }
     if (stop())
         return;
@@ -88,8 +96,18 @@ bool BlockDensities::takeLevels(const FrameSettings &frames, const LevelChoice &
     return true;
 }
 
+bool BlockDensities::takeSpectrum(int windowSize, SpectrumMode mode, SpectrumSummary &summary)
+{
+    if (!spectrumReady_ || windowSize != request_.spectrumWindowSize || mode != request_.spectrumMode)
+        return false;
+    spectrumReady_ = false;
+    std::swap(summary, spectrum_);
+    return true;
+}
+
 void BlockDensities::forget()
 {
+    spectrumReady_ = false;
     traceReady_ = false;
     planeReady_ = false;
     levelsReady_ = false;

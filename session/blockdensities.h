@@ -3,6 +3,7 @@
 #include "complexsample.h"
 #include "frameengine.h"
 #include "sonolevels.h"
+#include "spectrumcompute.h"
 #include "tracecompute.h"
 
 #include <QSize>
@@ -12,9 +13,10 @@
 
 // What the views will show of the next block, told to the session before a read, so that a
 // worker can compute it with the block: the detector's mode and picture size, the phase plane's
-// picture size, and how the sonogram makes its levels (with the range it has when it measures
-// none). An empty size asks for nothing; so does the Correlation mode, whose trace is not the
-// block's; levels are made only when asked for and of frame data under the same settings.
+// picture size, how the sonogram makes its levels (with the range it has when it measures none),
+// and the spectrum's window size and mode. An empty size asks for nothing; so does the
+// Correlation mode, whose trace is not the block's; levels and the spectrum's summary are made
+// only when asked for and of frame data under the settings asked for.
 struct DensityRequest
 {
     DetectorMode detectorMode = DetectorMode::Phase;
@@ -24,10 +26,13 @@ struct DensityRequest
     FrameSettings levelFrames;
     LevelChoice levelChoice;
     LevelRange levelRange;
+    bool spectrumWanted = false;
+    int spectrumWindowSize = 512;
+    SpectrumMode spectrumMode = SpectrumMode::Current;
 };
 
-// The density counts of one block's detector trace and phase plane and the sonogram's levels,
-// computed beside the block on the worker, so that the GUI thread only paints them. A view takes each at most once, and only
+// The density counts of one block's detector trace and phase plane, the sonogram's levels and the
+// spectrum's summary, computed beside the block on the worker, so that the GUI thread only paints them. A view takes each at most once, and only
 // while its mode and picture size are still those asked for; otherwise it computes its own, as
 // for a block read on the GUI thread. Taking swaps the view's old storage in, so the next block's
 // counts reuse it.
@@ -48,6 +53,9 @@ public:
     // frames with this choice and (for a choice that measures nothing) this range.
     bool takeLevels(const FrameSettings &frames, const LevelChoice &choice, LevelRange &range, QVector<quint8> &levels);
 
+    // The spectrum's summary, when made for this window size and mode.
+    bool takeSpectrum(int windowSize, SpectrumMode mode, SpectrumSummary &summary);
+
     // Nothing here belongs to the current block any more.
     void forget();
 
@@ -56,9 +64,11 @@ private:
     bool traceReady_ = false;
     bool planeReady_ = false;
     bool levelsReady_ = false;
+    bool spectrumReady_ = false;
     int traceValueCount_ = 0;
     QVector<int> traceCounts_;
     QVector<int> planeCounts_;
     LevelRange levelRange_;  // the range the levels were made with
     QVector<quint8> levels_;
+    SpectrumSummary spectrum_;
 };

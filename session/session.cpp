@@ -150,6 +150,8 @@ void Session::computeFrames(const FrameSettings &_settings)
     frameSettings_ = _settings;
     if (block_.isEmpty())
         return;
+    // What the worker made of the frame data it had is not of this frame data.
+    blockDensities_.forget();
     ::computeFrameData(block_, frameData_, frameSettings_);
     framesCurrent_ = true;
 }

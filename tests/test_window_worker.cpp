@@ -4,6 +4,7 @@
 #include "ddetector.h"
 #include "dphaseplan.h"
 #include "dsono.h"
+#include "dspectr.h"
 #include "mainwindow.h"
 #include "testfiles.h"
 #include "windowtestmain.h"
@@ -44,6 +45,29 @@ QByteArray wanderingCarrier(qint64 n)
 QImage shown(QWidget *view)
 {
     return view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Pow on the sonogram's menu: it changes the frame data but not the spectrum's window size.
+void choosePow(DSono *sono, const QString &factor)
+{
+    for (QAction *menu : sono->menu()->actions()) {
+        if (!menu->menu() || menu->text() != QStringLiteral("Pow"))
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == factor)
+                action->trigger();
+        }
+    }
+    QCOMPARE(sono->frameSettings().powFactor, factor.toInt());
+}
+
+void chooseMode(DSpectr *spectrum, SpectrumMode mode)
+{
+    for (QAction *action : spectrum->modeMenu->actions()) {
+        if (action->data().toInt() == int(mode))
+            action->trigger();
+    }
+    QCOMPARE(spectrum->currentMode(), mode);
 }
 
 void chooseMode(DDetector *detector, DetectorMode mode)
@@ -111,8 +135,8 @@ private slots:
         QVERIFY(!busy->isVisible());
     }
 
-    // The detector (in each of the block's modes), the phase plane and the sonogram (with and
-    // without auto contrast, measuring and locked) show a block read on the worker exactly as the
+    // The detector (in each of the block's modes), the phase plane, the sonogram (with and
+    // without auto contrast, measuring and locked) and the spectrum (in each mode) show a block read on the worker exactly as the
     // same block read on the GUI thread, though the worker computed what they show.
     void workerPicturesAreTheSynchronousOnes()
     {
@@ -128,6 +152,7 @@ private slots:
         DDetector *detector = w.form().detectorWidget;
         DPhasePlan *plane = w.form().phasePlanWidget;
         DSono *sono = w.form().sonogramWidget;
+        DSpectr *spectrum = w.form().spectrWidget;
         QVERIFY(!detector->pictureSize().isEmpty() && !plane->pictureSize().isEmpty());
 
         struct Case
@@ -135,21 +160,24 @@ private slots:
             DetectorMode mode;
             bool autoContrast;
             bool locked;
+            SpectrumMode spectrumMode;
         };
-        const Case cases[] = {{DetectorMode::Amplitude, false, false},
-                              {DetectorMode::Frequency, true, false},
-                              {DetectorMode::Phase, false, true},
-                              {DetectorMode::Phase, true, true}};
+        const Case cases[] = {{DetectorMode::Amplitude, false, false, SpectrumMode::Mean},
+                              {DetectorMode::Frequency, true, false, SpectrumMode::Peak},
+                              {DetectorMode::Phase, false, true, SpectrumMode::Current},
+                              {DetectorMode::Phase, true, true, SpectrumMode::Mean}};
         for (const Case &c : cases) {
-            const QString name = QStringLiteral("mode %1, auto contrast %2, locked %3")
-                                     .arg(int(c.mode)).arg(c.autoContrast).arg(c.locked);
+            const QString name = QStringLiteral("mode %1, auto contrast %2, locked %3, spectrum %4")
+                                     .arg(int(c.mode)).arg(c.autoContrast).arg(c.locked).arg(int(c.spectrumMode));
             chooseMode(detector, c.mode);
             sono->setAutoContrast(c.autoContrast);
             sono->slotLockBrightness(c.locked);
+            chooseMode(spectrum, c.spectrumMode);
             QCOMPARE(w.currentSession().readBlock(3000, big).status, BlockReadResult::Read);
             const QImage trace = shown(detector);
             const QImage iq = shown(plane);
             const QImage levels = shown(sono);
+            const QImage curve = shown(spectrum);
             w.readBlock(0, 1000);  // another picture in between
             QVERIFY(shown(detector) != trace);
             w.readBlock(3000, big);
@@ -159,7 +187,41 @@ private slots:
             QVERIFY2(shown(detector) == trace, qPrintable(name));
             QVERIFY2(shown(plane) == iq, qPrintable(name));
             QVERIFY2(shown(sono) == levels, qPrintable(name));
+            QVERIFY2(shown(spectrum) == curve, qPrintable(name));
         }
+    }
+
+    // Frame settings changed while the worker runs: the frame data is made again when the block
+    // comes in, and nothing the worker made of its own frame data is shown.
+    void frameSettingsChangedDuringTheRead()
+    {
+        const qint64 big = Session::kSynchronousBlockLimit + 999;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carrier.pcm"));
+        QVERIFY(writeFile(path, wanderingCarrier(big + 5000)));
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.openSignalFile(path, 48000);
+        DSono *sono = w.form().sonogramWidget;
+        DSpectr *spectrum = w.form().spectrWidget;
+        chooseMode(spectrum, SpectrumMode::Peak);
+
+        choosePow(sono, QStringLiteral("2"));
+        QCOMPARE(w.currentSession().readBlock(2000, big).status, BlockReadResult::Read);
+        const QImage levels = shown(sono);
+        const QImage curve = shown(spectrum);
+        choosePow(sono, QStringLiteral("1"));
+        w.readBlock(0, 1000);
+
+        w.readBlock(2000, big);
+        choosePow(sono, QStringLiteral("2"));  // before the worker's block can come in
+        QTRY_VERIFY_WITH_TIMEOUT(!w.currentSession().blockReadRunning(), 30000);
+        QCOMPARE(w.currentFirstSample(), qint64(2000));
+        QCOMPARE(w.currentSession().frameSettings().powFactor, 2);
+        QVERIFY(shown(sono) == levels);
+        QVERIFY(shown(spectrum) == curve);
     }
 
     // A newer request made while the worker reads or computes wins: every view shows its block,

@@ -38,12 +38,13 @@ QAction *DSpectr::addModeAction(const QString &text, SpectrumMode value)
 
 // ---- data and settings
 
-void DSpectr::setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate)
+void DSpectr::setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate,
+                       BlockDensities *_densities)
 {
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
-    summaryStale = true;
+    summaryStale = !(_densities && _densities->takeSpectrum(windowSize, mode, summary));
     drawBackground();
     drawSpectrum();
     fillImage(stripImage, backgroundColor_.rgb());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blockdensities.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "spectrumcompute.h"
@@ -18,7 +19,12 @@ class DSpectr : public DPlot
 public:
     explicit DSpectr(QWidget *parent = nullptr);
 
-    void setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate);
+    // Shows a new block; the summary of its frame data is taken from _densities when it was made
+    // for the window size and mode shown, and made here otherwise.
+    void setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate,
+                  BlockDensities *_densities = nullptr);
+    int currentWindowSize() const { return windowSize; }
+    SpectrumMode currentMode() const { return mode; }
 
     // Frequency across (as the read-out), level down: dB with Log, the linear value otherwise.
     PlotAxis axis(Qt::Orientation orientation) const override;
