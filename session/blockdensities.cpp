@@ -45,14 +45,12 @@ void BlockDensities::compute(const SampleBlock &block, const QVector<float> &fra
     if (stop())
         return;
     if (asksForTrace(request)) {
-        // The values are only the way to the counts: they live as long as this computation, so a
-        // large block costs their memory only while the worker runs.
-        QVector<float> values;
-        computeDetectorTrace(block, request.detectorMode, values);
+        // The values are only the way to the counts; their storage stays here for the next block.
+        computeDetectorTrace(block, request.detectorMode, traceValues_);
         if (stop())
             return;
-        traceDensityCounts(values, request.tracePicture.width(), request.tracePicture.height(), traceCounts_);
-        traceValueCount_ = values.size();
+        traceDensityCounts(traceValues_, request.tracePicture.width(), request.tracePicture.height(), traceCounts_);
+        traceValueCount_ = traceValues_.size();
         traceReady_ = true;
     }
     if (stop())
@@ -91,8 +89,6 @@ bool BlockDensities::takeLevels(const FrameSettings &frames, const LevelChoice &
     levelsReady_ = false;
     range = levelRange_;
     levels.swap(levels_);
-    // The storage the view gave back is of an older block: not kept beside the next one.
-    levels_ = QVector<quint8>();
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <utility>
+
 // Everything the worker needs, copied when the request is made, and what it produces. The
 // worker touches nothing else, so the window keeps working with the Session meanwhile.
 struct BlockJob
@@ -133,6 +135,9 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     job->densityRequest = densityRequest_;
     job->block.swap(spareBlock_);
     job->frameData.swap(spareFrameData_);
+    // The storage of what the views took last time; nothing in it is ready any more.
+    blockDensities_.forget();
+    std::swap(job->densities, blockDensities_);
     runningJob_ = job;
     worker_ = QThread::create([job]() { runBlockJob(*job); });
     connect(worker_, &QThread::finished, this, [this, job]() { finishBlockJob(job); }, Qt::QueuedConnection);
