@@ -254,6 +254,9 @@ private slots:
         // taken in, since no event is handled meanwhile.
         QThread::msleep(20);
         w.readBlock(big / 2, big);
+        // While the superseded job winds down the newer request only waits, and no read counts as
+        // running: the block's arrival is what to wait for (slow under the sanitizers).
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.currentSession().blockReadRunning(), 30000);
         QTest::qWait(100);
         QCOMPARE(changed.count(), 1);
