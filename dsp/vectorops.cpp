@@ -2,6 +2,10 @@
 
 #include "kernelmath.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -160,6 +164,79 @@ TARVIX_KERNEL_BODY void int16PowerSumPeakBody(const char *__restrict raw, std::p
         });
 }
 
+#if TARVIX_KERNELS_HAVE_AVX2
+// The AVX2 build of the pass above, operation for operation and lane for lane the same (so the
+// sums and the peak are those of converting first, bit for bit), written with the instructions:
+// the generic form's 16-byte load of eight shorts is lowered there into two half-width sign
+// extensions, a shift and an insert per vector, where one sign extension from memory does.
+// Eight shorts from anywhere in memory, each as a float.
+__attribute__((target("avx2"))) static inline __m256 shortsToLanesAvx2(const char *p)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))));
+}
+
+__attribute__((target("avx2"))) static void int16PowerSumPeakAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
+                                                                      double &sum, float &peak)
+{
+    const std::ptrdiff_t count = 2 * n;
+    constexpr std::ptrdiff_t runComponents = 2 * 4096;
+    __m256 peaks = _mm256_set1_ps(peak);
+    double total = 0.0;
+    std::ptrdiff_t k = 0;
+    while (k + 8 <= count) {
+        const std::ptrdiff_t stop = std::min(count, k + runComponents);
+        __m256 partial = _mm256_setzero_ps();
+        __m256 partial2 = _mm256_setzero_ps();
+        __m256 peaks2 = peaks;
+        for (; k + 16 <= stop; k += 16) {
+            const __m256 a = shortsToLanesAvx2(raw + 2 * k);
+            const __m256 b = shortsToLanesAvx2(raw + 2 * (k + 8));
+            const __m256 squaresA = _mm256_mul_ps(a, a);
+            const __m256 squaresB = _mm256_mul_ps(b, b);
+            // I and Q swapped within each pair: the power of each sample in both of its lanes.
+            const __m256 powerA = _mm256_add_ps(squaresA, _mm256_permute_ps(squaresA, 0xb1));
+            const __m256 powerB = _mm256_add_ps(squaresB, _mm256_permute_ps(squaresB, 0xb1));
+            partial = _mm256_add_ps(partial, squaresA);
+            partial2 = _mm256_add_ps(partial2, squaresB);
+            // max(x, y) is x > y ? x : y, the select of the generic form.
+            peaks = _mm256_max_ps(powerA, peaks);
+            peaks2 = _mm256_max_ps(powerB, peaks2);
+        }
+        for (; k + 8 <= stop; k += 8) {
+            const __m256 a = shortsToLanesAvx2(raw + 2 * k);
+            const __m256 squares = _mm256_mul_ps(a, a);
+            const __m256 power = _mm256_add_ps(squares, _mm256_permute_ps(squares, 0xb1));
+            partial = _mm256_add_ps(partial, squares);
+            peaks = _mm256_max_ps(power, peaks);
+        }
+        partial = _mm256_add_ps(partial, partial2);
+        peaks = _mm256_max_ps(peaks2, peaks);
+        alignas(32) float lanes[8];
+        _mm256_store_ps(lanes, partial);
+        float runSum = 0.0f;
+        for (int j = 0; j < 8; ++j)
+            runSum += lanes[j];
+        total += runSum;
+    }
+    alignas(32) float peakLanes[8];
+    _mm256_store_ps(peakLanes, peaks);
+    float result = peak;
+    for (int j = 0; j < 8; ++j)
+        result = peakLanes[j] > result ? peakLanes[j] : result;
+    for (; k < count; k += 2) {
+        std::int16_t pair[2];
+        std::memcpy(pair, raw + 2 * k, sizeof pair);
+        const float re = float(pair[0]);
+        const float im = float(pair[1]);
+        const float p = re * re + im * im;
+        total += p;
+        result = p > result ? p : result;
+    }
+    sum += total;
+    peak = result;
+}
+#endif
+
 TARVIX_KERNEL_BODY void scaleBody(Complex32f *__restrict v, std::ptrdiff_t n, float c)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k) {
@@ -280,7 +357,7 @@ TARVIX_DISPATCH(void, square, (Complex32f *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(float, peakComponent, (const Complex32f *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(void, powerSumPeak, (const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak),
                 (v, n, sum, peak))
-TARVIX_DISPATCH(void, int16PowerSumPeak, (const char *raw, std::ptrdiff_t n, double &sum, float &peak),
+TARVIX_DISPATCH_SPLIT(void, int16PowerSumPeak, (const char *raw, std::ptrdiff_t n, double &sum, float &peak),
                 (raw, n, sum, peak))
 TARVIX_DISPATCH(void, scale, (Complex32f *v, std::ptrdiff_t n, float c), (v, n, c))
 TARVIX_DISPATCH(void, toDecibels, (float *v, std::ptrdiff_t n), (v, n))
