@@ -12,9 +12,9 @@ namespace {
 struct RulerMarks
 {
     QVector<QRect> tickRects;
-    QVector<QPoint> labelCorners;  // top-left corner of each tick's label
-    QRect unitPatch;               // empty: no unit
-    QPoint unitCorner;
+    QVector<QRect> labelRects;  // where each tick's label is drawn, its whole line height
+    QRect unitPatch;            // empty: no unit
+    QRect unitRect;
 };
 
 RulerMarks layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
@@ -27,26 +27,27 @@ RulerMarks layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const
     const int tick = style.tickLength;
     RulerMarks marks;
     marks.tickRects.reserve(ticks.ticks.size());
-    marks.labelCorners.reserve(ticks.ticks.size());
+    marks.labelRects.reserve(ticks.ticks.size());
     for (const RulerTick &t : ticks.ticks) {
         const int at = int(std::floor(t.pixel));
         const int textWidth = glyphs.width(t.label);
+        const auto label = [&](int x, int y) { marks.labelRects.append(QRect(x, y, textWidth, textHeight)); };
         switch (edge) {
         case Qt::TopEdge:
             marks.tickRects.append(QRect(at, h - tick, 1, tick));
-            marks.labelCorners.append(QPoint(at - textWidth / 2, h - tick - gap - textHeight));
+            label(at - textWidth / 2, h - tick - gap - textHeight);
             break;
         case Qt::BottomEdge:
             marks.tickRects.append(QRect(at, 0, 1, tick));
-            marks.labelCorners.append(QPoint(at - textWidth / 2, tick + gap));
+            label(at - textWidth / 2, tick + gap);
             break;
         case Qt::LeftEdge:
             marks.tickRects.append(QRect(w - tick, at, tick, 1));
-            marks.labelCorners.append(QPoint(w - tick - gap - textWidth, at - textHeight / 2));
+            label(w - tick - gap - textWidth, at - textHeight / 2);
             break;
         case Qt::RightEdge:
             marks.tickRects.append(QRect(0, at, tick, 1));
-            marks.labelCorners.append(QPoint(tick + gap, at - textHeight / 2));
+            label(tick + gap, at - textHeight / 2);
             break;
         }
     }
@@ -58,10 +59,10 @@ RulerMarks layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const
         const int unitWidth = textWidth + 2 * gap;
         const int top = edge == Qt::TopEdge ? 0 : h - textHeight;
         marks.unitPatch = QRect(w - unitWidth, top, unitWidth, textHeight);
-        marks.unitCorner = QPoint(w - textWidth, top);
+        marks.unitRect = QRect(w - textWidth, top, textWidth, textHeight);
     } else {
         marks.unitPatch = QRect(0, h - textHeight, w, textHeight);
-        marks.unitCorner = QPoint((w - textWidth) / 2, h - textHeight);
+        marks.unitRect = QRect((w - textWidth) / 2, h - textHeight, textWidth, textHeight);
     }
     return marks;
 }
@@ -72,28 +73,22 @@ void drawMarks(QImage &image, const RulerMarks &marks, const RulerTicks &ticks, 
     const QRgb ink = style.ink.rgba();
     for (int i = 0; i < ticks.ticks.size(); ++i) {
         fillRect(image, marks.tickRects[i], ink);
-        glyphs.draw(image, marks.labelCorners[i].x(), marks.labelCorners[i].y(), ticks.ticks[i].label);
+        glyphs.draw(image, marks.labelRects[i].x(), marks.labelRects[i].y(), ticks.ticks[i].label);
     }
     if (marks.unitPatch.isEmpty())
         return;
     fillRect(image, marks.unitPatch, style.background.rgba());
-    glyphs.draw(image, marks.unitCorner.x(), marks.unitCorner.y(), ticks.unit);
+    glyphs.draw(image, marks.unitRect.x(), marks.unitRect.y(), ticks.unit);
 }
 
 // Every pixel drawMarks may have written, back to the background.
-void eraseMarks(QImage &image, const RulerMarks &marks, const RulerTicks &ticks, const RulerStyle &style,
-                const RulerGlyphs &glyphs)
+void eraseMarks(QImage &image, const RulerMarks &marks, QRgb background)
 {
-    const QRgb background = style.background.rgba();
-    for (int i = 0; i < ticks.ticks.size(); ++i) {
-        fillRect(image, marks.tickRects[i], background);
-        const QPoint corner = marks.labelCorners[i];
-        fillRect(image, QRect(corner, QSize(glyphs.width(ticks.ticks[i].label), glyphs.height())), background);
-    }
-    if (marks.unitPatch.isEmpty())
-        return;
+    for (const QVector<QRect> *rects : {&marks.tickRects, &marks.labelRects})
+        for (const QRect &rect : *rects)
+            fillRect(image, rect, background);
     fillRect(image, marks.unitPatch, background);
-    fillRect(image, QRect(marks.unitCorner, QSize(glyphs.width(ticks.unit), glyphs.height())), background);
+    fillRect(image, marks.unitRect, background);
 }
 
 bool sameTicks(const RulerTicks &a, const RulerTicks &b)
@@ -131,7 +126,7 @@ void RulerPicture::draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, cons
         return;
     if (sameGround) {
         // On a scroll most of a ruler is background before and after: only the old marks go.
-        eraseMarks(image_, layOutRuler(size, ticks_, edge, style, glyphs), ticks_, style, glyphs);
+        eraseMarks(image_, layOutRuler(size, ticks_, edge, style, glyphs), style.background.rgba());
         drawMarks(image_, layOutRuler(size, ticks, edge, style, glyphs), ticks, style, glyphs);
     } else {
         if (image_.size() != size)

@@ -13,6 +13,13 @@ struct FrameSettings
     bool logMode = false;
 };
 
+// The same settings give the same frame data of the same block.
+inline bool sameFrameSettings(const FrameSettings &a, const FrameSettings &b)
+{
+    return a.windowSize == b.windowSize && a.windowKind == b.windowKind && a.powFactor == b.powFactor &&
+           a.logMode == b.logMode;
+}
+
 // The whole frame computation of one block: Pow (peak scaled to 1400 and squared, once for 2,
 // twice for 4, three times for 8; an all-zero block is left unscaled), non-overlapping frames
 // of W samples, window, DFT scaled by 1/W, magnitudes, halves swapped so 0 Hz is entry W/2,

@@ -11,12 +11,6 @@ bool asksForTrace(const DensityRequest &request)
     return !request.tracePicture.isEmpty() && request.detectorMode != DetectorMode::Correlation;
 }
 
-bool sameFrames(const FrameSettings &a, const FrameSettings &b)
-{
-    return a.windowSize == b.windowSize && a.windowKind == b.windowKind && a.powFactor == b.powFactor &&
-           a.logMode == b.logMode;
-}
-
 bool sameRange(const LevelRange &a, const LevelRange &b)
 {
     return a.levelMin == b.levelMin && a.levelMax == b.levelMax;
@@ -31,7 +25,7 @@ void BlockDensities::compute(const SampleBlock &block, const QVector<float> &fra
     request_ = request;
     if (block.isEmpty())
         return;
-    if (request.levelsWanted && sameFrames(request.levelFrames, frames) && !frameData.isEmpty()) {
+    if (request.levelsWanted && sameFrameSettings(request.levelFrames, frames) && !frameData.isEmpty()) {
         levelRange_ = request.levelRange;
         derivePaletteLevels(frameData, request.levelChoice, levelRange_, levels_);
         levelsReady_ = true;
@@ -83,7 +77,7 @@ bool BlockDensities::takePlane(const QSize &size, QVector<int> &counts)
 bool BlockDensities::takeLevels(const FrameSettings &frames, const LevelChoice &choice, LevelRange &range,
                                 QVector<quint8> &levels)
 {
-    if (!levelsReady_ || !sameFrames(frames, request_.levelFrames) || !(choice == request_.levelChoice) ||
+    if (!levelsReady_ || !sameFrameSettings(frames, request_.levelFrames) || !(choice == request_.levelChoice) ||
         (!choice.measure && !sameRange(range, request_.levelRange)))
         return false;
     levelsReady_ = false;

@@ -10,16 +10,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-bool sameFrameSettings(const FrameSettings &a, const FrameSettings &b)
-{
-    return a.windowSize == b.windowSize && a.windowKind == b.windowKind && a.powFactor == b.powFactor
-           && a.logMode == b.logMode;
-}
-
-} // namespace
-
 Session::Session(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<BlockReadResult>();

@@ -42,6 +42,27 @@ QByteArray wanderingCarrier(qint64 n)
     return bytes;
 }
 
+// A shown 1000 × 700 window with the 16-bit recording `bytes` open at 48000 Hz, the file kept
+// in a folder of its own for as long as the window.
+struct RecordingWindow
+{
+    QTemporaryDir dir;
+    MainWindow window;
+
+    bool open(const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("recording.pcm"));
+        if (!writeFile(path, bytes))
+            return false;
+        window.resize(1000, 700);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.openSignalFile(path, 48000);
+        return true;
+    }
+};
+
 QImage shown(QWidget *view)
 {
     return view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -89,20 +110,14 @@ private slots:
     void largeBlockKeepsTheWindowResponsive()
     {
         const qint64 big = Session::kSynchronousBlockLimit * 3;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("big.pcm"));
         QByteArray bytes(int(big * 4), Qt::Uninitialized);
         for (qint64 k = 0; k < big; ++k) {
             qToLittleEndian<qint16>(qint16(k % 20000), bytes.data() + 4 * k);
             qToLittleEndian<qint16>(qint16(100), bytes.data() + 4 * k + 2);
         }
-        QVERIFY(writeFile(path, bytes));
-
-        MainWindow w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.openSignalFile(path, 48000);
+        RecordingWindow opened;
+        QVERIFY(opened.open(bytes));
+        MainWindow &w = opened.window;
         const qint64 smallSize = w.currentBlock().size();
         QVERIFY(smallSize <= Session::kSynchronousBlockLimit);
 
@@ -141,14 +156,9 @@ private slots:
     void workerPicturesAreTheSynchronousOnes()
     {
         const qint64 big = Session::kSynchronousBlockLimit + 54321;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("carrier.pcm"));
-        QVERIFY(writeFile(path, wanderingCarrier(big + 20000)));
-        MainWindow w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.openSignalFile(path, 48000);
+        RecordingWindow opened;
+        QVERIFY(opened.open(wanderingCarrier(big + 20000)));
+        MainWindow &w = opened.window;
         DDetector *detector = w.form().detectorWidget;
         DPhasePlan *plane = w.form().phasePlanWidget;
         DSono *sono = w.form().sonogramWidget;
@@ -196,14 +206,9 @@ private slots:
     void frameSettingsChangedDuringTheRead()
     {
         const qint64 big = Session::kSynchronousBlockLimit + 999;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("carrier.pcm"));
-        QVERIFY(writeFile(path, wanderingCarrier(big + 5000)));
-        MainWindow w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.openSignalFile(path, 48000);
+        RecordingWindow opened;
+        QVERIFY(opened.open(wanderingCarrier(big + 5000)));
+        MainWindow &w = opened.window;
         DSono *sono = w.form().sonogramWidget;
         DSpectr *spectrum = w.form().spectrWidget;
         chooseMode(spectrum, SpectrumMode::Peak);
@@ -229,14 +234,9 @@ private slots:
     void newerRequestWinsOverTheWorkersComputations()
     {
         const qint64 big = Session::kSynchronousBlockLimit + 4321;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("carrier.pcm"));
-        QVERIFY(writeFile(path, wanderingCarrier(2 * big)));
-        MainWindow w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.openSignalFile(path, 48000);
+        RecordingWindow opened;
+        QVERIFY(opened.open(wanderingCarrier(2 * big)));
+        MainWindow &w = opened.window;
         DDetector *detector = w.form().detectorWidget;
         DPhasePlan *plane = w.form().phasePlanWidget;
         chooseMode(detector, DetectorMode::Frequency);
