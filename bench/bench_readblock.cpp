@@ -5,6 +5,7 @@
 // The ratio of each resolution is printed after the table.
 #include "blockfile.h"
 #include "overview.h"
+#include "overviewcolumns.h"
 #include "overviewscan.h"
 #include "rawsamples.h"
 #include "recording.h"
@@ -97,9 +98,8 @@ BENCHMARK(BM_ReadBlockInv)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMilliseco
 // The overview of the whole 16-bit recording in the page cache, read into its bins by the pass
 // the Overview dock and the command line make. It reads the floor's bytes and 1000 samples more
 // (0.02 %). Target: at most 2 x BM_ReadFloor/16.
-void BM_Overview(benchmark::State &state)
+void overviewLoop(benchmark::State &state, int resolution)
 {
-    const int resolution = ResolutionS16;
     const QString path = recording(resolution);
     const qint64 total = wholeSampleCount(QFileInfo(path).size(), resolution);
     Recording r;
@@ -114,7 +114,43 @@ void BM_Overview(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * total * bytesPerSample(resolution));
 }
+
+void BM_Overview(benchmark::State &state) { overviewLoop(state, ResolutionS16); }
 BENCHMARK(BM_Overview)->Unit(benchmark::kMillisecond);
+
+// The same for a float recording, beside BM_ReadFloor/32: its samples are read into a block and
+// summed from there. No target; it shows what the float pass costs.
+void BM_OverviewFloat(benchmark::State &state) { overviewLoop(state, ResolutionF32); }
+BENCHMARK(BM_OverviewFloat)->Unit(benchmark::kMillisecond);
+
+// The overview's power pass alone over one slice already in the cache, as the scan hands it over
+// after each read: the part of BM_Overview above the floor. 16: the raw 16-bit pairs; 32: the
+// samples of a float recording.
+void BM_OverviewPass(benchmark::State &state)
+{
+    constexpr qint64 sliceSamples = 64 * 1024;
+    QByteArray raw(int(sliceSamples * 4), '\0');
+    quint32 seed = 7;
+    for (char &c : raw)
+        c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    SampleBlock samples(static_cast<int>(sliceSamples));
+    const auto *shorts = reinterpret_cast<const qint16 *>(raw.constData());
+    for (qint64 k = 0; k < sliceSamples; ++k)
+        samples[int(k)] = {float(shorts[2 * k]), float(shorts[2 * k + 1])};
+    QVector<OverviewBin> bins(Overview::kMaxBins);
+    const bool int16 = state.range(0) == 16;
+    for (auto _ : state) {
+        // The slice as one of many in a recording of a block's length, so it spans a few bins.
+        if (int16)
+            accumulateOverviewInt16(bins, blockSamples, raw.constData(), 0, sliceSamples);
+        else
+            accumulateOverview(bins, blockSamples, samples.constData(), 0, sliceSamples);
+        benchmark::DoNotOptimize(bins.constData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * sliceSamples);
+}
+BENCHMARK(BM_OverviewPass)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // Keeps the CPU time of every benchmark (the median with --benchmark_repetitions, as the other
 // benchmark programs do) and prints the ratios to the floor after the table.
@@ -149,6 +185,10 @@ public:
         const double overview = cpuTime.value(QStringLiteral("BM_Overview"));
         if (floor > 0 && overview > 0)
             std::printf("BM_Overview : %.2f x BM_ReadFloor/16 (CPU time; target <= 2.0)\n", overview / floor);
+        const double floatFloor = cpuTime.value(QStringLiteral("BM_ReadFloor/32"));
+        const double floatOverview = cpuTime.value(QStringLiteral("BM_OverviewFloat"));
+        if (floatFloor > 0 && floatOverview > 0)
+            std::printf("BM_OverviewFloat : %.2f x BM_ReadFloor/32 (CPU time)\n", floatOverview / floatFloor);
     }
 
 private:

@@ -43,6 +43,14 @@ TARVIX_KERNEL_BODY float atan2Kernel(float y, float x)
     return std::copysign(r, y);
 }
 
+// The power of one sample, I² + Q², rounded once to a float: the squares and their sum are
+// formed in double, exactly for samples of up to 24-bit integers, so a 16-bit pass may form
+// them exactly in integers instead and agree bit for bit.
+TARVIX_KERNEL_BODY float samplePower(float re, float im)
+{
+    return float(double(re) * double(re) + double(im) * double(im));
+}
+
 // Natural logarithm: split off the binary exponent, fold the mantissa m to [√½, √2) and take
 // ln m = 2·atanh(s) with s = (m − 1)/(m + 1), |s| ≤ 0.1716, whose series 2s(1 + s²/3 + s⁴/5
 // + s⁶/7 + s⁸/9) is cut off below 2e-9 of the result. One division buys a polynomial of half

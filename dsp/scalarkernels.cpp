@@ -139,7 +139,7 @@ void addDivided(float *sum, const float *v, std::ptrdiff_t n, float divisor)
 void powerSumPeak(const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak)
 {
     for (std::ptrdiff_t k = 0; k < n; ++k) {
-        const float p = v[k].re * v[k].re + v[k].im * v[k].im;
+        const float p = samplePower(v[k].re, v[k].im);
         sum += p;
         if (p > peak)
             peak = p;

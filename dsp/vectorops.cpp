@@ -75,44 +75,54 @@ TARVIX_KERNEL_BODY float peakComponentBody(const Complex32f *__restrict v, std::
     return result;
 }
 
-// The power pass over components that load() puts into lanes, eight (four samples) at a time:
-// their squares summed are the powers summed, and each square plus its neighbour's (I and Q
-// swapped within the lanes) is the power of its sample. component(k) gives one for the tail.
+// The powers of the eight samples from component k on, in sample order (samplePower each).
+template <typename Load>
+TARVIX_KERNEL_BODY void powersOfEight(Load &load, std::ptrdiff_t k, Lanes &power)
+{
+    typedef int LaneIndex __attribute__((vector_size(laneCount * sizeof(int))));
+    typedef double Wide __attribute__((vector_size(laneCount * sizeof(double))));
+    const LaneIndex inPhase = {0, 2, 4, 6, 8, 10, 12, 14};
+    const LaneIndex quadrature = {1, 3, 5, 7, 9, 11, 13, 15};
+    Lanes a, b;
+    load(a, k);
+    load(b, k + laneCount);
+    const Wide re = __builtin_convertvector(__builtin_shuffle(a, b, inPhase), Wide);
+    const Wide im = __builtin_convertvector(__builtin_shuffle(a, b, quadrature), Wide);
+    power = __builtin_convertvector(re * re + im * im, Lanes);
+}
+
+// The power pass over components that load() puts into lanes, sixteen (eight samples) a step.
+// Each power is I² + Q² rounded once to a float (samplePower): the squares and their sum are
+// exact in double for any 16-bit sample, so the 16-bit pass below can form them exactly in
+// integers and give the same powers, sums and peak bit for bit. The powers lie in sample order,
+// summed lane by lane and kept lane by lane for the peak. component(k) gives one for the tail.
 template <typename Load, typename Component>
 TARVIX_KERNEL_BODY void powerLanes(std::ptrdiff_t n, double &sum, float &peak, Load load, Component component)
 {
     const std::ptrdiff_t count = 2 * n;
     constexpr std::ptrdiff_t runComponents = 2 * 4096;
-    typedef int LaneIndex __attribute__((vector_size(laneCount * sizeof(int))));
-    const LaneIndex swapPairs = {1, 0, 3, 2, 5, 4, 7, 6};
     Lanes peaks = peak - Lanes{};
     double total = 0.0;
     std::ptrdiff_t k = 0;
-    while (k + laneCount <= count) {
+    while (k + 2 * laneCount <= count) {
         const std::ptrdiff_t stop = std::min(count, k + runComponents);
-        // Two vectors a step in two independent sums, so the additions' latency overlaps.
+        // Two steps at a time into two sums and two peaks, so that the additions' latency overlaps.
         Lanes partial = {};
         Lanes partial2 = {};
         Lanes peaks2 = peaks;
-        for (; k + 2 * laneCount <= stop; k += 2 * laneCount) {
-            Lanes a, b;
-            load(a, k);
-            load(b, k + laneCount);
-            const Lanes squaresA = a * a;
-            const Lanes squaresB = b * b;
-            const Lanes powerA = squaresA + __builtin_shuffle(squaresA, swapPairs);
-            const Lanes powerB = squaresB + __builtin_shuffle(squaresB, swapPairs);
-            partial += squaresA;
-            partial2 += squaresB;
-            peaks = powerA > peaks ? powerA : peaks;
-            peaks2 = powerB > peaks2 ? powerB : peaks2;
+        for (; k + 4 * laneCount <= stop; k += 4 * laneCount) {
+            Lanes power, power2;
+            powersOfEight(load, k, power);
+            powersOfEight(load, k + 2 * laneCount, power2);
+            partial += power;
+            partial2 += power2;
+            peaks = power > peaks ? power : peaks;
+            peaks2 = power2 > peaks2 ? power2 : peaks2;
         }
-        for (; k + laneCount <= stop; k += laneCount) {
-            Lanes a;
-            load(a, k);
-            const Lanes squares = a * a;
-            const Lanes power = squares + __builtin_shuffle(squares, swapPairs);
-            partial += squares;
+        for (; k + 2 * laneCount <= stop; k += 2 * laneCount) {
+            Lanes power;
+            powersOfEight(load, k, power);
+            partial += power;
             peaks = power > peaks ? power : peaks;
         }
         partial += partial2;
@@ -125,11 +135,9 @@ TARVIX_KERNEL_BODY void powerLanes(std::ptrdiff_t n, double &sum, float &peak, L
     float result = peak;
     for (int j = 0; j < laneCount; ++j)
         result = peaks[j] > result ? peaks[j] : result;
-    // The last samples (fewer than a vector): laneCount is even, so k falls on a sample.
+    // The last samples (fewer than eight): k falls on a sample.
     for (; k < count; k += 2) {
-        const float re = component(k);
-        const float im = component(k + 1);
-        const float p = re * re + im * im;
+        const float p = samplePower(component(k), component(k + 1));
         total += p;
         result = p > result ? p : result;
     }
@@ -165,57 +173,46 @@ TARVIX_KERNEL_BODY void int16PowerSumPeakBody(const char *__restrict raw, std::p
 }
 
 #if TARVIX_KERNELS_HAVE_AVX2
-// The AVX2 build of the pass above, operation for operation and lane for lane the same (so the
-// sums and the peak are those of converting first, bit for bit), written with the instructions:
-// the generic form's 16-byte load of eight shorts is lowered there into two half-width sign
-// extensions, a shift and an insert per vector, where one sign extension from memory does.
-// Eight shorts from anywhere in memory, each as a float.
-__attribute__((target("avx2"))) static inline __m256 shortsToLanesAvx2(const char *p)
-{
-    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))));
-}
-
-__attribute__((target("avx2"))) static void int16PowerSumPeakAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
-                                                                      double &sum, float &peak)
+// The AVX2 builds of the pass above: the same runs, the same powers and the same order of
+// addition, so they agree with it and with each other bit for bit. Powers::eight(k) gives the
+// powers of the eight samples from component k on, the sample at position p of them in lane
+// laneOfPosition[p]; a run's lanes are added by position, as the form above adds its lanes.
+// Powers::one(k) gives the power of one sample of the tail.
+template <typename Powers>
+__attribute__((target("avx2"))) static inline void powerRunsAvx2(std::ptrdiff_t n, double &sum, float &peak,
+                                                                 const Powers &powers)
 {
     const std::ptrdiff_t count = 2 * n;
     constexpr std::ptrdiff_t runComponents = 2 * 4096;
     __m256 peaks = _mm256_set1_ps(peak);
     double total = 0.0;
     std::ptrdiff_t k = 0;
-    while (k + 8 <= count) {
+    while (k + 16 <= count) {
         const std::ptrdiff_t stop = std::min(count, k + runComponents);
         __m256 partial = _mm256_setzero_ps();
         __m256 partial2 = _mm256_setzero_ps();
         __m256 peaks2 = peaks;
-        for (; k + 16 <= stop; k += 16) {
-            const __m256 a = shortsToLanesAvx2(raw + 2 * k);
-            const __m256 b = shortsToLanesAvx2(raw + 2 * (k + 8));
-            const __m256 squaresA = _mm256_mul_ps(a, a);
-            const __m256 squaresB = _mm256_mul_ps(b, b);
-            // I and Q swapped within each pair: the power of each sample in both of its lanes.
-            const __m256 powerA = _mm256_add_ps(squaresA, _mm256_permute_ps(squaresA, 0xb1));
-            const __m256 powerB = _mm256_add_ps(squaresB, _mm256_permute_ps(squaresB, 0xb1));
-            partial = _mm256_add_ps(partial, squaresA);
-            partial2 = _mm256_add_ps(partial2, squaresB);
-            // max(x, y) is x > y ? x : y, the select of the generic form.
-            peaks = _mm256_max_ps(powerA, peaks);
-            peaks2 = _mm256_max_ps(powerB, peaks2);
+        for (; k + 32 <= stop; k += 32) {
+            const __m256 p = powers.eight(k);
+            const __m256 p2 = powers.eight(k + 16);
+            partial = _mm256_add_ps(partial, p);
+            partial2 = _mm256_add_ps(partial2, p2);
+            // max(x, y) is x > y ? x : y, the select of the form above.
+            peaks = _mm256_max_ps(p, peaks);
+            peaks2 = _mm256_max_ps(p2, peaks2);
         }
-        for (; k + 8 <= stop; k += 8) {
-            const __m256 a = shortsToLanesAvx2(raw + 2 * k);
-            const __m256 squares = _mm256_mul_ps(a, a);
-            const __m256 power = _mm256_add_ps(squares, _mm256_permute_ps(squares, 0xb1));
-            partial = _mm256_add_ps(partial, squares);
-            peaks = _mm256_max_ps(power, peaks);
+        for (; k + 16 <= stop; k += 16) {
+            const __m256 p = powers.eight(k);
+            partial = _mm256_add_ps(partial, p);
+            peaks = _mm256_max_ps(p, peaks);
         }
         partial = _mm256_add_ps(partial, partial2);
         peaks = _mm256_max_ps(peaks2, peaks);
         alignas(32) float lanes[8];
         _mm256_store_ps(lanes, partial);
         float runSum = 0.0f;
-        for (int j = 0; j < 8; ++j)
-            runSum += lanes[j];
+        for (int position = 0; position < 8; ++position)
+            runSum += lanes[Powers::laneOfPosition[position]];
         total += runSum;
     }
     alignas(32) float peakLanes[8];
@@ -224,18 +221,67 @@ __attribute__((target("avx2"))) static void int16PowerSumPeakAvx2Body(const char
     for (int j = 0; j < 8; ++j)
         result = peakLanes[j] > result ? peakLanes[j] : result;
     for (; k < count; k += 2) {
-        std::int16_t pair[2];
-        std::memcpy(pair, raw + 2 * k, sizeof pair);
-        const float re = float(pair[0]);
-        const float im = float(pair[1]);
-        const float p = re * re + im * im;
+        const float p = powers.one(k);
         total += p;
         result = p > result ? p : result;
     }
     sum += total;
     peak = result;
 }
+
+// Float samples: I and Q widened to double, squared and added pairwise there, and rounded once,
+// which is samplePower. The horizontal add leaves samples 1 and 2 of each four swapped.
+struct FloatPowersAvx2 {
+    const float *f;
+    static constexpr int laneOfPosition[8] = {0, 2, 1, 3, 4, 6, 5, 7};
+    __attribute__((target("avx2"))) __m256 eight(std::ptrdiff_t k) const
+    {
+        const __m256d s0 = _mm256_cvtps_pd(_mm_loadu_ps(f + k));
+        const __m256d s1 = _mm256_cvtps_pd(_mm_loadu_ps(f + k + 4));
+        const __m256d s2 = _mm256_cvtps_pd(_mm_loadu_ps(f + k + 8));
+        const __m256d s3 = _mm256_cvtps_pd(_mm_loadu_ps(f + k + 12));
+        const __m128 low = _mm256_cvtpd_ps(_mm256_hadd_pd(_mm256_mul_pd(s0, s0), _mm256_mul_pd(s1, s1)));
+        const __m128 high = _mm256_cvtpd_ps(_mm256_hadd_pd(_mm256_mul_pd(s2, s2), _mm256_mul_pd(s3, s3)));
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+    }
+    float one(std::ptrdiff_t k) const { return samplePower(f[k], f[k + 1]); }
+};
+
+// Raw 16-bit pairs: one multiply-add of the shorts with themselves gives I² + Q² of eight samples
+// exactly, in sample order, and converts to the float samplePower rounds to. The only sum beyond
+// 2^31 - 1, of two -32768s, wraps to -2^31 and converts to -2^31 exactly: clearing the sign
+// gives it back.
+struct Int16PowersAvx2 {
+    const char *raw;
+    static constexpr int laneOfPosition[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    __attribute__((target("avx2"))) __m256 eight(std::ptrdiff_t k) const
+    {
+        const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(raw + 2 * k));
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+        return _mm256_and_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, pairs)), magnitude);
+    }
+    float one(std::ptrdiff_t k) const
+    {
+        std::int16_t pair[2];
+        std::memcpy(pair, raw + 2 * k, sizeof pair);
+        return samplePower(float(pair[0]), float(pair[1]));
+    }
+};
+
+__attribute__((target("avx2"))) static void powerSumPeakAvx2Body(const Complex32f *__restrict v, std::ptrdiff_t n,
+                                                                 double &sum, float &peak)
+{
+    powerRunsAvx2(n, sum, peak, FloatPowersAvx2{reinterpret_cast<const float *>(v)});
+}
+
+__attribute__((target("avx2"))) static void int16PowerSumPeakAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
+                                                                      double &sum, float &peak)
+{
+    powerRunsAvx2(n, sum, peak, Int16PowersAvx2{raw});
+}
 #endif
+
+
 
 TARVIX_KERNEL_BODY void scaleBody(Complex32f *__restrict v, std::ptrdiff_t n, float c)
 {
@@ -355,7 +401,7 @@ TARVIX_DISPATCH(void, phaseStep, (const Complex32f *src, float *dst, std::ptrdif
                 (src, dst, n, scale))
 TARVIX_DISPATCH(void, square, (Complex32f *v, std::ptrdiff_t n), (v, n))
 TARVIX_DISPATCH(float, peakComponent, (const Complex32f *v, std::ptrdiff_t n), (v, n))
-TARVIX_DISPATCH(void, powerSumPeak, (const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak),
+TARVIX_DISPATCH_SPLIT(void, powerSumPeak, (const Complex32f *v, std::ptrdiff_t n, double &sum, float &peak),
                 (v, n, sum, peak))
 TARVIX_DISPATCH_SPLIT(void, int16PowerSumPeak, (const char *raw, std::ptrdiff_t n, double &sum, float &peak),
                 (raw, n, sum, peak))

@@ -10,7 +10,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -171,6 +173,43 @@ private slots:
             QCOMPARE(rawSum, convertedSum);
             QVERIFY(sameFloat(rawPeak, convertedPeak));
         });
+    }
+
+    // Each 16-bit power is I² + Q² rounded once to a float, checked against integer arithmetic:
+    // the peak exactly, the sum to the rounding of float lanes. Full-scale samples matter most
+    // (a clipped recording is full of them): -32768² + -32768² does not fit a signed 32-bit sum.
+    void int16PowersAgainstIntegers()
+    {
+        struct Case { const char *name; std::vector<std::int16_t> pattern; };
+        const std::vector<char> noise = testBytes(4 * 5000, 9);
+        std::vector<std::int16_t> random(2 * 5000);
+        std::memcpy(random.data(), noise.data(), noise.size());
+        const Case cases[] = {
+            {"both at -32768", {-32768, -32768}},
+            {"full scale of both signs", {-32768, 32767, 32767, -32768, -32768, -32768, 32767, 32767, 0, 0}},
+            {"odd squares that round", {4097, 4097, -32767, 3, 12345, -23456}},
+            {"random", random},
+        };
+        for (const Case &c : cases) {
+            forEachCase([&c](std::ptrdiff_t n, int offset) {
+                std::vector<char> raw(size_t(4 * n + offset));
+                std::int64_t exactSum = 0;
+                std::int64_t exactPeak = 0;
+                for (std::ptrdiff_t k = 0; k < n; ++k) {
+                    const std::int16_t pair[2] = {c.pattern[size_t(2 * k) % c.pattern.size()],
+                                                  c.pattern[size_t(2 * k + 1) % c.pattern.size()]};
+                    std::memcpy(raw.data() + offset + 4 * k, pair, sizeof pair);
+                    const std::int64_t p = std::int64_t(pair[0]) * pair[0] + std::int64_t(pair[1]) * pair[1];
+                    exactSum += p;
+                    exactPeak = std::max(exactPeak, p);
+                }
+                double sum = 0.0;
+                float peak = 0.0f;
+                vec::int16PowerSumPeak(raw.data() + offset, n, sum, peak);
+                QVERIFY2(peak == static_cast<float>(exactPeak), c.name);
+                QVERIFY2(std::fabs(sum - double(exactSum)) <= 1e-5 * double(exactSum), c.name);
+            });
+        }
     }
 
     void complexInPlaceKernels()
