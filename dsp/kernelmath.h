@@ -43,12 +43,10 @@ TARVIX_KERNEL_BODY float atan2Kernel(float y, float x)
     return std::copysign(r, y);
 }
 
-// The power of one sample, I² + Q², rounded once to a float: the squares and their sum are
-// formed in double, exactly for samples of up to 24-bit integers, so a 16-bit pass may form
-// them exactly in integers instead and agree bit for bit.
+// The power of one sample as every power pass forms it: I² and Q² as floats, then their sum.
 TARVIX_KERNEL_BODY float samplePower(float re, float im)
 {
-    return float(double(re) * double(re) + double(im) * double(im));
+    return re * re + im * im;
 }
 
 // Natural logarithm: split off the binary exponent, fold the mantissa m to [√½, √2) and take

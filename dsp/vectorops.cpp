@@ -80,22 +80,21 @@ template <typename Load>
 TARVIX_KERNEL_BODY void powersOfEight(Load &load, std::ptrdiff_t k, Lanes &power)
 {
     typedef int LaneIndex __attribute__((vector_size(laneCount * sizeof(int))));
-    typedef double Wide __attribute__((vector_size(laneCount * sizeof(double))));
     const LaneIndex inPhase = {0, 2, 4, 6, 8, 10, 12, 14};
     const LaneIndex quadrature = {1, 3, 5, 7, 9, 11, 13, 15};
     Lanes a, b;
     load(a, k);
     load(b, k + laneCount);
-    const Wide re = __builtin_convertvector(__builtin_shuffle(a, b, inPhase), Wide);
-    const Wide im = __builtin_convertvector(__builtin_shuffle(a, b, quadrature), Wide);
-    power = __builtin_convertvector(re * re + im * im, Lanes);
+    const Lanes squaresA = a * a;
+    const Lanes squaresB = b * b;
+    power = __builtin_shuffle(squaresA, squaresB, inPhase) + __builtin_shuffle(squaresA, squaresB, quadrature);
 }
 
 // The power pass over components that load() puts into lanes, sixteen (eight samples) a step.
-// Each power is I² + Q² rounded once to a float (samplePower): the squares and their sum are
-// exact in double for any 16-bit sample, so the 16-bit pass below can form them exactly in
-// integers and give the same powers, sums and peak bit for bit. The powers lie in sample order,
-// summed lane by lane and kept lane by lane for the peak. component(k) gives one for the tail.
+// Each power is formed once (samplePower), the powers lie in sample order, summed lane by lane
+// and kept lane by lane for the peak; a run's lanes are added in order. The AVX2 passes below
+// keep the same runs and order, so their sums and peaks are these bit for bit. component(k)
+// gives one for the tail.
 template <typename Load, typename Component>
 TARVIX_KERNEL_BODY void powerLanes(std::ptrdiff_t n, double &sum, float &peak, Load load, Component component)
 {
@@ -229,36 +228,33 @@ __attribute__((target("avx2"))) static inline void powerRunsAvx2(std::ptrdiff_t 
     peak = result;
 }
 
-// Float samples: I and Q widened to double, squared and added pairwise there, and rounded once,
-// which is samplePower. The horizontal add leaves samples 1 and 2 of each four swapped.
+// Float samples: squared, and I² and Q² of each sample added by one horizontal add, which leaves
+// samples 2, 3 and 4, 5 of each eight swapped.
 struct FloatPowersAvx2 {
     const float *f;
-    static constexpr int laneOfPosition[8] = {0, 2, 1, 3, 4, 6, 5, 7};
+    static constexpr int laneOfPosition[8] = {0, 1, 4, 5, 2, 3, 6, 7};
     __attribute__((target("avx2"))) __m256 eight(std::ptrdiff_t k) const
     {
-        const __m256d s0 = _mm256_cvtps_pd(_mm_loadu_ps(f + k));
-        const __m256d s1 = _mm256_cvtps_pd(_mm_loadu_ps(f + k + 4));
-        const __m256d s2 = _mm256_cvtps_pd(_mm_loadu_ps(f + k + 8));
-        const __m256d s3 = _mm256_cvtps_pd(_mm_loadu_ps(f + k + 12));
-        const __m128 low = _mm256_cvtpd_ps(_mm256_hadd_pd(_mm256_mul_pd(s0, s0), _mm256_mul_pd(s1, s1)));
-        const __m128 high = _mm256_cvtpd_ps(_mm256_hadd_pd(_mm256_mul_pd(s2, s2), _mm256_mul_pd(s3, s3)));
-        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+        const __m256 a = _mm256_loadu_ps(f + k);
+        const __m256 b = _mm256_loadu_ps(f + k + 8);
+        return _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
     }
     float one(std::ptrdiff_t k) const { return samplePower(f[k], f[k + 1]); }
 };
 
-// Raw 16-bit pairs: one multiply-add of the shorts with themselves gives I² + Q² of eight samples
-// exactly, in sample order, and converts to the float samplePower rounds to. The only sum beyond
-// 2^31 - 1, of two -32768s, wraps to -2^31 and converts to -2^31 exactly: clearing the sign
-// gives it back.
+// Raw 16-bit pairs: the shorts multiplied and added with themselves, I or Q masked out of one
+// side, give I² and Q² of eight samples exactly, in sample order; converted, each is the float
+// that squaring the converted sample rounds to, and their sum is samplePower.
 struct Int16PowersAvx2 {
     const char *raw;
     static constexpr int laneOfPosition[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     __attribute__((target("avx2"))) __m256 eight(std::ptrdiff_t k) const
     {
         const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(raw + 2 * k));
-        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-        return _mm256_and_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, pairs)), magnitude);
+        const __m256i inPhase = _mm256_set1_epi32(0xffff);
+        const __m256i re2 = _mm256_madd_epi16(pairs, _mm256_and_si256(pairs, inPhase));
+        const __m256i im2 = _mm256_madd_epi16(pairs, _mm256_andnot_si256(inPhase, pairs));
+        return _mm256_add_ps(_mm256_cvtepi32_ps(re2), _mm256_cvtepi32_ps(im2));
     }
     float one(std::ptrdiff_t k) const
     {

@@ -175,9 +175,10 @@ private slots:
         });
     }
 
-    // Each 16-bit power is I² + Q² rounded once to a float, checked against integer arithmetic:
-    // the peak exactly, the sum to the rounding of float lanes. Full-scale samples matter most
-    // (a clipped recording is full of them): -32768² + -32768² does not fit a signed 32-bit sum.
+    // The 16-bit powers against integer squares: I² and Q² exact, each rounded to a float as
+    // squaring the converted sample does, added as floats; the peak exactly, the sum to the
+    // rounding of float lanes. Full-scale samples matter most (a clipped recording is full of
+    // them): -32768² + -32768² does not even fit a signed 32-bit sum.
     void int16PowersAgainstIntegers()
     {
         struct Case { const char *name; std::vector<std::int16_t> pattern; };
@@ -194,19 +195,20 @@ private slots:
             forEachCase([&c](std::ptrdiff_t n, int offset) {
                 std::vector<char> raw(size_t(4 * n + offset));
                 std::int64_t exactSum = 0;
-                std::int64_t exactPeak = 0;
+                float peak16 = 0.0f;
                 for (std::ptrdiff_t k = 0; k < n; ++k) {
                     const std::int16_t pair[2] = {c.pattern[size_t(2 * k) % c.pattern.size()],
                                                   c.pattern[size_t(2 * k + 1) % c.pattern.size()]};
                     std::memcpy(raw.data() + offset + 4 * k, pair, sizeof pair);
-                    const std::int64_t p = std::int64_t(pair[0]) * pair[0] + std::int64_t(pair[1]) * pair[1];
-                    exactSum += p;
-                    exactPeak = std::max(exactPeak, p);
+                    const std::int64_t re2 = std::int64_t(pair[0]) * pair[0];
+                    const std::int64_t im2 = std::int64_t(pair[1]) * pair[1];
+                    exactSum += re2 + im2;
+                    peak16 = std::max(peak16, static_cast<float>(re2) + static_cast<float>(im2));
                 }
                 double sum = 0.0;
                 float peak = 0.0f;
                 vec::int16PowerSumPeak(raw.data() + offset, n, sum, peak);
-                QVERIFY2(peak == static_cast<float>(exactPeak), c.name);
+                QVERIFY2(peak == peak16, c.name);
                 QVERIFY2(std::fabs(sum - double(exactSum)) <= 1e-5 * double(exactSum), c.name);
             });
         }
