@@ -2,8 +2,13 @@
 
 #include "kerneldispatch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 static_assert(sizeof(Complex32f) == 2 * sizeof(float), "a block is a plain run of I, Q floats");
 
@@ -30,7 +35,7 @@ TARVIX_KERNEL_BODY void flipQBody(float *__restrict f, std::ptrdiff_t n, std::ui
 }
 
 TARVIX_KERNEL_BODY void int8ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
-                                          Complex32f *__restrict out)
+                                          Complex32f *__restrict out, Stores = Stores::Cached)
 {
     const auto *in = reinterpret_cast<const signed char *>(raw);
     float *f = reinterpret_cast<float *>(out);
@@ -42,7 +47,7 @@ TARVIX_KERNEL_BODY void int8ToComplexBody(const char *__restrict raw, std::ptrdi
 }
 
 TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
-                                           Complex32f *__restrict out)
+                                           Complex32f *__restrict out, Stores = Stores::Cached)
 {
     constexpr float centre = 127.5f;
     const auto *in = reinterpret_cast<const unsigned char *>(raw);
@@ -60,7 +65,7 @@ TARVIX_KERNEL_BODY void uint8ToComplexBody(const char *__restrict raw, std::ptrd
 // memcpy is just as defined, but the vectoriser leaves that loop scalar (about 4 x slower); the
 // word and its halves it takes.
 TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
-                                           Complex32f *__restrict out)
+                                           Complex32f *__restrict out, Stores = Stores::Cached)
 {
     float *f = reinterpret_cast<float *>(out);
     const float qSign = inverted ? -1.0f : 1.0f;
@@ -89,14 +94,127 @@ TARVIX_KERNEL_BODY void conjugateBody(Complex32f *v, std::ptrdiff_t n)
         flipQBody(reinterpret_cast<float *>(v), n, signBit);
 }
 
+#if TARVIX_KERNELS_HAVE_AVX2
+// The AVX2 builds: Cached is the body above; PastCache converts eight samples at a time with
+// explicit instructions and streams the sixteen floats out, after converting the few samples
+// before the first 32-byte boundary of out the cached way (the tail too). A run whose out is not
+// even 8-byte aligned, which no block is, is written the cached way. Eight::convert(k, lo, hi)
+// gives the components of samples k .. k + 7, Q with its sign flipped where qFlip says;
+// Eight::cached(k, m) converts samples k .. k + m - 1 the cached way.
+template <typename Eight>
+__attribute__((target("avx2"))) static inline void streamEight(std::ptrdiff_t n, Complex32f *out, const Eight &eight)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    if (address % 8 != 0) {
+        eight.cached(0, n);
+        return;
+    }
+    const std::ptrdiff_t head = std::min<std::ptrdiff_t>(n, std::ptrdiff_t((32 - address % 32) % 32) / 8);
+    eight.cached(0, head);
+    float *f = reinterpret_cast<float *>(out);
+    std::ptrdiff_t k = head;
+    for (; k + 8 <= n; k += 8) {
+        __m256 lo, hi;
+        eight.convert(k, lo, hi);
+        _mm256_stream_ps(f + 2 * k, lo);
+        _mm256_stream_ps(f + 2 * k + 8, hi);
+    }
+    eight.cached(k, n - k);
+    // Streaming stores are weakly ordered: they are made visible before anyone reads the block.
+    _mm_sfence();
+}
+
+__attribute__((target("avx2"))) static inline __m256 qFlipMask(bool inverted)
+{
+    const int flip = inverted ? int(signBit) : 0;
+    return _mm256_castsi256_ps(_mm256_setr_epi32(0, flip, 0, flip, 0, flip, 0, flip));
+}
+
+// What the three conversions share: the run, and the cached way of converting a part of it.
+template <void (*Body)(const char *, std::ptrdiff_t, bool, Complex32f *, Stores), int bytesPerSample>
+struct RawRun {
+    const char *raw;
+    Complex32f *out;
+    bool inverted;
+    __m256 qFlip;
+    __attribute__((target("avx2"))) void cached(std::ptrdiff_t k, std::ptrdiff_t m) const
+    {
+        Body(raw + bytesPerSample * k, m, inverted, out + k, Stores::Cached);
+    }
+};
+
+struct Int8Eight : RawRun<int8ToComplexBody, 2> {
+    __attribute__((target("avx2"))) void convert(std::ptrdiff_t k, __m256 &lo, __m256 &hi) const
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * k));
+        lo = _mm256_xor_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes)), qFlip);
+        hi = _mm256_xor_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_srli_si128(bytes, 8))), qFlip);
+    }
+};
+
+struct Uint8Eight : RawRun<uint8ToComplexBody, 2> {
+    __attribute__((target("avx2"))) void convert(std::ptrdiff_t k, __m256 &lo, __m256 &hi) const
+    {
+        const __m256 centre = _mm256_set1_ps(127.5f);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + 2 * k));
+        lo = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), centre);
+        hi = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))), centre);
+        lo = _mm256_xor_ps(lo, qFlip);
+        hi = _mm256_xor_ps(hi, qFlip);
+    }
+};
+
+struct Int16Eight : RawRun<int16ToComplexBody, 4> {
+    __attribute__((target("avx2"))) void convert(std::ptrdiff_t k, __m256 &lo, __m256 &hi) const
+    {
+        const auto *p = reinterpret_cast<const __m128i *>(raw + 4 * k);
+        lo = _mm256_xor_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(p))), qFlip);
+        hi = _mm256_xor_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(p + 1))), qFlip);
+    }
+};
+
+template <typename Eight>
+__attribute__((target("avx2"))) static inline void convertAvx2(const Eight &eight, std::ptrdiff_t n, Stores stores)
+{
+    if (stores == Stores::Cached)
+        eight.cached(0, n);
+    else
+        streamEight(n, eight.out, eight);
+}
+
+__attribute__((target("avx2"))) static void int8ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
+                                                                  bool inverted, Complex32f *__restrict out,
+                                                                  Stores stores)
+{
+    convertAvx2(Int8Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
+}
+
+__attribute__((target("avx2"))) static void uint8ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
+                                                                   bool inverted, Complex32f *__restrict out,
+                                                                   Stores stores)
+{
+    convertAvx2(Uint8Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
+}
+
+__attribute__((target("avx2"))) static void int16ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
+                                                                   bool inverted, Complex32f *__restrict out,
+                                                                   Stores stores)
+{
+    convertAvx2(Int16Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
+}
+#endif
+
 }  // namespace
 
-TARVIX_DISPATCH(void, int8ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
-                (raw, n, inverted, out))
-TARVIX_DISPATCH(void, uint8ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
-                (raw, n, inverted, out))
-TARVIX_DISPATCH(void, int16ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
-                (raw, n, inverted, out))
+TARVIX_DISPATCH_SPLIT(void, int8ToComplex,
+                      (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out, Stores stores),
+                      (raw, n, inverted, out, stores))
+TARVIX_DISPATCH_SPLIT(void, uint8ToComplex,
+                      (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out, Stores stores),
+                      (raw, n, inverted, out, stores))
+TARVIX_DISPATCH_SPLIT(void, int16ToComplex,
+                      (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out, Stores stores),
+                      (raw, n, inverted, out, stores))
 TARVIX_DISPATCH(void, float32ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
                 (raw, n, inverted, out))
 TARVIX_DISPATCH(void, conjugate, (Complex32f *v, std::ptrdiff_t n), (v, n))

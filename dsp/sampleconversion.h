@@ -10,15 +10,24 @@
 // raw and out must not overlap. Every routine accepts n == 0 and does nothing then.
 namespace vec {
 
+// How the integer conversions write their output; the values are the same either way. PastCache
+// writes with streaming stores, which do not fetch the lines they fill: for a block bigger than
+// the cache, whose first samples are gone from it by the time the next pass reads them, it halves
+// what the write costs in memory traffic. Not for a run read again while it is still cached.
+enum class Stores { Cached, PastCache };
+
 // Signed 8-bit components, two bytes per sample.
-void int8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
+void int8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out,
+                   Stores stores = Stores::Cached);
 
 // Unsigned 8-bit components centred on 127.5, the middle of 0..255, so that the DC bin stays
 // empty for a silent receiver: value − 127.5, a half-integer and therefore exact in a float.
-void uint8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
+void uint8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out,
+                    Stores stores = Stores::Cached);
 
 // Signed 16-bit little-endian components, four bytes per sample.
-void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
+void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out,
+                    Stores stores = Stores::Cached);
 
 // 32-bit little-endian float components, eight bytes per sample.
 void float32ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);

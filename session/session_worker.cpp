@@ -55,7 +55,8 @@ void runBlockJob(BlockJob &job)
     for (qint64 done = 0; done < job.count; done += kSliceSamples) {
         const qint64 n = std::min(kSliceSamples, job.count - done);
         job.result.fileSamples =
-            readSampleRun(file, job.resolution, job.span, job.first + done, n, job.inverted, job.block.data() + done);
+            readSampleRun(file, job.resolution, job.span, job.first + done, n, job.inverted, job.block.data() + done,
+                          storesForBlock(job.count));
         if (!job.progress.advance(done + n, total))
             return;
     }

@@ -64,10 +64,16 @@ bool prepareBlockStorage(SampleBlock &block, qint64 count, QString *reason)
     return true;
 }
 
+vec::Stores storesForBlock(qint64 samples)
+{
+    constexpr qint64 largeCacheSamples = qint64(1) << 22;
+    return samples >= largeCacheSamples ? vec::Stores::PastCache : vec::Stores::Cached;
+}
+
 namespace {
 
 // Reads up to count samples at the file's position into out, converted; returns how many arrived.
-qint64 readConverted(QFile &file, int resolution, qint64 count, bool inverted, Complex32f *out)
+qint64 readConverted(QFile &file, int resolution, qint64 count, bool inverted, Complex32f *out, vec::Stores stores)
 {
     const int b = bytesPerSample(resolution);
     if (b == int(sizeof(Complex32f)) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -88,7 +94,7 @@ qint64 readConverted(QFile &file, int resolution, qint64 count, bool inverted, C
         const qint64 want = std::min(sliceSamples, count - done) * b;
         const qint64 got = file.read(slice, want);
         const qint64 samples = got > 0 ? got / b : 0;
-        convertRawSamples(slice, samples, resolution, inverted, out + done);
+        convertRawSamples(slice, samples, resolution, inverted, out + done, stores);
         done += samples;
         if (got != want)
             break;  // end of file or a read error: the rest stays 0
@@ -110,7 +116,7 @@ qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bo
 }
 
 qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
-                     bool inverted, Complex32f *out)
+                     bool inverted, Complex32f *out, vec::Stores stores)
 {
     const int b = bytesPerSample(resolution);
     const qint64 offset = std::max<qint64>(span.dataOffset, 0);
@@ -131,7 +137,7 @@ qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64
     }
     const qint64 lead = lo - first;  // samples before sample 0 of the file
     Complex32f *run = out + lead;
-    const qint64 gotSamples = file.seek(offset + lo * b) ? readConverted(file, resolution, supplied, inverted, run) : 0;
+    const qint64 gotSamples = file.seek(offset + lo * b) ? readConverted(file, resolution, supplied, inverted, run, stores) : 0;
 
     fillZero(out, lead);
     fillZero(run + gotSamples, count - lead - gotSamples);
@@ -164,6 +170,7 @@ BlockReadResult readBlockFile(const QString &path, int resolution, const SampleS
         result.status = BlockReadResult::AllocationFailed;
         return result;
     }
-    result.fileSamples = readSampleRun(file, resolution, span, first, block.size(), inverted, block.data());
+    result.fileSamples =
+        readSampleRun(file, resolution, span, first, block.size(), inverted, block.data(), storesForBlock(block.size()));
     return result;
 }

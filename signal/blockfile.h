@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "sampleconversion.h"
 
 #include <QString>
 
@@ -29,8 +30,14 @@ struct SampleSpan
 };
 
 // The same, for samples that lie in span of the file; nothing outside it is read as a sample.
+// stores: how the converted samples are written (storesForBlock of the whole block they belong to).
 qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
-                     bool inverted, Complex32f *out);
+                     bool inverted, Complex32f *out, vec::Stores stores = vec::Stores::Cached);
+
+// How a block of this many samples is best written: past the cache when it is as big as a large
+// last-level cache (32 MB, 2^22 samples), since its first samples are evicted before the frames
+// read them and fetching its lines before overwriting them only doubles the memory traffic.
+vec::Stores storesForBlock(qint64 samples);
 
 struct BlockReadResult
 {

@@ -23,22 +23,23 @@ qint64 wholeSampleCount(qint64 fileSize, int resolution)
     return fileSize / bytesPerSample(resolution);
 }
 
-void convertRawSamples(const char *raw, qint64 count, int resolution, bool inverted, Complex32f *out)
+void convertRawSamples(const char *raw, qint64 count, int resolution, bool inverted, Complex32f *out,
+                       vec::Stores stores)
 {
     if (count <= 0)
         return;
     switch (resolution) {
     case ResolutionS8:
-        vec::int8ToComplex(raw, count, inverted, out);
+        vec::int8ToComplex(raw, count, inverted, out, stores);
         break;
     case ResolutionU8:
-        vec::uint8ToComplex(raw, count, inverted, out);
+        vec::uint8ToComplex(raw, count, inverted, out, stores);
         break;
     case ResolutionF32:
         vec::float32ToComplex(raw, count, inverted, out);
         break;
     default:
-        vec::int16ToComplex(raw, count, inverted, out);
+        vec::int16ToComplex(raw, count, inverted, out, stores);
         break;
     }
 }

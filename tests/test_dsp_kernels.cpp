@@ -280,15 +280,25 @@ private slots:
             const char *in = raw.data() + offset;
             for (bool inverted : {false, true}) {
                 std::vector<Complex32f> fast(static_cast<size_t>(n + offset)), plain(static_cast<size_t>(n + offset));
-                vec::int8ToComplex(in, n, inverted, fast.data() + offset);
-                scalar::int8ToComplex(in, n, inverted, plain.data() + offset);
-                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
-                vec::uint8ToComplex(in, n, inverted, fast.data() + offset);
-                scalar::uint8ToComplex(in, n, inverted, plain.data() + offset);
-                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
-                vec::int16ToComplex(in, n, inverted, fast.data() + offset);
+                // Written either way, from any start of out (the offsets put it at each sample
+                // before a 32-byte boundary), and the values are the same.
+                for (vec::Stores stores : {vec::Stores::Cached, vec::Stores::PastCache}) {
+                    vec::int8ToComplex(in, n, inverted, fast.data() + offset, stores);
+                    scalar::int8ToComplex(in, n, inverted, plain.data() + offset);
+                    QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                    vec::uint8ToComplex(in, n, inverted, fast.data() + offset, stores);
+                    scalar::uint8ToComplex(in, n, inverted, plain.data() + offset);
+                    QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                    vec::int16ToComplex(in, n, inverted, fast.data() + offset, stores);
+                    scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
+                    QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                }
+                // A run that starts between two samples' worth of alignment is written too.
+                std::vector<float> floats(size_t(2 * n + 1));
+                auto *shifted = reinterpret_cast<Complex32f *>(floats.data() + 1);
+                vec::int16ToComplex(in, n, inverted, shifted, vec::Stores::PastCache);
                 scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
-                QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                QVERIFY(sameSpan(shifted, plain.data() + offset, n));
                 // Floats are copied bit for bit, NaN payloads included.
                 vec::float32ToComplex(in, n, inverted, fast.data() + offset);
                 scalar::float32ToComplex(in, n, inverted, plain.data() + offset);
