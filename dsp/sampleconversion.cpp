@@ -79,7 +79,7 @@ TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrd
 
 // Floats never pass through arithmetic: a signalling NaN must reach the block as it is stored.
 TARVIX_KERNEL_BODY void float32ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
-                                             Complex32f *__restrict out)
+                                             Complex32f *__restrict out, Stores = Stores::Cached)
 {
     if (n <= 0)
         return;
@@ -173,6 +173,16 @@ struct Int16Eight : RawRun<int16ToComplexBody, 4> {
     }
 };
 
+// Floats as bit patterns: loaded, Q's sign bit flipped by an exclusive or, stored; no arithmetic.
+struct Float32Eight : RawRun<float32ToComplexBody, 8> {
+    __attribute__((target("avx2"))) void convert(std::ptrdiff_t k, __m256 &lo, __m256 &hi) const
+    {
+        const auto *p = reinterpret_cast<const float *>(raw + 8 * k);
+        lo = _mm256_xor_ps(_mm256_loadu_ps(p), qFlip);
+        hi = _mm256_xor_ps(_mm256_loadu_ps(p + 8), qFlip);
+    }
+};
+
 template <typename Eight>
 __attribute__((target("avx2"))) static inline void convertAvx2(const Eight &eight, std::ptrdiff_t n, Stores stores)
 {
@@ -202,6 +212,13 @@ __attribute__((target("avx2"))) static void int16ToComplexAvx2Body(const char *_
 {
     convertAvx2(Int16Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
 }
+
+__attribute__((target("avx2"))) static void float32ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
+                                                                     bool inverted, Complex32f *__restrict out,
+                                                                     Stores stores)
+{
+    convertAvx2(Float32Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
+}
 #endif
 
 }  // namespace
@@ -215,8 +232,9 @@ TARVIX_DISPATCH_SPLIT(void, uint8ToComplex,
 TARVIX_DISPATCH_SPLIT(void, int16ToComplex,
                       (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out, Stores stores),
                       (raw, n, inverted, out, stores))
-TARVIX_DISPATCH(void, float32ToComplex, (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out),
-                (raw, n, inverted, out))
+TARVIX_DISPATCH_SPLIT(void, float32ToComplex,
+                      (const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out, Stores stores),
+                      (raw, n, inverted, out, stores))
 TARVIX_DISPATCH(void, conjugate, (Complex32f *v, std::ptrdiff_t n), (v, n))
 
 }  // namespace vec

@@ -10,7 +10,7 @@
 // raw and out must not overlap. Every routine accepts n == 0 and does nothing then.
 namespace vec {
 
-// How the integer conversions write their output; the values are the same either way. PastCache
+// How the conversions write their output; the values are the same either way. PastCache
 // writes with streaming stores, which do not fetch the lines they fill: for a block bigger than
 // the cache, whose first samples are gone from it by the time the next pass reads them, it halves
 // what the write costs in memory traffic. Not for a run read again while it is still cached.
@@ -30,7 +30,8 @@ void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f
                     Stores stores = Stores::Cached);
 
 // 32-bit little-endian float components, eight bytes per sample.
-void float32ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out);
+void float32ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out,
+                      Stores stores = Stores::Cached);
 
 // Flips the sign bit of every Q in place.
 void conjugate(Complex32f *v, std::ptrdiff_t n);

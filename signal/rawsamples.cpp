@@ -36,7 +36,7 @@ void convertRawSamples(const char *raw, qint64 count, int resolution, bool inver
         vec::uint8ToComplex(raw, count, inverted, out, stores);
         break;
     case ResolutionF32:
-        vec::float32ToComplex(raw, count, inverted, out);
+        vec::float32ToComplex(raw, count, inverted, out, stores);
         break;
     default:
         vec::int16ToComplex(raw, count, inverted, out, stores);

@@ -19,7 +19,7 @@ qint64 wholeSampleCount(qint64 fileSize, int resolution);
 // values (-128..127, -32768..32767), unsigned bytes become value - 127.5 (-127.5..127.5), floats
 // are copied bit for bit, NaN payloads included. With inverted
 // set the sign bit of every Q is flipped, which conjugates the block and mirrors its spectrum.
-// raw and out must not overlap. stores says how the integer formats are written (floats are copied).
+// raw and out must not overlap. stores says how the samples are written.
 void convertRawSamples(const char *raw, qint64 count, int resolution, bool inverted, Complex32f *out,
                        vec::Stores stores = vec::Stores::Cached);
 

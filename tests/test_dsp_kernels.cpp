@@ -292,6 +292,10 @@ private slots:
                     vec::int16ToComplex(in, n, inverted, fast.data() + offset, stores);
                     scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
                     QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+                    // Floats are copied bit for bit, NaN payloads included.
+                    vec::float32ToComplex(in, n, inverted, fast.data() + offset, stores);
+                    scalar::float32ToComplex(in, n, inverted, plain.data() + offset);
+                    QVERIFY(n == 0 || std::memcmp(fast.data() + offset, plain.data() + offset, size_t(n) * 8) == 0);
                 }
                 // A run that starts between two samples' worth of alignment is written too.
                 std::vector<float> floats(size_t(2 * n + 1));
@@ -299,10 +303,6 @@ private slots:
                 vec::int16ToComplex(in, n, inverted, shifted, vec::Stores::PastCache);
                 scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
                 QVERIFY(sameSpan(shifted, plain.data() + offset, n));
-                // Floats are copied bit for bit, NaN payloads included.
-                vec::float32ToComplex(in, n, inverted, fast.data() + offset);
-                scalar::float32ToComplex(in, n, inverted, plain.data() + offset);
-                QVERIFY(n == 0 || std::memcmp(fast.data() + offset, plain.data() + offset, size_t(n) * 8) == 0);
             }
         });
     }

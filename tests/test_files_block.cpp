@@ -144,9 +144,16 @@ void TestFilesBlock::longRunsMatchAPlainDecode_data()
 {
     QTest::addColumn<int>("resolution");
     QTest::addColumn<bool>("inverted");
+    QTest::addColumn<int>("samples");
     for (int resolution : {8, 16, 32, ResolutionU8})
         for (bool inverted : {false, true})
-            QTest::addRow("%d%s", resolution, inverted ? " inv" : "") << resolution << inverted;
+            QTest::addRow("%d%s", resolution, inverted ? " inv" : "") << resolution << inverted << 100003;
+    // Blocks of 2^22 samples and more are written past the cache, another way to the same values.
+    const int big = (1 << 22) + 3;
+    QTest::addRow("8 inv, big block") << 8 << true << big;
+    QTest::addRow("16, big block") << 16 << false << big;
+    QTest::addRow("32 inv, big block") << 32 << true << big;
+    QTest::addRow("unsigned 8, big block") << int(ResolutionU8) << false << big;
 }
 
 // Long enough for the reader's slices, vector groups and leftovers all to take part; the expected
@@ -155,7 +162,7 @@ void TestFilesBlock::longRunsMatchAPlainDecode()
 {
     QFETCH(int, resolution);
     QFETCH(bool, inverted);
-    const int samples = 100003;
+    QFETCH(int, samples);
     const int b = resolution == ResolutionU8 ? 2 : resolution / 4;
     QByteArray file(samples * b, '\0');
     quint32 seed = 99;
