@@ -47,9 +47,9 @@ inline bool avx2Active()
     __attribute__((target("avx2"))) static ret name##Avx2 params { return name##Body args; }         \
     static ret name##Baseline params { return name##Body args; }                                     \
     ret name params { return kernels::avx2Active() ? name##Avx2 args : name##Baseline args; }
-// The same for a kernel whose AVX2 build takes a body of its own, name##Avx2Body, because the
-// form that suits AVX2 (a variable lane permutation) has no SSE2 instruction and would be
-// emulated through memory in the baseline build.
+// The same for a kernel whose AVX2 build takes a body of its own, name##Avx2Body: written with
+// the instructions where the generic form compiles poorly for AVX2, or in a form (a variable lane
+// permutation, streaming stores) that the baseline build has no instruction for.
 #define TARVIX_DISPATCH_SPLIT(ret, name, params, args)                                               \
     __attribute__((target("avx2"))) static ret name##Avx2 params { return name##Avx2Body args; }     \
     static ret name##Baseline params { return name##Body args; }                                     \

@@ -85,9 +85,9 @@ TARVIX_DISPATCH(void, gatherColours,
                 (const int *owner, std::ptrdiff_t n, const std::uint32_t *colours, std::uint32_t *out),
                 (owner, n, colours, out))
 TARVIX_DISPATCH_SPLIT(void, spreadColours,
-                (const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
-                 std::uint32_t *out),
-                (colours, chunkBase, lane, n, out))
+                      (const std::uint32_t *colours, const int *chunkBase, const std::int32_t *lane, std::ptrdiff_t n,
+                       std::uint32_t *out),
+                      (colours, chunkBase, lane, n, out))
 TARVIX_DISPATCH(void, fillColumnsRow,
                 (const int *tops, std::ptrdiff_t n, int y, std::uint32_t colour, const std::uint32_t *background,
                  std::uint32_t *out),

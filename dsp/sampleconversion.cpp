@@ -183,42 +183,22 @@ struct Float32Eight : RawRun<float32ToComplexBody, 8> {
     }
 };
 
+// The AVX2 build of a conversion: Cached is the body above compiled for AVX2, PastCache streams.
 template <typename Eight>
-__attribute__((target("avx2"))) static inline void convertAvx2(const Eight &eight, std::ptrdiff_t n, Stores stores)
+__attribute__((target("avx2"))) static void convertAvx2(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
+                                                        Complex32f *__restrict out, Stores stores)
 {
+    const Eight eight{{raw, out, inverted, qFlipMask(inverted)}};
     if (stores == Stores::Cached)
         eight.cached(0, n);
     else
-        streamEight(n, eight.out, eight);
+        streamEight(n, out, eight);
 }
 
-__attribute__((target("avx2"))) static void int8ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
-                                                                  bool inverted, Complex32f *__restrict out,
-                                                                  Stores stores)
-{
-    convertAvx2(Int8Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
-}
-
-__attribute__((target("avx2"))) static void uint8ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
-                                                                   bool inverted, Complex32f *__restrict out,
-                                                                   Stores stores)
-{
-    convertAvx2(Uint8Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
-}
-
-__attribute__((target("avx2"))) static void int16ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
-                                                                   bool inverted, Complex32f *__restrict out,
-                                                                   Stores stores)
-{
-    convertAvx2(Int16Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
-}
-
-__attribute__((target("avx2"))) static void float32ToComplexAvx2Body(const char *__restrict raw, std::ptrdiff_t n,
-                                                                     bool inverted, Complex32f *__restrict out,
-                                                                     Stores stores)
-{
-    convertAvx2(Float32Eight{{raw, out, inverted, qFlipMask(inverted)}}, n, stores);
-}
+constexpr auto int8ToComplexAvx2Body = convertAvx2<Int8Eight>;
+constexpr auto uint8ToComplexAvx2Body = convertAvx2<Uint8Eight>;
+constexpr auto int16ToComplexAvx2Body = convertAvx2<Int16Eight>;
+constexpr auto float32ToComplexAvx2Body = convertAvx2<Float32Eight>;
 #endif
 
 }  // namespace

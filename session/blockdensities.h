@@ -34,9 +34,9 @@ struct DensityRequest
 // The density counts of one block's detector trace and phase plane, the sonogram's levels and the
 // spectrum's summary, computed beside the block on the worker, so that the GUI thread only paints
 // them. A view takes each at most once, and only while its mode and picture size are still those
-// asked for; otherwise it computes its own, as for a block read on the GUI thread. Taking swaps the view's old storage in, and the trace's
-// values stay here, so that the next block's computation reuses all of it instead of faulting in
-// fresh memory.
+// asked for; otherwise it computes its own, as for a block read on the GUI thread. Taking swaps
+// the view's old storage in, and the trace's values stay here, so that the next block's
+// computation reuses all of it instead of faulting in fresh memory.
 class BlockDensities
 {
 public:
