@@ -10,7 +10,8 @@ if ! grep -q "TARVIX_BENCH:BOOL=ON" "$top/build-bench/CMakeCache.txt"; then
 fi
 cmake --build "$top/build-bench" -j"$(nproc)"
 for bench in "$top"/build-bench/bench/bench_*; do
-  [ -x "$bench" ] || continue
+  # Only the programs: the build keeps a bench_*_autogen folder beside each.
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
   "$bench" --benchmark_min_time=0.2 "$@"
 done
