@@ -183,7 +183,9 @@ void TestFilesBlock::longRunsMatchAPlainDecode()
             return bitsOf(float(int(p[0]) * 2 - 255) / 2.0f);
         if (resolution == 16)
             return bitsOf(float(qint16(quint16(p[0] | (p[1] << 8)))));
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        const quint32 bits = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        // NaN and Inf (all exponent bits set; about one float in 256 of these bytes) read as 0.
+        return (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
     };
     for (int i = 0; i < count; ++i) {
         const qint64 k = first + i;
