@@ -3,6 +3,8 @@
 #include "clioptions.h"
 #include "session.h"
 
+#include <new>
+
 void addBlockOptions(QCommandLineParser &parser)
 {
     parser.addOption(QCommandLineOption(QStringLiteral("start"), QStringLiteral("First sample of the block (default 0)."),
@@ -56,7 +58,14 @@ bool readRequestedBlock(Session &session, const Recording &recording, const Bloc
         return false;
     session.setInverted(options.inverted);
     session.setCenterFrequency(options.centerFrequency);
-    const BlockReadResult read = session.readBlock(options.start, size);
+    BlockReadResult read;
+    try {
+        read = session.readBlock(options.start, size);
+    } catch (const std::bad_alloc &) {
+        // The memory check fitted, but computing the block's views did not.
+        read.status = BlockReadResult::AllocationFailed;
+        read.reason = QStringLiteral("a block of %1 samples is too large to hold: out of memory").arg(size);
+    }
     switch (read.status) {
     case BlockReadResult::Read:
         return true;

@@ -2,6 +2,9 @@
 #include "clifailure.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <new>
 #include <cstdio>
 
 namespace {
@@ -34,17 +37,19 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The files a command line names, for a failure that belongs to no one step: the arguments
+// after the command that are regular files.
+QString filesNamed(const QStringList &arguments)
 {
-    qInstallMessageHandler(quietHandler);
-    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    // Pictures are painted into images with no platform at all: a server needs no display.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tarvix-cli"));
+    QStringList files;
+    for (int k = 2; k < arguments.size(); ++k)
+        if (QFileInfo(arguments.at(k)).isFile())
+            files.append(arguments.at(k));
+    return files.join(QStringLiteral(", "));
+}
 
-    const QStringList arguments = QCoreApplication::arguments();
+int runCommand(const QString &command, const QStringList &arguments)
+{
     if (command == QLatin1String("info"))
         return runInfo(arguments);
     if (command == QLatin1String("render"))
@@ -63,4 +68,25 @@ int main(int argc, char *argv[])
     }
     reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(), QStringLiteral("no such command; see tarvix-cli --help")));
     return ExitStatus::Usage;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietHandler);
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Pictures are painted into images with no platform at all: a server needs no display.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvix-cli"));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    try {
+        return runCommand(command, arguments);
+    } catch (const std::bad_alloc &) {
+        // Whatever was not checked before it was allocated ends as a failure, not an abort.
+        reportFailure(command, CliFailure::of(ExitStatus::Memory, filesNamed(arguments),
+                                              QStringLiteral("out of memory: too large to hold")));
+        return ExitStatus::Memory;
+    }
 }

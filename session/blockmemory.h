@@ -10,8 +10,13 @@
 // and the views' traces and copies (about 17, measured), rounded up.
 constexpr qint64 kPeakBytesPerBlockSample = 32;
 
-// Memory the system can give without swapping (MemAvailable), or −1 when it does not say.
+// Memory the system can give without swapping (MemAvailable), less where the process's own
+// address-space limit (ulimit -v) leaves less room; −1 when neither says.
 qint64 availableMemoryBytes();
+
+// Empty when neededBytes fit in availableBytes (a negative availableBytes is unknown: everything
+// fits); otherwise "<what> needs N MB of memory; M MB are available".
+QString memoryRefusal(const QString &what, qint64 neededBytes, qint64 availableBytes);
 
 // Empty when a block of count samples fits in availableBytes (a negative availableBytes is
 // unknown: everything fits); otherwise the message that names the size and the memory it would

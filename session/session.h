@@ -32,16 +32,18 @@ struct PreambleSearchOutcome
     enum Status {
         NoBlock,             // nothing open, or an empty block: nothing happens
         NoPreambleFile,      // no file at the preamble path
-        PreambleTooLong,     // the preamble and the block together do not fit one correlation
+        PreambleTooLong,     // the preamble is longer than the block: never read
         PreambleUnreadable,  // the preamble file cannot be opened
         EmptyPreamble,       // fewer than 4 bytes: not one preamble sample
+        PreambleUnusable,    // all zero or constant: nothing of it to match
+        OutOfMemory,         // the search would not fit in memory
         NotCorrelated,       // the correlation could not be had: nothing happens
         NotFound,            // scored, nothing at or above the threshold
         Found,
     };
     Status status = NoBlock;
     QVector<int> positions;  // block positions where a preamble starts (Found)
-    QString reason;          // why the preamble file was refused (PreambleUnreadable)
+    QString reason;          // why the preamble was refused, or the search did not fit
 };
 
 // Everything a user has open, beneath whatever shows it: the recording, the block read from it
@@ -174,11 +176,15 @@ public:
     const MarkerList &searchResults() const { return searchResults_; }
 
     // ---- the search through the whole recording
-    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble };
+    // Refused: the preamble is longer than the recording, all zero or constant, or the search
+    // would not fit in memory; the reason says which, with the sizes.
+    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble, Refused };
     // Starts searching the whole recording for the preamble file in a worker thread, with the
     // block's Inv and centre shift and the preamble settings. Progress and the end arrive as
-    // signals on this object's thread; the results then replace the previous ones.
-    RecordingSearchStart startRecordingSearch();
+    // signals on this object's thread; the results then replace the previous ones (a search cut
+    // short by the file shrinking keeps what it found, and the sample count is taken anew).
+    // _reason says why the search did not start, where there is more to say than the status.
+    RecordingSearchStart startRecordingSearch(QString *_reason = nullptr);
     // Asks a running search to stop; it ends with the status Cancelled and changes nothing.
     void cancelRecordingSearch();
     bool recordingSearchRunning() const;

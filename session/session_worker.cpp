@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <new>
 #include <utility>
 
 // Everything the worker needs, copied when the request is made, and what it produces. The
@@ -140,7 +141,16 @@ void Session::launchBlockJob(qint64 _first, qint64 _count)
     blockDensities_.forget();
     std::swap(job->densities, blockDensities_);
     runningJob_ = job;
-    worker_ = QThread::create([job]() { runBlockJob(*job); });
+    worker_ = QThread::create([job]() {
+        try {
+            runBlockJob(*job);
+        } catch (const std::bad_alloc &) {
+            // The memory check before the read fitted, but the memory went elsewhere meanwhile; an
+            // exception must not leave the thread, and the window says why nothing changed.
+            job->result.status = BlockReadResult::AllocationFailed;
+            job->result.reason = QStringLiteral("out of memory for a block of %1 samples").arg(job->count);
+        }
+    });
     connect(worker_, &QThread::finished, this, [this, job]() { finishBlockJob(job); }, Qt::QueuedConnection);
     worker_->start();
 }

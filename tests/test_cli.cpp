@@ -83,6 +83,7 @@ private slots:
     void exportWritesTheSessionsBlock();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
+    void memoryLimitEndsAsStatus7();
     void failedRenderLeavesTheOutputAlone();
     void pipesAndDevicesAreWrittenInPlace();
     void helpPerCommand();
@@ -361,6 +362,28 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
                                     << 2 << QStringLiteral("holds not one 16-bit I/Q sample");
     QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
 
+    // Preambles that cannot be searched for are refused before they are read whole.
+    QByteArray ramp;
+    for (int k = 0; k < 1001; ++k)
+        ramp += QByteArray::number(k % 97).leftJustified(4, '\x01');
+    QVERIFY(writeFile(path(QStringLiteral("ramp.raw")), ramp.left(4 * 1000)));
+    QVERIFY(writeFile(path(QStringLiteral("long.pre")), ramp));
+    const QStringList rampFind = QStringList{QStringLiteral("find"), QStringLiteral("--preamble")};
+    QTest::newRow("preamble over the recording")
+        << (rampFind + QStringList{path(QStringLiteral("long.pre"))} + demoFormat + QStringList{path(QStringLiteral("ramp.raw"))})
+        << 2 << path(QStringLiteral("ramp.raw")) + QStringLiteral(": the preamble of 1001 samples is longer than the recording of 1000 samples");
+    {
+        QFile huge(path(QStringLiteral("huge.pre")));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 28) + 4));
+    }
+    QTest::newRow("preamble over the longest")
+        << (rampFind + QStringList{path(QStringLiteral("huge.pre"))} + demoFormat + QStringList{demo})
+        << 2 << path(QStringLiteral("huge.pre")) + QStringLiteral(": too large: the preamble of 67108865 samples is longer than "
+                                                                  "the longest preamble of 67108864 samples");
+    QVERIFY(writeFile(path(QStringLiteral("zero.pre")), QByteArray(4 * 300, '\0')));
+    QTest::newRow("all-zero preamble") << (rampFind + QStringList{path(QStringLiteral("zero.pre"))} + demoFormat + QStringList{demo})
+                                       << 2 << QStringLiteral("the preamble is all zero: it matches nothing");
+
     // No output replaces a file the command reads, under any name; the refusal names both.
     makeInputs();
     const QString rec = path(QStringLiteral("inputs/rec.cs16"));
@@ -460,6 +483,45 @@ void TestCli::failuresAreOneLineWithTheirStatus()
         QVERIFY2(fileBytes(inputs.filePath(it.key())) == it.value(), qPrintable(it.key()));
     // A pair whose data could not be written leaves no metadata either.
     QVERIFY(!QFile::exists(path(QStringLiteral("full.sigmf-meta"))));
+}
+
+void TestCli::memoryLimitEndsAsStatus7()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer needs more address space than the limit leaves");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("the address sanitizer needs more address space than the limit leaves");
+#endif
+#endif
+    // Sparse recordings: a block of the largest size, and one long enough for a preamble of four
+    // million samples, whose search would need gigabytes. Under a limit of 1 GB of address space
+    // both are refused before anything that large is allocated.
+    const QString big = path(QStringLiteral("big.raw"));
+    const QString preamble = path(QStringLiteral("big.pre"));
+    for (const auto &[name, bytes] : {std::pair<QString, qint64>{big, qint64(268435447) * 4},
+                                      std::pair<QString, qint64>{preamble, qint64(4) << 22}}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x01\x02\x03\x04", 4) == 4 && file.resize(bytes));
+    }
+    const QString cli = QStringLiteral(TARVIX_CLI);
+    const struct { QStringList arguments; QString message; } cases[] = {
+        {QStringList{QStringLiteral("render")} + demoFormat
+             + QStringList{big, QStringLiteral("--size"), QStringLiteral("268435447"), QStringLiteral("-o"), path(QStringLiteral("big.png"))},
+         big + QStringLiteral(": A block of 268435447 samples needs")},
+        {QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), preamble} + demoFormat + QStringList{big},
+         preamble + QStringLiteral(": searching for a preamble of 4194304 samples needs")},
+    };
+    for (const auto &c : cases) {
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 1000000 && exec \"$0\" \"$@\""), cli} + c.arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 7);
+        QVERIFY2(err.contains(c.message) && err.contains(QStringLiteral("MB are available")), qPrintable(err));
+        QVERIFY(!QFile::exists(path(QStringLiteral("big.png"))));
+    }
 }
 
 void TestCli::failedRenderLeavesTheOutputAlone()
