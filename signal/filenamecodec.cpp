@@ -71,8 +71,9 @@ void appendUtf8(QByteArray &out, char32_t value)
     }
 }
 
-// A stream's conversion may stop inside a sequence; the state keeps its first bytes (at most
-// three) for the next piece.
+// UTF-8 with each byte outside a well-formed sequence as U+DC80 .. U+DCFF. A stream is converted
+// in pieces: the state keeps what a piece ends inside of (at most three bytes of a sequence, or
+// a high surrogate) for the next.
 class LosslessUtf8Codec : public QTextCodec
 {
 public:
@@ -123,48 +124,31 @@ protected:
 
     QByteArray convertFromUnicode(const QChar *chars, int length, ConverterState *state) const override
     {
-        QByteArray out;
-        out.reserve(length);
-        const char unencodable = state && (state->flags & ConvertInvalidToNull) ? '\0' : '?';
-        int i = 0;
-        // A high surrogate left at the end of the previous piece.
-        char16_t pending = 0;
-        if (state && state->remainingChars > 0) {
-            pending = char16_t(state->state_data[0]);
+        QString input;
+        if (state && state->remainingChars > 0)
+            input += QChar(char16_t(state->state_data[0]));  // a high surrogate the last piece ended with
+        input.append(chars, length);
+        if (state)
             state->remainingChars = 0;
-        }
-        auto take = [&](char16_t unit) {
-            if (pending) {
-                const char16_t high = pending;
-                pending = 0;
-                if (QChar::isLowSurrogate(unit)) {
-                    appendUtf8(out, QChar::surrogateToUcs4(high, unit));
-                    return;
-                }
-                out += unencodable;
-                if (state)
-                    ++state->invalidChars;
-            }
-            if (QChar::isHighSurrogate(unit)) {
-                pending = unit;
+
+        const char unencodable = state && (state->flags & ConvertInvalidToNull) ? '\0' : '?';
+        QByteArray out;
+        out.reserve(input.size());
+        for (int i = 0; i < input.size(); ++i) {
+            const char16_t unit = input.at(i).unicode();
+            if (QChar::isHighSurrogate(unit) && i + 1 < input.size() && input.at(i + 1).isLowSurrogate()) {
+                appendUtf8(out, QChar::surrogateToUcs4(unit, input.at(++i).unicode()));
+            } else if (QChar::isHighSurrogate(unit) && i + 1 == input.size() && state) {
+                state->remainingChars = 1;
+                state->state_data[0] = unit;
             } else if (unit >= escapedByteBase + 0x80 && unit <= escapedByteBase + 0xFF) {
                 out += char(unit - escapedByteBase);
-            } else if (QChar::isLowSurrogate(unit)) {
+            } else if (QChar::isSurrogate(unit)) {
                 out += unencodable;
                 if (state)
                     ++state->invalidChars;
             } else {
                 appendUtf8(out, unit);
-            }
-        };
-        for (; i < length; ++i)
-            take(chars[i].unicode());
-        if (pending) {
-            if (state) {
-                state->remainingChars = 1;
-                state->state_data[0] = pending;
-            } else {
-                out += unencodable;
             }
         }
         return out;
