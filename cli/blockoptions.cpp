@@ -5,12 +5,17 @@
 
 #include <new>
 
-void addBlockOptions(QCommandLineParser &parser)
+void addBlockOptions(QCommandLineParser &parser, BlockChoice choice)
 {
-    parser.addOption(QCommandLineOption(QStringLiteral("start"), QStringLiteral("First sample of the block (default 0)."),
+    const bool defaulted = choice == BlockChoice::Defaulted;
+    parser.addOption(QCommandLineOption(QStringLiteral("start"),
+                                        defaulted ? QStringLiteral("First sample of the block (default 0).")
+                                                  : QStringLiteral("First sample of the block (required)."),
                                         QStringLiteral("S")));
     parser.addOption(QCommandLineOption(QStringLiteral("size"),
-                                        QStringLiteral("Samples in the block (default 200000, at most what the file has)."),
+                                        defaulted ? QStringLiteral("Samples in the block (default %1, at most what the "
+                                                                   "file has).").arg(defaultBlockSize)
+                                                  : QStringLiteral("Samples in the block (required)."),
                                         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(QStringLiteral("fc"), QStringLiteral("Frequency in Hz shifted to 0 Hz."),
                                         QStringLiteral("HZ")));

@@ -2,11 +2,13 @@
 #include "blocksearch.h"
 #include "clicommands.h"
 #include "clioptions.h"
+#include "csvfield.h"
 #include "jsonline.h"
 #include "preamblefile.h"
 #include "recordingsearch.h"
 #include "session.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -124,7 +126,7 @@ bool searchWholeRecording(const Recording &recording, const SampleBlock &preambl
     return true;
 }
 
-QString foundLine(const Recording &recording, const FoundPreamble &found, bool json)
+QByteArray foundLine(const Recording &recording, const FoundPreamble &found, bool json)
 {
     const double seconds = double(found.position) / double(recording.sampleRate);
     if (json) {
@@ -133,21 +135,18 @@ QString foundLine(const Recording &recording, const FoundPreamble &found, bool j
         line.add(QStringLiteral("position"), found.position);
         line.add(QStringLiteral("time_s"), seconds);
         line.add(QStringLiteral("score"), found.score);
-        return line.text() + QLatin1Char('\n');
+        return (line.text() + QLatin1Char('\n')).toUtf8();
     }
-    // A path with a comma or a quote is quoted as CSV quotes it.
-    QString path = recording.path;
-    if (path.contains(QLatin1Char(',')) || path.contains(QLatin1Char('"')) || path.contains(QLatin1Char('\n')))
-        path = QLatin1Char('"') + path.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return QStringLiteral("%1,%2,%3,%4\n")
-        .arg(path)
-        .arg(found.position)
-        .arg(QString::number(seconds, 'f', 6), QString::number(found.score, 'f', 3));
+    // The path as the file system spells it, byte for byte, so that a reader can open it.
+    return QFile::encodeName(csvField(recording.path))
+           + QStringLiteral(",%1,%2,%3\n")
+                 .arg(found.position)
+                 .arg(QString::number(seconds, 'f', 6), QString::number(found.score, 'f', 3))
+                 .toUtf8();
 }
 
-void writeOut(const QString &text)
+void writeOut(const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     // One write per line, so that the lines of jobs sharing one output stay whole.
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
@@ -197,7 +196,7 @@ int runFind(const QStringList &arguments)
     bool preambleRead = false;
 
     if (!options.json)
-        writeOut(QStringLiteral("path,position,time_s,score\n"));
+        writeOut(QByteArrayLiteral("path,position,time_s,score\n"));
     bool anyFound = false;
     int failedStatus = ExitStatus::Ok;
     for (const QString &path : files) {

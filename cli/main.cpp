@@ -1,5 +1,7 @@
 #include "clicommands.h"
 #include "clifailure.h"
+#include "filenamecodec.h"
+#include "visibletext.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,7 +35,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
 {
     if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
         return;
-    const QByteArray bytes = message.toLocal8Bit() + '\n';
+    const QByteArray bytes = visibleText(message).toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
@@ -79,6 +81,7 @@ int main(int argc, char *argv[])
     // Pictures are painted into images with no platform at all: a server needs no display.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvix-cli"));
+    useLosslessFileNames();
 
     const QStringList arguments = QCoreApplication::arguments();
     try {

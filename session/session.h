@@ -23,6 +23,7 @@
 
 class QThread;
 struct BlockJob;
+struct RecordingDescription;
 
 Q_DECLARE_METATYPE(BlockReadResult)
 
@@ -69,8 +70,9 @@ public:
     bool openRecording(const Recording &_recording, QString *_reason = nullptr);
     // Moves to the neighbouring recording of the same type in the folder, keeping the format and
     // rate. False (and nothing changes) when there is no neighbour, or when the neighbour cannot
-    // be read; then _reason says why.
-    bool stepRecording(FolderStep _step, QString *_reason = nullptr);
+    // be read; then _reason says why. _described receives what its files said of it, its
+    // warnings included.
+    bool stepRecording(FolderStep _step, QString *_reason = nullptr, RecordingDescription *_described = nullptr);
     // Takes the file's current size: a recording that shrank or grew while open changes its
     // sample count (sampleCountChanged). Every block read does this first, and a read on the
     // worker again when it is done.
