@@ -98,7 +98,8 @@ public:
     void make(qint64 first, std::vector<std::complex<double>> &out)
     {
         constexpr int Block = 1024;  // the floor's drift is slow: one level per block
-        for (size_t i = 0; i < out.size(); i += Block) {
+        std::fill(out.begin(), out.end(), std::complex<double>());
+        for (size_t i = 0; scene.settings.noiseInSamples && i < out.size(); i += Block) {
             const double sigma = std::sqrt(scene.floor.gaussianPowerAt(double(first) + double(i)) / 2);
             for (size_t j = i; j < std::min(out.size(), i + Block); ++j) {
                 const auto [re, im] = gaussianPair(noise);

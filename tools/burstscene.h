@@ -52,6 +52,7 @@ struct Settings
     bool cutStart = true;
     bool cutEnd = true;
     double quantStep = 1.0 / 127;  // one step of the sample format in full-scale units; 0 for float
+    bool noiseInSamples = true;    // false: the bursts alone, at the levels the noise gives them
 };
 
 // The noise floor: white, its full-band power drifting by two slow sines.
@@ -463,7 +464,9 @@ inline Device randomDevice(Random &r, double fs, int id, const QVector<Device> &
     const DeviceKind *kinds = deviceKinds(kindCount);
     Device d;
     d.id = id;
-    const int cloneOf = !others.isEmpty() && r.uniform() < 0.3 ? r.below(others.size()) : -1;
+    int cloneOf = !others.isEmpty() && r.uniform() < 0.3 ? r.below(others.size()) : -1;
+    if (cloneOf >= 0 && others[cloneOf].keying.modulation == Modulation::Cw)
+        cloneOf = -1;  // a carrier has no layout to differ in
     int kindIndex = r.below(kindCount);
     if (cloneOf >= 0) {
         for (int i = 0; i < kindCount; ++i)

@@ -186,12 +186,17 @@ inline double raisedCosineStep(double x)  // 0 below -1/2, 1 above 1/2
 }
 
 // The value at time t (in elements) of a sequence of per-element values whose changes are
-// raised-cosine transitions `width` elements wide, centred on the element boundaries.
+// raised-cosine transitions `width` elements wide, centred on the element boundaries. Before the
+// first element and after the last the value is 0, or with holdEnds the first's and the last's.
 template <typename ValueOf>
-double smoothedLevel(double t, long count, double width, ValueOf valueOf)
+double smoothedLevel(double t, long count, double width, ValueOf valueOf, bool holdEnds = false)
 {
     const long k = long(std::floor(t));
-    const auto at = [&](long i) { return i < 0 || i >= count ? 0.0 : valueOf(i); };
+    const auto at = [&](long i) {
+        if (holdEnds)
+            return valueOf(std::clamp(i, 0L, count - 1));
+        return i < 0 || i >= count ? 0.0 : valueOf(i);
+    };
     const double here = at(k);
     const double fromStart = t - double(k);
     if (fromStart < width / 2)
@@ -243,7 +248,7 @@ inline Waveform synthesise(const Keying &k, const QStringList &rows, double samp
         switch (k.modulation) {
         case Modulation::Ook:
         case Modulation::Cw: break;
-        case Modulation::Psk: value = smoothedLevel(t, count, 0.5, sign); break;
+        case Modulation::Psk: value = smoothedLevel(t, count, 0.5, sign, true); break;
         case Modulation::Fsk:
             frequency += k.deviationHz * (t >= 0 && t < count ? sign(long(std::floor(t))) : 0.0);
             break;
