@@ -1,5 +1,5 @@
 // Measures burst lists against the truth that make_bursts writes beside each recording:
-//   burst_quality [--records KIND:SUFFIX[:NAME]]... [--by class|keying|coding] [--verbose] TRUTH.json...
+//   burst_quality [--records KIND:SUFFIX[:NAME]]... [--by class|keying|coding] [--verbose] [--brief] TRUTH.json...
 // The records of NAME.truth.json are read from NAME + SUFFIX; KIND is `json` (one JSON object
 // per line with start, samples, offset_hz, bandwidth_hz, modulation, symbol_rate, snr_db, cut:
 // the output of `tarvix-cli bursts --json`) or `rtl433` (the text that `rtl_433 -A` prints).
@@ -496,6 +496,7 @@ int main(int argc, char *argv[])
          QStringLiteral("KIND:SUFFIX[:NAME]")},
         {QStringLiteral("by"), QStringLiteral("Rows by class (default), keying or coding."), QStringLiteral("WHAT"), QStringLiteral("class")},
         {QStringLiteral("verbose"), QStringLiteral("List every miss, split and false record.")},
+        {QStringLiteral("brief"), QStringLiteral("Only the side-by-side lines, no table per list.")},
     });
     parser.addPositionalArgument(QStringLiteral("TRUTH"), QStringLiteral("Truth files (NAME.truth.json)."), QStringLiteral("TRUTH..."));
     parser.process(app);
@@ -548,7 +549,7 @@ int main(int argc, char *argv[])
             scoreRecording(truth, records, by, scores[d], verbose);
         }
     }
-    for (int d = 0; d < detectors.size(); ++d) {
+    for (int d = 0; d < detectors.size() && !parser.isSet(QStringLiteral("brief")); ++d) {
         printTable(detectors[d].name, scores[d]);
         const QStringList &complaints = scores[d].complaints;
         if (!complaints.isEmpty())
