@@ -31,6 +31,7 @@ struct Generated
 QVector<Complex> decode(const QByteArray &bytes, BurstFile::Format format)
 {
     QVector<Complex> out;
+    out.reserve(bytes.size() / 2);
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     switch (format) {
     case BurstFile::Format::Cu8:
@@ -439,7 +440,7 @@ private slots:
             int checked = 0;
             for (const QJsonObject &b : all) {
                 const double bandwidth = number(b, "noise_bandwidth_hz");
-                QCOMPARE(bandwidth, std::max(number(b, "bandwidth_hz"), fs / 1024));
+                QVERIFY(std::abs(bandwidth - std::max(number(b, "bandwidth_hz"), fs / 1024)) < 0.1);
                 const double snr = number(b, "power_dbfs") - number(b, "noise_dbfs") - 10 * std::log10(bandwidth / fs);
                 QVERIFY(std::abs(snr - number(b, "snr_db")) < 0.01);
                 QVERIFY(number(b, "snr_db") >= 6 && number(b, "snr_db") <= 30);
@@ -479,23 +480,31 @@ private slots:
         for (int k = 0; k < 256; ++k)
             QVERIFY(std::abs(x[size_t(k)] - direct[k]) < 1e-9);
 
-        // Bands known beforehand: a tone on a bin, two equal tones, and a flat spectrum.
-        const double fs = 1024;
-        std::vector<std::complex<float>> tone(1024), pair(1024), flat(1024);
+        // Bands known beforehand. A tone with a Gaussian envelope of deviation σ (seconds) has a
+        // Gaussian power spectrum of deviation 1 / (2√2·πσ), so 99 % of it lies within 2.5758 of
+        // those either side; two such tones of equal power put the band's edges at their own
+        // 1 % points (2.3263 deviations out); an impulse has every frequency at the same power.
+        const double fs = 102400;  // bins of 25 Hz: the 1024 samples padded to 4096
+        const double sigma = 20 / fs;
+        const double spread = 1 / (2 * std::sqrt(2.0) * M_PI * sigma);
+        std::vector<std::complex<float>> tone(1024), pair(1024), impulse(1024);
         for (int n = 0; n < 1024; ++n) {
-            tone[size_t(n)] = std::polar(1.0f, float(2 * M_PI * 100 * n / fs));
-            pair[size_t(n)] = std::polar(1.0f, float(2 * M_PI * -200 * n / fs)) + std::polar(1.0f, float(2 * M_PI * 300 * n / fs));
-            flat[size_t(n)] = n == 0 ? 1.0f : 0.0f;  // an impulse: every bin the same power
+            const double t = (n - 512) / fs;
+            const double envelope = std::exp(-t * t / (2 * sigma * sigma));
+            tone[size_t(n)] = std::complex<float>(std::polar(envelope, 2 * M_PI * 10000 * n / fs));
+            pair[size_t(n)] = std::complex<float>(std::polar(envelope, 2 * M_PI * -20000 * n / fs) + std::polar(envelope, 2 * M_PI * 30000 * n / fs));
         }
+        impulse[0] = 1;
+        const double bin = 25;
         const BurstWaveform::Band t = BurstWaveform::occupiedBand(tone, fs);
-        QCOMPARE(t.low, 100.0);
-        QCOMPARE(t.high, 101.0);
+        QVERIFY(std::abs(t.low - (10000 - 2.5758 * spread)) <= bin);
+        QVERIFY(std::abs(t.high - (10000 + 2.5758 * spread)) <= bin);
         const BurstWaveform::Band p = BurstWaveform::occupiedBand(pair, fs);
-        QCOMPARE(p.low, -200.0);
-        QCOMPARE(p.high, 301.0);
-        const BurstWaveform::Band f = BurstWaveform::occupiedBand(flat, fs);
-        QVERIFY(std::abs(f.width() - 0.99 * fs) <= 2);
-        QVERIFY(std::abs(f.centre()) <= 1);
+        QVERIFY(std::abs(p.low - (-20000 - 2.3263 * spread)) <= bin);
+        QVERIFY(std::abs(p.high - (30000 + 2.3263 * spread)) <= bin);
+        const BurstWaveform::Band f = BurstWaveform::occupiedBand(impulse, fs);
+        QVERIFY(std::abs(f.width() - 0.99 * fs) <= 2 * bin);
+        QVERIFY(std::abs(f.centre()) <= bin);
     }
 
     // A survey's devices keep their layout and identity from packet to packet, while counters move.

@@ -1,5 +1,6 @@
 // Measures burst lists against the truth that make_bursts writes beside each recording:
-//   burst_quality [--records KIND:SUFFIX[:NAME]]... [--by class|keying|coding] [--verbose] [--brief] TRUTH.json...
+//   burst_quality [--records KIND:SUFFIX[:NAME]]... [--by class|keying|coding] [--snr band|full]
+//                 [--verbose] [--brief] TRUTH.json...
 // The records of NAME.truth.json are read from NAME + SUFFIX; KIND is `json` (one JSON object
 // per line with start, samples, offset_hz, bandwidth_hz, modulation, symbol_rate, snr_db, cut:
 // the output of `tarvix-cli bursts --json`) or `rtl433` (the text that `rtl_433 -A` prints).
@@ -19,6 +20,7 @@
 //  - start, end: within max(1 % of the duration, one element (1 / symbol rate), 1 sample);
 //  - centre: offset within max(2 % of the bandwidth, 200 Hz);
 //  - class right; rate: symbol rate within 2 % (bursts with a rate only).
+// The side-by-side lines give the figures the targets name (above 10 and 12 dB in the band).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -50,7 +52,8 @@ struct TrueBurst
     QString keying;
     QString coding;
     double symbolRate = 0;  // 0 when the burst has none
-    double snr = 0;
+    double snr = 0;      // in the burst's band
+    double fullSnr = 0;  // in the recording's band
     bool cut = false;
 };
 
@@ -125,6 +128,7 @@ bool readTruth(const QString &path, Truth &truth)
         b.coding = o.value(QStringLiteral("coding")).toString();
         b.symbolRate = o.value(QStringLiteral("symbol_rate")).toDouble(0);
         b.snr = o.value(QStringLiteral("snr_db")).toDouble();
+        b.fullSnr = b.snr + 10 * std::log10(o.value(QStringLiteral("noise_bandwidth_hz")).toDouble() / truth.sampleRate);
         b.cut = o.value(QStringLiteral("cut")).toBool();
         truth.bursts.append(b);
     }
@@ -314,14 +318,20 @@ struct Tally
     }
 };
 
-const double bandEdges[] = {6, 10, 15, 20, 30.0001};
-const char *bandNames[] = {"6-10", "10-15", "15-20", "20-30"};
+// The rows' SNR bands: of the SNR in the burst's band (the truth's snr_db), or with --snr full
+// of its SNR in the whole recording's band, where full-band detectors have their threshold.
+bool fullBandRows = false;
+const QStringList bandNames = {QStringLiteral("6-10"), QStringLiteral("10-15"), QStringLiteral("15-20"), QStringLiteral("20-30")};
+const QStringList fullBandNames = {QStringLiteral("below 0 (full band)"), QStringLiteral("0-10 (full band)"),
+                                   QStringLiteral("10-20 (full band)"), QStringLiteral("20 and up (full band)")};
 
 int snrBand(double snr)
 {
-    for (int i = 0; i < 4; ++i)
-        if (snr < bandEdges[i + 1])
-            return std::max(0, i);
+    const double edges[] = {10, 15, 20};
+    const double fullEdges[] = {0, 10, 20};
+    for (int i = 0; i < 3; ++i)
+        if (snr < (fullBandRows ? fullEdges[i] : edges[i]))
+            return i;
     return 3;
 }
 
@@ -396,7 +406,7 @@ void scoreRecording(const Truth &truth, const QVector<Record> &records, const QS
             one.rateRight = t.symbolRate > 0 && r.symbolRate > 0 && std::abs(r.symbolRate - t.symbolRate) <= 0.02 * t.symbolRate;
             one.cutFlagged = t.cut && r.cut;
         }
-        addTo(Cell{groupOf(t, by), snrBand(t.snr)}, t.snr, one);
+        addTo(Cell{groupOf(t, by), snrBand(fullBandRows ? t.fullSnr : t.snr)}, t.snr, one);
         if (verbose && candidates[i].size() != 1)
             score.misses << QStringLiteral("%1: %2 records for %3 %4 at %5 +%6, %7 Hz, %8 dB")
                                 .arg(truth.base).arg(candidates[i].size()).arg(t.keying, t.coding).arg(t.start)
@@ -422,7 +432,7 @@ void scoreRecording(const Truth &truth, const QVector<Record> &records, const QS
             if (sharedSamples(r, truth.bursts[i]) > sharedSamples(r, truth.bursts[best]))
                 best = i;
         const TrueBurst &t = truth.bursts[best];
-        addTo(Cell{groupOf(t, by), snrBand(t.snr)}, t.snr, one);
+        addTo(Cell{groupOf(t, by), snrBand(fullBandRows ? t.fullSnr : t.snr)}, t.snr, one);
     }
 }
 
@@ -464,11 +474,11 @@ void printTable(const QString &name, const Score &score)
     for (const QString &g : groups) {
         for (int band = 0; band < 4; ++band)
             if (score.cells.contains(Cell{g, band}))
-                std::printf("%s\n", qPrintable(row(g, QLatin1String(bandNames[band]), score.cells.value(Cell{g, band}))));
+                std::printf("%s\n", qPrintable(row(g, (fullBandRows ? fullBandNames : bandNames)[band], score.cells.value(Cell{g, band}))));
         std::printf("%s\n", qPrintable(row(g, QStringLiteral("all"), sum(score, [&](const Cell &c) { return c.group == g; }))));
     }
     for (int band = 0; band < 4; ++band)
-        std::printf("%s\n", qPrintable(row(QStringLiteral("all"), QLatin1String(bandNames[band]),
+        std::printf("%s\n", qPrintable(row(QStringLiteral("all"), (fullBandRows ? fullBandNames : bandNames)[band],
                                            sum(score, [&](const Cell &c) { return c.band == band; }))));
     std::printf("%s\n", qPrintable(row(QStringLiteral("**all**"), QStringLiteral("all"), sum(score, [](const Cell &) { return true; }))));
     const Tally all = sum(score, [](const Cell &) { return true; });
@@ -497,6 +507,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("by"), QStringLiteral("Rows by class (default), keying or coding."), QStringLiteral("WHAT"), QStringLiteral("class")},
         {QStringLiteral("verbose"), QStringLiteral("List every miss, split and false record.")},
         {QStringLiteral("brief"), QStringLiteral("Only the side-by-side lines, no table per list.")},
+        {QStringLiteral("snr"), QStringLiteral("Rows by the SNR in the burst's band (default) or in the full band."), QStringLiteral("band|full"), QStringLiteral("band")},
     });
     parser.addPositionalArgument(QStringLiteral("TRUTH"), QStringLiteral("Truth files (NAME.truth.json)."), QStringLiteral("TRUTH..."));
     parser.process(app);
@@ -530,6 +541,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const bool verbose = parser.isSet(QStringLiteral("verbose"));
+    fullBandRows = parser.value(QStringLiteral("snr")) == QLatin1String("full");
     QVector<Score> scores(detectors.size());
     for (int d = 0; d < detectors.size(); ++d) {
         for (const Truth &truth : truths) {

@@ -191,7 +191,7 @@ inline QJsonObject burstJson(const Burst &b, const Scene &scene, int index)
     o[QStringLiteral("power_dbfs")] = rounded(b.powerDbfs, 3);
     o[QStringLiteral("peak_dbfs")] = rounded(b.peakDbfs, 3);
     o[QStringLiteral("noise_dbfs")] = rounded(b.noiseDbfs, 3);
-    o[QStringLiteral("noise_bandwidth_hz")] = rounded(b.noiseBandwidthHz, 1);
+    o[QStringLiteral("noise_bandwidth_hz")] = rounded(b.noiseBandwidthHz, 3);
     o[QStringLiteral("longest_gap_samples")] = b.wave.longestGap;
     o[QStringLiteral("rows")] = QJsonArray::fromStringList(b.rows);
     return o;

@@ -354,7 +354,7 @@ inline QStringList rowsFor(Random &r, const Keying &k, double seconds)
                       : (k.modulation == Modulation::Fsk && r.uniform() < 0.2) ? 2 : 1;
     const double elements = seconds * k.symbolRate;
     const double perRow = (elements - (repeats - 1) * (k.resetElements + 4)) / repeats;
-    const int bits = std::max(8, int(perRow / elementsPerBit(k)));
+    const int bits = std::max(8, int(std::ceil(perRow / elementsPerBit(k))));
     const int preamble = std::min(16, bits / 4);
     const QString row = alternating(preamble) + QLatin1Char('1') + randomBits(r, bits - preamble - 1);
     QStringList rows;

@@ -276,7 +276,8 @@ inline void shiftCarrier(Waveform &w, double carrierHz, double phase, double sam
     }
 }
 
-// In-place radix-2 transform; the length is a power of two.
+// In-place radix-2 transform; the length is a power of two. The products are written out in
+// real arithmetic: std::complex's operator* checks for infinities and is several times slower.
 inline void fft(std::vector<std::complex<double>> &x)
 {
     const size_t n = x.size();
@@ -288,23 +289,31 @@ inline void fft(std::vector<std::complex<double>> &x)
         if (i < j)
             std::swap(x[i], x[j]);
     }
+    std::vector<double> cosines(n / 2), sines(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) {
+        cosines[k] = std::cos(TwoPi * double(k) / double(n));
+        sines[k] = -std::sin(TwoPi * double(k) / double(n));
+    }
     for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -TwoPi / double(len));
+        const size_t stride = n / len;
         for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1.0, 0.0);
             for (size_t j = 0; j < len / 2; ++j) {
+                const double wr = cosines[j * stride];
+                const double wi = sines[j * stride];
                 const std::complex<double> u = x[i + j];
-                const std::complex<double> v = x[i + j + len / 2] * w;
+                const std::complex<double> a = x[i + j + len / 2];
+                const std::complex<double> v(a.real() * wr - a.imag() * wi, a.real() * wi + a.imag() * wr);
                 x[i + j] = u + v;
                 x[i + j + len / 2] = u - v;
-                w *= step;
             }
         }
     }
 }
 
 // The band holding 99 % of a waveform's power (0.5 % below it, 0.5 % above), in Hz, from the
-// periodogram of the whole waveform zero-padded to a power of two.
+// periodogram of the whole waveform, zero-padded to a power of two and to bins of 25 Hz or less
+// so that a short burst's edges are exact to far less than its bandwidth; each edge is the outer
+// side of the bin where the sum of the powers crosses its share.
 struct Band
 {
     double low = 0;
@@ -316,7 +325,7 @@ struct Band
 inline Band occupiedBand(const std::vector<std::complex<float>> &samples, double sampleRate)
 {
     size_t n = 1;
-    while (n < samples.size())
+    while (n < samples.size() || double(n) < sampleRate / 25)
         n <<= 1;
     std::vector<std::complex<double>> x(n);
     std::copy(samples.begin(), samples.end(), x.begin());
@@ -330,15 +339,16 @@ inline Band occupiedBand(const std::vector<std::complex<float>> &samples, double
     Band band;
     double sum = 0;
     bool lowFound = false;
+    const double bin = sampleRate / double(n);
     for (size_t i = 0; i < n; ++i) {
         sum += power[i];
-        const double hz = (double(i) - double(n / 2)) * sampleRate / double(n);
+        const double hz = (double(i) - double(n / 2)) * bin;
         if (!lowFound && sum >= 0.005 * total) {
-            band.low = hz;
+            band.low = hz - bin / 2;
             lowFound = true;
         }
         if (sum >= 0.995 * total) {
-            band.high = hz + sampleRate / double(n);
+            band.high = hz + bin / 2;
             break;
         }
     }
