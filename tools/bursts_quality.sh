@@ -134,6 +134,9 @@ if [ "$mode" != speed ]; then
     "$quality" --by coding --records "json:.bursts.jsonl:tarvix-cli bursts" "${truths[@]:0:$recordings}"
     echo
   fi
+  echo "== All recordings by their SNR over the whole band, where full-band detectors set their level"
+  "$quality" --snr full "${lists[@]:2}" "${truths[@]}" | grep -E '^(###|\| all|\| \*\*all)'
+  echo
   echo "== Survey recordings"
   "$quality" --brief "${lists[@]}" "${truths[@]:$recordings}"
 fi

@@ -142,9 +142,14 @@ int main(int argc, char *argv[])
                        });
     if (!ok)
         return 2;
+    // Samples inside at least one burst (the bursts are in order of start).
     qint64 inside = 0;
-    for (const BurstScene::Burst &b : scene.bursts)
-        inside += b.samples;
+    qint64 covered = 0;
+    for (const BurstScene::Burst &b : scene.bursts) {
+        const qint64 end = b.start + b.samples;
+        inside += std::max<qint64>(0, end - std::max(covered, b.start));
+        covered = std::max(covered, end);
+    }
     std::printf("%s: %lld samples, %d bursts, %.1f %% of the time inside bursts\n", qPrintable(folder.filePath(recording)),
                 static_cast<long long>(settings.samples), int(scene.bursts.size()),
                 100.0 * double(inside) / double(std::max<qint64>(1, settings.samples)));
