@@ -28,17 +28,21 @@ public:
     // Per bin 1 where a carrier is: bursts crossing it are not split by it.
     const quint8 *carrier() const { return carrier_.data(); }
     const float *noise() const { return noise_.data(); }       // mean noise power |X|² per bin
+    bool hasCarrier() const { return carriers > 0; }
 
 private:
     int thresholdLevel(double quantileLevel, double mean) const;
 
     int bins;
     int rawBase;
-    double meanOfQuantile;  // mean noise power / the quantile's power, for exponential powers
+    double meanOfQuantile;  // mean noise power / the quantile's power, for the levels' averaged powers
     double thresholdGain;
     int neighbours;
     std::vector<double> quantile;
+    std::vector<double> around;  // per bin: the median of its neighbours' quantiles
     std::vector<double> window;
+    int updates = 0;
+    int carriers = 0;
     std::vector<quint8> threshold_;
     std::vector<quint8> strong_;
     std::vector<quint8> carrierThreshold_;

@@ -33,7 +33,7 @@ struct Burst
 
 struct BurstSettings
 {
-    double thresholdDb = 9.0;      // a time-frequency cell's power above its bin's mean noise power
+    double thresholdDb = 6.0;      // a time-frequency cell's power above its bin's mean noise power
     double minDurationS = 0.00075; // shorter bursts are dropped
     double holdS = 0.010;          // gaps up to this long on overlapping frequencies stay within one burst
     int frameSize = 0;             // samples per transform frame; 0: chosen from the sample rate

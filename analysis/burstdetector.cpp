@@ -1,5 +1,6 @@
 #include "burstdetector.h"
 
+#include "burstjoining.h"
 #include "burstmeasure.h"
 #include "burstpruning.h"
 #include "burstscan.h"
@@ -132,9 +133,17 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
     std::vector<FoundBurst> found;
     for (size_t i = 0; i < regions.size(); ++i) {
         if (kept[i])
-            found.push_back(FoundBurst{bursts[i], regions[i].carrier});
+            found.push_back(FoundBurst{regions[i], bursts[i]});
     }
-    result.bursts = pruneBursts(std::move(found), settings, plan.frameSize);
+    BurstMeasurer measurer(plan, settings);
+    if (!measurer.open(&reason))
+        return failed(reason);
+    pruneBursts(found, settings, plan.frameSize);
+    joinSplitBursts(found, double(recording.sampleRate),
+                    [&](const BurstRegion &region, Burst &burst) { return measurer.measure(region, burst); });
+    removeDuplicates(found);
+    for (const FoundBurst &f : found)
+        result.bursts.append(f.burst);
     if (progress)
         progress->advance(progressScale, progressScale);
     return result;

@@ -58,46 +58,43 @@ BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower
     if (!(on > noise))
         return edges;
     const double middle = std::sqrt(0.25 * (on - noise) + noise);
+    // A stretch above the middle is the burst's when it also reaches most of the burst's level:
+    // noise that crosses the middle for a few samples seldom climbs that far.
+    const double reach = std::sqrt(0.5 * (on - noise) + noise);
     const int need = int(std::min<qint64>(sustained, coreEnd - coreBegin));
 
-    auto above = [&](qint64 m) { return amplitude[size_t(m)] >= middle; };
-    if (findStart) {
-        qint64 run = 0;
-        for (qint64 m = 0; m < n; ++m) {
-            run = above(m) ? run + 1 : 0;
-            if (run < need)
-                continue;
-            const qint64 first = m - run + 1;
-            if (first == 0) {
-                edges.start = 0.0;
-            } else {
-                const double a = amplitude[size_t(first - 1)];
-                const double b = amplitude[size_t(first)];
-                edges.start = double(first - 1) + (middle - a) / (b - a);
-            }
-            break;
+    qint64 first = -1, last = -1;  // the first and last samples of the burst's own stretches
+    for (qint64 m = 0; m < n;) {
+        if (amplitude[size_t(m)] < middle) {
+            ++m;
+            continue;
         }
-    } else {
-        edges.start = 0.0;
+        const qint64 begin = m;
+        double peak = 0.0;
+        for (; m < n && amplitude[size_t(m)] >= middle; ++m)
+            peak = std::max(peak, amplitude[size_t(m)]);
+        if (m - begin < need || peak < reach)
+            continue;
+        if (first < 0)
+            first = begin;
+        last = m - 1;
     }
-    if (findEnd) {
-        qint64 run = 0;
-        for (qint64 m = n - 1; m >= 0; --m) {
-            run = above(m) ? run + 1 : 0;
-            if (run < need)
-                continue;
-            const qint64 last = m + run - 1;
-            if (last == n - 1) {
-                edges.end = double(n);
-            } else {
-                const double a = amplitude[size_t(last)];
-                const double b = amplitude[size_t(last + 1)];
-                edges.end = double(last) + (a - middle) / (a - b);
-            }
-            break;
-        }
+    if (first < 0)
+        return edges;
+    // The crossings, between the samples either side of the middle.
+    if (!findStart || first == 0) {
+        edges.start = 0.0;
     } else {
+        const double a = amplitude[size_t(first - 1)];
+        const double b = amplitude[size_t(first)];
+        edges.start = double(first - 1) + (middle - a) / (b - a);
+    }
+    if (!findEnd || last == n - 1) {
         edges.end = double(n);
+    } else {
+        const double a = amplitude[size_t(last)];
+        const double b = amplitude[size_t(last + 1)];
+        edges.end = double(last) + (a - middle) / (a - b);
     }
     return edges;
 }

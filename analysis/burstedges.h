@@ -8,8 +8,9 @@
 
 // Where a burst begins and ends on its band-limited envelope: where the amplitude crosses half
 // the burst's (its level while on over the frames the coarse pass found active, with the
-// noise's power added as noise adds it to the envelope), the first and last time it stays above
-// for a few samples, so that a noise peak in the margin is not taken for the burst. Positions are in band samples, between
+// noise's power added as noise adds it to the envelope), at the first and last stretch above
+// that lasts a few samples and climbs to 70 % of the burst's amplitude, so that noise in the
+// margin, or a blip of noise the coarse pass joined to the burst, is not taken for it. Positions are in band samples, between
 // samples where the crossing lies between them.
 struct BurstEdges
 {

@@ -2,10 +2,13 @@
 
 #include "burstedges.h"
 #include "modulationclass.h"
+#include "occupiedband.h"
 #include "recordingsamples.h"
 #include "regularfile.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -13,6 +16,7 @@ namespace {
 constexpr qint64 longestRun = qint64(1) << 20;  // samples transformed at once
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
+constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
 
 double decibels(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : Burst::unknown; }
@@ -46,13 +50,25 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
 {
     readRun(first, count);
     spectrum.transform(run.constData(), count);
-    const BandSignal band = spectrum.band(coarse.low, coarse.high);
+    // The envelope in the band that holds most of the burst's power, not the wider one of its
+    // frames' bins: a narrow burst stands far higher above the noise there. (The band of 99 %
+    // of keyed rectangular pulses is ten times wider than that of 90 %, for the last 9 %.)
+    const OccupiedBand occupied = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity, coreShare);
+    if (!occupied.found)
+        return false;
+    const double pad = 0.25 * occupied.width() + 2.0 / double(spectrum.size());
+    const BandSignal band = spectrum.band(std::max(coarse.low, occupied.low - pad), std::min(coarse.high, occupied.high + pad));
     const double noise = noiseDensity * band.width * skirtNoise;
     const qint64 coreBegin = qint64(std::floor(double(std::max(coarse.start, first) - first) / band.step));
     const qint64 coreEnd = qint64(std::ceil(double(std::min(coarse.end, first + count) - first) / band.step));
     const bool findStart = coarse.start >= first;
     const bool findEnd = coarse.end <= first + count;
     const BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd);
+    if (getenv("EDGE_DEBUG")) {
+        fprintf(stderr, "edgesIn first %lld count %lld occupied %g..%g band %g..%g step %g n %zu noise %g core %lld..%lld edges %g..%g\n", (long long)first, (long long)count, occupied.low, occupied.high, band.centre - band.width/2, band.centre + band.width/2, band.step, band.samples.size(), noise, (long long)coreBegin, (long long)coreEnd, edges.start, edges.end);
+        for (size_t m = 0; m < band.samples.size(); ++m) fprintf(stderr, "%.2f ", std::hypot(band.samples[m].re, band.samples[m].im));
+        fprintf(stderr, "\n");
+    }
     if (!edges.found())
         return false;
     const double length = double(band.samples.size());
@@ -108,46 +124,20 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
     const double high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
 
-    // The spectrum's power above the noise across the coarse band, summed from below.
     const double noisePerBin = double(count) * noiseDensity;
-    const qint64 lowBin = qint64(std::ceil(low * double(spectrum.size())));
-    const qint64 highBin = qint64(std::floor(high * double(spectrum.size())));
-    double total = 0;
-    for (qint64 k = lowBin; k <= highBin; ++k)
-        total += spectrum.power(k) - noisePerBin;
-    if (!(total > 0))
+    const OccupiedBand occupied = occupiedBand(spectrum, low, high, noisePerBin);
+    const OccupiedBand core = occupiedBand(spectrum, low, high, noisePerBin, coreShare);
+    if (!occupied.found || !core.found)
         return false;
-    qint64 occupiedLow = lowBin, occupiedHigh = highBin;
-    double sum = 0;
-    bool lowFound = false;
-    for (qint64 k = lowBin; k <= highBin; ++k) {
-        sum += spectrum.power(k) - noisePerBin;
-        if (!lowFound && sum >= 0.005 * total) {
-            occupiedLow = k;
-            lowFound = true;
-        }
-        if (sum >= 0.995 * total) {
-            occupiedHigh = k;
-            break;
-        }
-    }
-    double weighted = 0, weights = 0;
-    for (qint64 k = occupiedLow; k <= occupiedHigh; ++k) {
-        const double excess = spectrum.power(k) - noisePerBin;
-        if (excess > 0) {
-            weighted += excess * spectrum.frequency(k);
-            weights += excess;
-        }
-    }
-    const double binWidth = 1.0 / double(spectrum.size());
-    const double bandLow = spectrum.frequency(occupiedLow) - 0.5 * binWidth;
-    const double bandHigh = spectrum.frequency(occupiedHigh) + 0.5 * binWidth;
-    double centre = weights > 0 ? weighted / weights : 0.5 * (bandLow + bandHigh);
+    const double bandLow = occupied.low;
+    const double bandHigh = occupied.high;
+    double centre = core.centre;
 
-    // The burst's own samples in its band, wide enough for a few dozen samples to classify.
-    const double classWidth = std::max(bandHigh - bandLow, 16.0 / double(count));
+    // The levels in the occupied band, at least a frame bin wide.
+    const double minimumWidth = 1.0 / double(n);
     const double middle = 0.5 * (bandLow + bandHigh);
-    const BandSignal band = spectrum.band(middle - 0.5 * classWidth, middle + 0.5 * classWidth);
+    const double width = std::max(bandHigh - bandLow, minimumWidth);
+    const BandSignal band = spectrum.band(middle - 0.5 * width, middle + 0.5 * width);
     const double bandNoise = noiseDensity * band.width * skirtNoise;
     double power = 0, peak = 0;
     for (const Complex32f &z : band.samples) {
@@ -157,11 +147,16 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     }
     power /= double(std::max<size_t>(1, band.samples.size()));
     const double fullScale = fullScaleOf(plan.recording.resolution);
-    const double occupiedNoise = noiseDensity * std::max(bandHigh - bandLow, 1.0 / double(n));
+    const double occupiedNoise = noiseDensity * width;
 
-    const ModulationEstimate modulation = estimateModulation(band.samples, bandNoise);
+    // The class and timing in the band of most of the power, where the burst stands highest above
+    // the noise, wide enough for a few dozen samples.
+    const double pad = 0.25 * core.width() + 2.0 / double(spectrum.size());
+    const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
+    const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth);
+    const ModulationEstimate modulation = estimateModulation(keyed.samples, noiseDensity * keyed.width * skirtNoise);
     if (modulation.modulation == Modulation::Fsk && std::isfinite(modulation.centre))
-        centre = band.centre + modulation.centre / band.step;
+        centre = keyed.centre + modulation.centre / keyed.step;
 
     burst = Burst();
     burst.start = start;
@@ -174,8 +169,8 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     burst.meanDbfs = decibels(power / (fullScale * fullScale));
     burst.snrDb = decibels((power - bandNoise) / occupiedNoise);
     burst.modulation = modulation.modulation;
-    burst.elementUs = modulation.element * band.step / rate * 1e6;
-    burst.symbolRate = rate / (modulation.symbol * band.step);
+    burst.elementUs = modulation.element * keyed.step / rate * 1e6;
+    burst.symbolRate = rate / (modulation.symbol * keyed.step);
     burst.cut = start == 0 || end == plan.samples;
     return true;
 }

@@ -10,6 +10,7 @@ constexpr double echoBelow = 6.0;        // dB under the stronger burst's peak
 constexpr double echoAlignment = 0.02;   // of the longer burst's length
 constexpr int echoAlignmentFrames = 2;
 constexpr double busyShare = 0.5;
+constexpr double duplicateShare = 0.8;
 
 qint64 endOf(const Burst &b) { return b.start + b.samples; }
 
@@ -28,7 +29,7 @@ double busyShareOf(const Burst &carrier, const std::vector<FoundBurst> &found)
 {
     std::vector<std::pair<qint64, qint64>> spans;
     for (const FoundBurst &f : found) {
-        if (f.carrier || !bandsOverlap(f.burst, carrier))
+        if (f.region.carrier || !bandsOverlap(f.burst, carrier))
             continue;
         const qint64 from = std::max(f.burst.start, carrier.start);
         const qint64 to = std::min(endOf(f.burst), endOf(carrier));
@@ -49,7 +50,7 @@ double busyShareOf(const Burst &carrier, const std::vector<FoundBurst> &found)
 
 } // namespace
 
-QVector<Burst> pruneBursts(std::vector<FoundBurst> found, const BurstSettings &settings, int frameSize)
+void pruneBursts(std::vector<FoundBurst> &found, const BurstSettings &settings, int frameSize)
 {
     found.erase(std::remove_if(found.begin(), found.end(),
                                [&](const FoundBurst &f) { return !(f.burst.snrDb >= settings.thresholdDb - snrBelowThreshold); }),
@@ -58,7 +59,7 @@ QVector<Burst> pruneBursts(std::vector<FoundBurst> found, const BurstSettings &s
     std::vector<char> dropped(found.size(), 0);
     for (size_t i = 0; i < found.size(); ++i) {
         const Burst &a = found[i].burst;
-        if (found[i].carrier && busyShareOf(a, found) >= busyShare)
+        if (found[i].region.carrier && busyShareOf(a, found) >= busyShare)
             dropped[i] = 1;
         // Echoes begin within the tolerance of each other: only the neighbours in start order.
         for (size_t j = i + 1; j < found.size(); ++j) {
@@ -71,10 +72,34 @@ QVector<Burst> pruneBursts(std::vector<FoundBurst> found, const BurstSettings &s
                 dropped[i] = 1;
         }
     }
-    QVector<Burst> kept;
+    std::vector<FoundBurst> kept;
     for (size_t i = 0; i < found.size(); ++i) {
         if (!dropped[i])
-            kept.append(found[i].burst);
+            kept.push_back(found[i]);
     }
-    return kept;
+    found.swap(kept);
+}
+
+void removeDuplicates(std::vector<FoundBurst> &found)
+{
+    std::sort(found.begin(), found.end(), [](const FoundBurst &a, const FoundBurst &b) { return a.burst.start < b.burst.start; });
+    std::vector<char> dropped(found.size(), 0);
+    for (size_t i = 0; i < found.size(); ++i) {
+        for (size_t j = i + 1; j < found.size() && found[j].burst.start < endOf(found[i].burst); ++j) {
+            const Burst &a = found[i].burst;
+            const Burst &b = found[j].burst;
+            const double time = double(std::min(endOf(a), endOf(b)) - std::max(a.start, b.start));
+            const double band = std::min(a.highHz, b.highHz) - std::max(a.lowHz, b.lowHz);
+            if (time < duplicateShare * double(std::max(a.samples, b.samples))
+                || band < duplicateShare * std::min(a.bandwidthHz, b.bandwidthHz))
+                continue;
+            dropped[a.peakDbfs >= b.peakDbfs ? j : i] = 1;
+        }
+    }
+    std::vector<FoundBurst> kept;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!dropped[i])
+            kept.push_back(found[i]);
+    }
+    found.swap(kept);
 }

@@ -13,6 +13,7 @@ struct BurstRegion
     int highBin = 0;
     double noiseSum = 0.0;        // Σ over its active cells of the bin's mean noise power
     qint64 cells = 0;             // active cells
+    qint64 strongCells = 0;       // of them, those 3 dB above the threshold
     bool carrier = false;         // a carrier's: found against its neighbours' floor
     bool atPieceStart = false;    // may continue a region of the piece before (set by the scan)
     bool atPieceEnd = false;      // may continue in the piece after

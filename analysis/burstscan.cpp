@@ -18,11 +18,14 @@ constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
 constexpr int floorFramesWanted = 512;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
-constexpr int floorUpdateFrames = 32;        // a floor moves slowly; its thresholds follow every so many frames
+constexpr int floorUpdateFrames = 128;        // a floor moves slowly; its thresholds follow every so many frames
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
 constexpr int probeFrames = 4;
 constexpr int noiseLevel = 72;               // where the probe puts the quarter quantile of the powers
+// A region must hold this many cells 3 dB above the threshold: noise crosses the threshold often
+// enough to join a few cells, hardly ever 3 dB more twice (hysteresis, as edges are traced).
+constexpr qint64 minStrongCells = 2;
 constexpr int relativeLevel = 128;           // where a frame's band level sits in the levels the floors count
 
 bool openRecording(const Recording &recording, QFile &file, QString *reason)
@@ -148,7 +151,8 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         region.carrier = carrier;
         region.atPieceStart = region.firstFrame <= firstFrame + plan.holdFrames;
         region.atPieceEnd = region.lastFrame + plan.holdFrames >= endFrame - 1;
-        if (region.frames() >= plan.minFrames || region.atPieceStart || region.atPieceEnd)
+        if ((region.frames() >= plan.minFrames && region.strongCells >= minStrongCells) || region.atPieceStart
+            || region.atPieceEnd)
             result.regions.push_back(region);
     };
     auto closeBefore = [&](qint64 frame, bool all) {
@@ -165,6 +169,8 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
 
     qint64 added = std::max<qint64>(0, firstFrame - window);  // next frame into the window
     qint64 removed = added;                                   // next frame out of it
+    if (added > 0)
+        levels.prime(source.frame(added - 1));
     for (qint64 frame = firstFrame; frame < endFrame; ++frame) {
         const qint64 hi = std::min(plan.frames - 1, frame + window);
         const qint64 lo = std::max<qint64>(0, frame - window);
@@ -187,7 +193,8 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         const float noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
         const quint8 *cells = relativeTo(ringFrame(frame), band);
         tracker.addFrame(frame, cells, floors.threshold(), floors.strong(), floors.noise(), noiseScale, floors.carrier());
-        carriers.addFrame(frame, cells, floors.carrierThreshold(), floors.carrierStrong(), floors.noise(), noiseScale);
+        if (floors.hasCarrier())
+            carriers.addFrame(frame, cells, floors.carrierThreshold(), floors.carrierStrong(), floors.noise(), noiseScale);
         closeBefore(frame + 1, false);
         if ((frame - firstFrame) % 256 == 255) {
             framesDone.fetch_add(256, std::memory_order_relaxed);
@@ -217,6 +224,7 @@ void absorb(BurstRegion &into, const BurstRegion &other)
     into.highBin = std::max(into.highBin, other.highBin);
     into.noiseSum += other.noiseSum;
     into.cells += other.cells;
+    into.strongCells += other.strongCells;
 }
 
 } // namespace
@@ -290,7 +298,7 @@ std::vector<BurstRegion> stitchPieces(const BurstScanPlan &plan, std::vector<std
     }
     std::vector<BurstRegion> kept;
     for (const BurstRegion &region : joined) {
-        if (region.frames() >= plan.minFrames)
+        if (region.frames() >= plan.minFrames && region.strongCells >= minStrongCells)
             kept.push_back(region);
     }
     std::sort(kept.begin(), kept.end(), [](const BurstRegion &a, const BurstRegion &b) { return a.firstFrame < b.firstFrame; });

@@ -23,7 +23,7 @@ struct BurstScanPlan
     int floorHalfWindow = 0;     // frames either side of a frame in its floor's window
     int floorStride = 1;         // every floorStride-th frame counts for the floors
     int holdFrames = 0;
-    int gapBins = 1;
+    int gapBins = 3;             // a run or a region bridges this many quiet bins (a null of its own spectrum)
     double thresholdDb = 9.0;    // above a bin's mean noise power
     int rawBase = 0;             // FrameLevels' base for this recording
     qint64 minFrames = 1;        // shorter regions are dropped unless at a joint

@@ -8,7 +8,8 @@
 
 FrameLevels::FrameLevels(int frameSize)
     : n(frameSize), window(size_t(frameSize)), plan(FftPlan::get(frameSize, FftDirection::Forward, false)),
-      in(allocateFftBuffer(frameSize)), out(allocateFftBuffer(frameSize))
+      in(allocateFftBuffer(frameSize)), out(allocateFftBuffer(frameSize)), current(size_t(frameSize)),
+      previous(size_t(frameSize))
 {
     vec::windowCoefficients(WindowKind::Hann, window.data(), n);
     for (float w : window)
@@ -41,37 +42,43 @@ void FrameLevels::transform(const Complex32f *frame)
     plan->execute(in.get(), out.get());
 }
 
-namespace {
-
-// levels of the bins src[0 .. count), each clamped to 0 .. 254 after the base is taken off.
-void levelsOf(const Complex32f *__restrict src, int count, int base, quint8 *__restrict dst)
+void FrameLevels::powersInOrder(float *__restrict powersOut) const
 {
-    for (int k = 0; k < count; ++k) {
-        const float p = src[k].re * src[k].re + src[k].im * src[k].im;
+    const int half = n / 2;
+    // The transform's negative frequencies (its upper half) come first.
+    const Complex32f *__restrict x = out.get();
+    for (int k = 0; k < n - half; ++k)
+        powersOut[k] = x[k + half].re * x[k + half].re + x[k + half].im * x[k + half].im;
+    for (int k = 0; k < half; ++k)
+        powersOut[k + n - half] = x[k].re * x[k].re + x[k].im * x[k].im;
+}
+
+void FrameLevels::prime(const Complex32f *frame)
+{
+    transform(frame);
+    powersInOrder(previous.data());
+    primed = true;
+}
+
+void FrameLevels::levels(const Complex32f *frame, quint8 *__restrict levelsOut)
+{
+    transform(frame);
+    powersInOrder(current.data());
+    if (!primed)
+        previous = current;
+    primed = true;
+    for (int k = 0; k < n; ++k) {
+        const float p = 0.5f * (current[size_t(k)] + previous[size_t(k)]);
         quint32 bits;
         std::memcpy(&bits, &p, sizeof bits);
         const int level = int(bits >> 20) - base;
-        dst[k] = quint8(std::min(254, std::max(0, level)));
+        levelsOut[k] = quint8(std::min(254, std::max(0, level)));
     }
-}
-
-} // namespace
-
-void FrameLevels::levels(const Complex32f *frame, quint8 *levelsOut)
-{
-    transform(frame);
-    const int half = n / 2;
-    // The transform's negative frequencies (its upper half) come first.
-    levelsOf(out.get() + half, n - half, base, levelsOut);
-    levelsOf(out.get(), half, base, levelsOut + (n - half));
+    current.swap(previous);
 }
 
 void FrameLevels::powers(const Complex32f *frame, float *powersOut)
 {
     transform(frame);
-    const int half = n / 2;
-    for (int k = 0; k < n; ++k) {
-        const Complex32f &x = out[(k + half) % n];
-        powersOut[k] = x.re * x.re + x.im * x.im;
-    }
+    powersInOrder(powersOut);
 }

@@ -27,9 +27,12 @@ Clusters twoClusters(const std::vector<float> &v)
 {
     Clusters c;
     std::vector<float> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    c.low = sorted[sorted.size() / 4];
-    c.high = sorted[sorted.size() * 3 / 4];
+    auto quartile = [&](size_t k) {
+        std::nth_element(sorted.begin(), sorted.begin() + qint64(k), sorted.end());
+        return sorted[k];
+    };
+    c.low = quartile(sorted.size() / 4);
+    c.high = quartile(sorted.size() * 3 / 4);
     for (int pass = 0; pass < 10; ++pass) {
         c.split = 0.5 * (c.low + c.high);
         double lowSum = 0, highSum = 0;
@@ -69,7 +72,7 @@ double lineShareOf(const std::vector<Complex32f> &v, double *frequency = nullptr
     FftBuffer in = allocateFftBuffer(size);
     FftBuffer out = allocateFftBuffer(size);
     std::copy(v.begin(), v.end(), in.get());
-    FftPlan::get(int(size), FftDirection::Forward, false)->execute(in.get(), out.get());
+    FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
     std::vector<double> power(static_cast<size_t>(size));
     double total = 0;
     for (qint64 k = 0; k < size; ++k) {

@@ -69,7 +69,7 @@ RegionTracker::Open &RegionTracker::openRegion(qint64 frame, const Run &run)
 }
 
 void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, const quint8 *threshold,
-                            const float *noise, float noiseScale)
+                            const quint8 *strong, const float *noise, float noiseScale)
 {
     joined.clear();
     const int lo = std::max(0, run.low - gapBins - 1);
@@ -100,6 +100,7 @@ void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, 
             r.highBin = std::max(r.highBin, other.region.highBin);
             r.noiseSum += other.region.noiseSum;
             r.cells += other.region.cells;
+            r.strongCells += other.region.strongCells;
             target->peak = std::max(target->peak, other.peak);
             for (int b = 0; b < bins; ++b)
                 target->lastActive[size_t(b)] = std::max(target->lastActive[size_t(b)], other.lastActive[size_t(b)]);
@@ -115,6 +116,7 @@ void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, 
         if (levels[b] >= threshold[b]) {
             target->region.noiseSum += double(noise[b]) * noiseScale;
             ++target->region.cells;
+            target->region.strongCells += levels[b] >= strong[b];
             target->lastActive[size_t(b)] = frame;
         }
     }
@@ -125,7 +127,7 @@ void RegionTracker::addFrame(qint64 frame, const quint8 *levels, const quint8 *t
 {
     collectRuns(levels, threshold, strong, bridge);
     for (const Run &run : runs)
-        joinRun(frame, run, levels, threshold, noise, noiseScale);
+        joinRun(frame, run, levels, threshold, strong, noise, noiseScale);
 }
 
 void RegionTracker::close(size_t index, std::vector<BurstRegion> &closed)

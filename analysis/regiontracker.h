@@ -38,8 +38,8 @@ private:
         int peak;  // the highest level of its active cells
     };
     void collectRuns(const quint8 *levels, const quint8 *threshold, const quint8 *strong, const quint8 *bridge);
-    void joinRun(qint64 frame, const Run &run, const quint8 *levels, const quint8 *threshold, const float *noise,
-                 float noiseScale);
+    void joinRun(qint64 frame, const Run &run, const quint8 *levels, const quint8 *threshold, const quint8 *strong,
+                 const float *noise, float noiseScale);
 
     int bins;
     int holdFrames;

@@ -30,7 +30,7 @@ void RunSpectrum::transform(const Complex32f *samples, qint64 count)
     }
     std::memcpy(static_cast<void *>(scratch.get()), samples, size_t(count) * sizeof(Complex32f));
     std::fill(scratch.get() + count, scratch.get() + size_, Complex32f{0.0f, 0.0f});
-    FftPlan::get(int(size_), FftDirection::Forward, false)->execute(scratch.get(), bins.get());
+    FftPlan::get(int(size_), FftDirection::Forward, false, FftPlanning::Estimate)->execute(scratch.get(), bins.get());
 }
 
 double RunSpectrum::power(qint64 bin) const
@@ -74,7 +74,7 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
         const float g = float(gain) * scale;
         in[(j + m) % m] = Complex32f{x.re * g, x.im * g};
     }
-    FftPlan::get(int(m), FftDirection::Backward, false)->execute(in.get(), out.get());
+    FftPlan::get(int(m), FftDirection::Backward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
     const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
     result.samples.assign(out.get(), out.get() + own);
     return result;
