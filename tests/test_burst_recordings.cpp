@@ -362,7 +362,11 @@ private slots:
                 const double tolerance = std::max(0.02 * bandwidth, 200.0);
                 QVERIFY2(std::abs(carrier - number(b, "carrier_hz")) < tolerance,
                          qPrintable(what + QStringLiteral(": carrier %1, measured %2").arg(number(b, "carrier_hz")).arg(carrier)));
-                QVERIFY2(std::abs(number(b, "offset_hz") - number(b, "carrier_hz")) < tolerance, qPrintable(what));
+                // The band's centre is the carrier's for symmetric keyings; for FSK it follows the
+                // balance of the tones in the data.
+                const bool tones = text(b, "modulation") == QLatin1String("fsk");
+                QVERIFY2(std::abs(number(b, "offset_hz") - number(b, "carrier_hz")) < (tones ? 0.1 * bandwidth : tolerance),
+                         qPrintable(what));
                 QVERIFY(number(b, "band_low_hz") < number(b, "carrier_hz") && number(b, "carrier_hz") < number(b, "band_high_hz"));
                 QVERIFY(number(b, "band_low_hz") > -fs / 2 && number(b, "band_high_hz") < fs / 2);
             }

@@ -18,7 +18,8 @@
 //  - one record: true bursts matched by exactly one record that matches no other true burst;
 // and over the bursts found, with the record sharing most samples with the burst:
 //  - start, end: within max(1 % of the duration, one element (1 / symbol rate), 1 sample);
-//  - centre: offset within max(2 % of the bandwidth, 200 Hz);
+//  - centre: offset within max(2 % of the bandwidth, 200 Hz) of the 99 % band's centre or of the
+//    carrier (for FSK the tones' midpoint; the band's centre follows the balance of the data);
 //  - class right; rate: symbol rate within 2 % (bursts with a rate only).
 // The side-by-side lines give the figures the targets name (above 10 and 12 dB in the band).
 #include <QCommandLineParser>
@@ -44,7 +45,8 @@ struct TrueBurst
 {
     qint64 start = 0;
     qint64 samples = 0;
-    double offset = 0;
+    double offset = 0;   // the 99 % band's centre
+    double carrier = 0;  // the carrier, or the tones' midpoint
     double low = 0;
     double high = 0;
     double bandwidth = 0;
@@ -120,6 +122,7 @@ bool readTruth(const QString &path, Truth &truth)
         b.start = qint64(o.value(QStringLiteral("start")).toDouble());
         b.samples = qint64(o.value(QStringLiteral("samples")).toDouble());
         b.offset = o.value(QStringLiteral("offset_hz")).toDouble();
+        b.carrier = o.value(QStringLiteral("carrier_hz")).toDouble(b.offset);
         b.low = o.value(QStringLiteral("band_low_hz")).toDouble();
         b.high = o.value(QStringLiteral("band_high_hz")).toDouble();
         b.bandwidth = o.value(QStringLiteral("bandwidth_hz")).toDouble();
@@ -400,7 +403,9 @@ void scoreRecording(const Truth &truth, const QVector<Record> &records, const QS
             const double tolerance = std::max({0.01 * double(t.samples), element, 1.0});
             one.startRight = std::abs(double(r.start - t.start)) <= tolerance;
             one.endRight = std::abs(double((r.start + r.samples) - (t.start + t.samples))) <= tolerance;
-            one.centreRight = r.hasOffset && std::abs(r.offset - t.offset) <= std::max(0.02 * t.bandwidth, 200.0);
+            const double centreTolerance = std::max(0.02 * t.bandwidth, 200.0);
+            one.centreRight = r.hasOffset && (std::abs(r.offset - t.offset) <= centreTolerance
+                                              || std::abs(r.offset - t.carrier) <= centreTolerance);
             one.classRight = r.modulation == t.modulation;
             one.withRate = t.symbolRate > 0;
             one.rateRight = t.symbolRate > 0 && r.symbolRate > 0 && std::abs(r.symbolRate - t.symbolRate) <= 0.02 * t.symbolRate;

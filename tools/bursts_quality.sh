@@ -33,7 +33,7 @@ out=${out:-$build/bursts-quality}
 cmake --build "$build" -j2 --target tarvix_make_bursts tarvix_burst_quality tarvix-cli >/dev/null
 make_bursts=$build/tools/tarvix_make_bursts
 quality=$build/tools/tarvix_burst_quality
-cli=$build/cli/tarvix-cli
+cli=$build/tarvix-cli
 mkdir -p "$out"
 
 if ! command -v rtl_433 >/dev/null; then
