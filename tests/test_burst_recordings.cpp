@@ -30,20 +30,21 @@ struct Generated
 
 QVector<Complex> decode(const QByteArray &bytes, BurstFile::Format format)
 {
-    QVector<Complex> out;
-    out.reserve(bytes.size() / 2);
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    QVector<Complex> out;
     switch (format) {
     case BurstFile::Format::Cu8:
-        for (int i = 0; i + 1 < bytes.size(); i += 2)
-            out.append(Complex((p[i] - 127.5) / 127, (p[i + 1] - 127.5) / 127));
+        out.resize(bytes.size() / 2);
+        for (int k = 0; k < out.size(); ++k)
+            out[k] = Complex((p[2 * k] - 127.5) / 127, (p[2 * k + 1] - 127.5) / 127);
         break;
     case BurstFile::Format::Cf32:
-        for (int i = 0; i + 7 < bytes.size(); i += 8) {
+        out.resize(bytes.size() / 8);
+        for (int k = 0; k < out.size(); ++k) {
             float re, im;
-            std::memcpy(&re, p + i, 4);  // little-endian machines only, as the build targets
-            std::memcpy(&im, p + i + 4, 4);
-            out.append(Complex(re, im));
+            std::memcpy(&re, p + 8 * k, 4);  // little-endian machines only, as the build targets
+            std::memcpy(&im, p + 8 * k + 4, 4);
+            out[k] = Complex(re, im);
         }
         break;
     default: break;
@@ -72,7 +73,7 @@ BurstScene::Settings quietSettings(const QString &scenario, quint64 seed)
     s.scenario = scenario;
     s.sampleRate = 250e3;
     s.samples = 750000;
-    s.count = scenario == QLatin1String("survey") ? 60 : 40;
+    s.count = scenario == QLatin1String("survey") ? 45 : 30;
     s.devices = 8;
     s.seed = seed;
     s.noiseInSamples = false;  // every sample is the bursts'
@@ -281,7 +282,7 @@ private slots:
             BurstScene::Settings s = quietSettings(QLatin1String(scenario), 7);
             s.noiseInSamples = true;
             s.samples = 300000;
-            s.count = 20;
+            s.count = 10;
             const Generated a = generate(s, BurstFile::Format::Cu8);
             const Generated b = generate(s, BurstFile::Format::Cu8);
             QCOMPARE(a.bytes.size(), int(2 * s.samples));

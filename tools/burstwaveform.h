@@ -276,8 +276,9 @@ inline void shiftCarrier(Waveform &w, double carrierHz, double phase, double sam
     }
 }
 
-// In-place radix-2 transform; the length is a power of two. The products are written out in
-// real arithmetic: std::complex's operator* checks for infinities and is several times slower.
+// In-place radix-2 transform; the length is a power of two. The butterflies work on the
+// values as pairs of doubles: std::complex's products check for infinities, and the loads and
+// stores through it kept the loop several times slower.
 inline void fft(std::vector<std::complex<double>> &x)
 {
     const size_t n = x.size();
@@ -294,17 +295,24 @@ inline void fft(std::vector<std::complex<double>> &x)
         cosines[k] = std::cos(TwoPi * double(k) / double(n));
         sines[k] = -std::sin(TwoPi * double(k) / double(n));
     }
+    double *values = reinterpret_cast<double *>(x.data());
     for (size_t len = 2; len <= n; len <<= 1) {
+        const size_t half = len / 2;
         const size_t stride = n / len;
         for (size_t i = 0; i < n; i += len) {
-            for (size_t j = 0; j < len / 2; ++j) {
+            double *a = values + 2 * i;
+            double *b = values + 2 * (i + half);
+            for (size_t j = 0; j < half; ++j) {
                 const double wr = cosines[j * stride];
                 const double wi = sines[j * stride];
-                const std::complex<double> u = x[i + j];
-                const std::complex<double> a = x[i + j + len / 2];
-                const std::complex<double> v(a.real() * wr - a.imag() * wi, a.real() * wi + a.imag() * wr);
-                x[i + j] = u + v;
-                x[i + j + len / 2] = u - v;
+                const double vr = b[2 * j] * wr - b[2 * j + 1] * wi;
+                const double vi = b[2 * j] * wi + b[2 * j + 1] * wr;
+                const double ur = a[2 * j];
+                const double ui = a[2 * j + 1];
+                a[2 * j] = ur + vr;
+                a[2 * j + 1] = ui + vi;
+                b[2 * j] = ur - vr;
+                b[2 * j + 1] = ui - vi;
             }
         }
     }
