@@ -37,7 +37,66 @@ double onPower(std::vector<double> amplitudes)
     return power;
 }
 
+std::vector<double> amplitudesOf(const std::vector<Complex32f> &band)
+{
+    std::vector<double> amplitude(band.size());
+    for (size_t m = 0; m < band.size(); ++m)
+        amplitude[m] = std::hypot(double(band[m].re), double(band[m].im));
+    return amplitude;
+}
+
+// Half the burst's amplitude with the noise's power added as noise adds it to the envelope; 0
+// when the burst does not stand above the noise.
+double middleOf(const std::vector<double> &amplitude, double noisePower, qint64 coreBegin, qint64 coreEnd)
+{
+    const double noise = std::max(noisePower, 0.0);
+    const double on = onPower(std::vector<double>(amplitude.begin() + coreBegin, amplitude.begin() + coreEnd));
+    return on > noise ? std::sqrt(0.25 * (on - noise) + noise) : 0.0;
+}
+
 } // namespace
+
+BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                             const BurstEdges &rough, double radius)
+{
+    BurstEdges edges = rough;
+    const qint64 n = qint64(band.size());
+    coreBegin = std::clamp<qint64>(coreBegin, 0, n);
+    coreEnd = std::clamp<qint64>(coreEnd, coreBegin, n);
+    if (coreEnd <= coreBegin || !rough.found())
+        return edges;
+    const std::vector<double> amplitude = amplitudesOf(band);
+    const double middle = middleOf(amplitude, noisePower, coreBegin, coreEnd);
+    if (!(middle > 0))
+        return edges;
+    // The crossing of the given direction nearest to a position, between samples m - 1 and m.
+    auto nearest = [&](double at, bool rising, double &crossing) {
+        double bestDistance = radius;
+        bool found = false;
+        const qint64 from = std::max<qint64>(1, qint64(std::floor(at - radius)));
+        const qint64 to = std::min<qint64>(n - 1, qint64(std::ceil(at + radius)));
+        for (qint64 m = from; m <= to; ++m) {
+            const double a = amplitude[size_t(m - 1)], b = amplitude[size_t(m)];
+            if (rising ? !(a < middle && b >= middle) : !(a >= middle && b < middle))
+                continue;
+            const double t = double(m - 1) + (middle - a) / (b - a);
+            if (std::abs(t - at) <= bestDistance) {
+                bestDistance = std::abs(t - at);
+                crossing = t;
+                found = true;
+            }
+        }
+        return found;
+    };
+    double t;
+    if (rough.start > 0 && nearest(rough.start, true, t))
+        edges.start = t;
+    if (rough.end < double(n) && nearest(rough.end, false, t))
+        edges.end = t;
+    if (!(edges.end > edges.start))
+        return rough;
+    return edges;
+}
 
 BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                           bool findStart, bool findEnd)

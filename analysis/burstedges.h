@@ -14,8 +14,9 @@
 // samples where the crossing lies between them.
 struct BurstEdges
 {
+    // The rising and the falling crossing; 0 and the band's length where it begins or ends above.
     double start = std::numeric_limits<double>::quiet_NaN();
-    double end = std::numeric_limits<double>::quiet_NaN();  // just past the last sample above
+    double end = std::numeric_limits<double>::quiet_NaN();
     bool found() const { return start == start && end == end && end > start; }
 };
 
@@ -24,3 +25,10 @@ struct BurstEdges
 // which edges to look for (a long burst's two ends come from separate runs).
 BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                           bool findStart = true, bool findEnd = true);
+
+// The same edges sharpened on a wider band signal of the same run (band samples of its own):
+// where its amplitude crosses its own middle nearest each rough edge (rough, in this band's
+// samples), within radius samples of it. A narrow band finds a burst in the noise, a wide one
+// places its edges: a band of width B rises in about 1 / B. Edges with no crossing near stay.
+BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                             const BurstEdges &rough, double radius);

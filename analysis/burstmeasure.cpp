@@ -7,8 +7,6 @@
 #include "regularfile.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -17,6 +15,7 @@ constexpr qint64 longestRun = qint64(1) << 20;  // samples transformed at once
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
+constexpr double sharpWidth = 200.0;           // cycles over the burst's length: edges within 0.5 % of it
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
 
 double decibels(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : Burst::unknown; }
@@ -40,16 +39,18 @@ bool BurstMeasurer::open(QString *reason)
     return true;
 }
 
-void BurstMeasurer::readRun(qint64 first, qint64 count)
+void BurstMeasurer::transformRun(qint64 first, qint64 count)
 {
     run.resize(int(count));
     readRecordingSamples(file, plan.recording, first, count, run.data());
+    spectrum.transform(run.constData(), count);
+    transformed.first = first;
+    transformed.count = count;
 }
 
 bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint64 &start, qint64 &end)
 {
-    readRun(first, count);
-    spectrum.transform(run.constData(), count);
+    transformRun(first, count);
     // The envelope in the band that holds most of the burst's power, not the wider one of its
     // frames' bins: a narrow burst stands far higher above the noise there. (The band of 99 %
     // of keyed rectangular pulses is ten times wider than that of 90 %, for the last 9 %.)
@@ -63,22 +64,29 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     const qint64 coreEnd = qint64(std::ceil(double(std::min(coarse.end, first + count) - first) / band.step));
     const bool findStart = coarse.start >= first;
     const bool findEnd = coarse.end <= first + count;
-    const BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd);
-    if (getenv("EDGE_DEBUG")) {
-        fprintf(stderr, "edgesIn first %lld count %lld occupied %g..%g band %g..%g step %g n %zu noise %g core %lld..%lld edges %g..%g\n", (long long)first, (long long)count, occupied.low, occupied.high, band.centre - band.width/2, band.centre + band.width/2, band.step, band.samples.size(), noise, (long long)coreBegin, (long long)coreEnd, edges.start, edges.end);
-        for (size_t m = 0; m < band.samples.size(); ++m) fprintf(stderr, "%.2f ", std::hypot(band.samples[m].re, band.samples[m].im));
-        fprintf(stderr, "\n");
-    }
+    BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd);
     if (!edges.found())
         return false;
-    const double length = double(band.samples.size());
+    // Sharpened in the band of nearly all the power, at least wide enough to rise within a
+    // fraction of the burst's length.
+    const OccupiedBand whole = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity);
+    const double length = (edges.end - edges.start) * band.step;
+    const double wide = std::min(1.0, std::max(whole.width() + 2 * pad, sharpWidth / std::max(1.0, length)));
+    const double centre = 0.5 * (occupied.low + occupied.high);
+    const BandSignal sharp = spectrum.band(centre - 0.5 * wide, centre + 0.5 * wide);
+    const double scale = band.step / sharp.step;
+    BurstEdges rough = edges;
+    rough.start = findStart && edges.start > 0 ? edges.start * scale : 0.0;
+    rough.end = findEnd && edges.end < double(band.samples.size()) ? edges.end * scale : double(sharp.samples.size());
+    const BurstEdges sharpened = sharpenBurstEdges(sharp.samples, noiseDensity * sharp.width * skirtNoise,
+                                                   qint64(coreBegin * scale), qint64(coreEnd * scale), rough, 2 * scale);
     // A crossing lies half a sample before the first sample above it, and after the last.
     if (findStart)
-        start = first == 0 && edges.start <= edgeSlack ? 0 : first + std::llround(edges.start * band.step + 0.5);
+        start = first == 0 && edges.start <= edgeSlack ? 0 : first + std::llround(sharpened.start * sharp.step + 0.5);
     if (findEnd)
-        end = first + count == plan.samples && edges.end >= length - edgeSlack
+        end = first + count == plan.samples && edges.end >= double(band.samples.size()) - edgeSlack
                   ? plan.samples
-                  : first + std::llround(edges.end * band.step + 0.5);
+                  : first + std::llround(sharpened.end * sharp.step + 0.5);
     return true;
 }
 
@@ -117,9 +125,21 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     if (double(end - start) < settings.minDurationS * rate)
         return false;
 
-    const qint64 count = std::min(end - start, longestRun);
-    readRun(start, count);
-    spectrum.transform(run.constData(), count);
+    // The spectrum of the run the edges came from serves when the burst fills most of it (the
+    // margins add a little noise); a short burst in a long margin gets a transform of its own.
+    qint64 first = transformed.first, count = transformed.count;
+    if (!(end - start <= longestRun && transformed.first <= start && end <= transformed.first + transformed.count
+          && 2 * (end - start) >= transformed.count)) {
+        first = start;
+        count = std::min(end - start, longestRun);
+        transformRun(first, count);
+    }
+    // A band signal's samples within the burst.
+    auto own = [&](const BandSignal &band) {
+        const qint64 from = std::clamp<qint64>(qint64(std::ceil(double(start - first) / band.step)), 0, qint64(band.samples.size()));
+        const qint64 to = std::clamp<qint64>(qint64(std::floor(double(std::min(end, first + count) - first) / band.step)), from, qint64(band.samples.size()));
+        return std::vector<Complex32f>(band.samples.begin() + from, band.samples.begin() + to);
+    };
     const qint64 n = plan.frameSize;
     const double low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
     const double high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
@@ -139,13 +159,14 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double width = std::max(bandHigh - bandLow, minimumWidth);
     const BandSignal band = spectrum.band(middle - 0.5 * width, middle + 0.5 * width);
     const double bandNoise = noiseDensity * band.width * skirtNoise;
+    const std::vector<Complex32f> levels = own(band);
     double power = 0, peak = 0;
-    for (const Complex32f &z : band.samples) {
+    for (const Complex32f &z : levels) {
         const double p = double(z.re) * z.re + double(z.im) * z.im;
         power += p;
         peak = std::max(peak, p);
     }
-    power /= double(std::max<size_t>(1, band.samples.size()));
+    power /= double(std::max<size_t>(1, levels.size()));
     const double fullScale = fullScaleOf(plan.recording.resolution);
     const double occupiedNoise = noiseDensity * width;
 
@@ -154,7 +175,7 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double pad = 0.25 * core.width() + 2.0 / double(spectrum.size());
     const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
     const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth);
-    const ModulationEstimate modulation = estimateModulation(keyed.samples, noiseDensity * keyed.width * skirtNoise);
+    const ModulationEstimate modulation = estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise);
     if (modulation.modulation == Modulation::Fsk && std::isfinite(modulation.centre))
         centre = keyed.centre + modulation.centre / keyed.step;
 

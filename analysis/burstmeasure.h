@@ -39,7 +39,8 @@ private:
         qint64 start = 0, end = 0;
         double low = 0, high = 0;
     };
-    void readRun(qint64 first, qint64 count);
+    // Reads samples [first, first + count) and transforms them into spectrum.
+    void transformRun(qint64 first, qint64 count);
     bool refineEdges(const BurstRegion &region, qint64 &start, qint64 &end);
     // The edges within samples [first, first + count): those of the coarse burst that lie in it.
     bool edgesIn(qint64 first, qint64 count, const Band &coarse, qint64 &start, qint64 &end);
@@ -50,4 +51,8 @@ private:
     QFile file;
     SampleBlock run;
     RunSpectrum spectrum;
+    struct
+    {
+        qint64 first = 0, count = 0;
+    } transformed;  // the run spectrum holds
 };

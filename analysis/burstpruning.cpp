@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double snrBelowThreshold = 5.0;
+constexpr double snrBelowThreshold = 2.0;
 constexpr double echoBelow = 6.0;        // dB under the stronger burst's peak
 constexpr double echoAlignment = 0.02;   // of the longer burst's length
 constexpr int echoAlignmentFrames = 2;

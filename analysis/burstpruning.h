@@ -7,8 +7,8 @@
 #include <vector>
 
 // Removes what is no burst of its own; the rest stays in start order:
-// - too weak: an SNR more than 5 dB under the threshold (a blip of noise that crossed it for a
-//   frame or two measures a few dB at most);
+// - too weak: an SNR more than 2 dB under the threshold (noise that crossed it for a frame or
+//   two, or a stretch of noise brighter than the floor, measures a few dB at most);
 // - an echo: a burst that begins and ends with a stronger one (within two frames or 2 % of its
 //   length) and is weaker by 6 dB or more is that one's product in the receiver
 //   (intermodulation of a clipped signal, an image) or a skirt of its spectrum, not a

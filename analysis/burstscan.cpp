@@ -16,7 +16,7 @@ namespace {
 
 constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may fill most of a bin's window
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
-constexpr int floorFramesWanted = 512;       // frames counted per window; more only cost time
+constexpr int floorFramesWanted = 256;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
 constexpr int floorUpdateFrames = 128;        // a floor moves slowly; its thresholds follow every so many frames
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time

@@ -125,7 +125,7 @@ bool isOnOff(const std::vector<float> &amplitude, double noisePower, ModulationE
     if (gapped < gappedShare * double(amplitude.size()))
         return false;
     estimate.modulation = Modulation::Ook;
-    const SymbolTiming timing = symbolTiming(runLengths(amplitude, threshold, hysteresis));
+    const SymbolTiming timing = symbolTiming(crossingTimes(amplitude, threshold, hysteresis));
     estimate.element = timing.element;
     estimate.symbol = timing.symbol;
     return true;
@@ -151,7 +151,7 @@ void phaseTiming(const std::vector<Complex32f> &band, double squareLine, Modulat
         scale += std::abs(level[m]);
     }
     scale /= double(band.size());
-    const SymbolTiming timing = symbolTiming(runLengths(level, 0.0f, float(hysteresisShare * 2.0 * scale)));
+    const SymbolTiming timing = symbolTiming(crossingTimes(level, 0.0f, float(hysteresisShare * 2.0 * scale)));
     estimate.element = timing.element;
     estimate.symbol = timing.symbol;
 }
@@ -179,7 +179,7 @@ bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &e
     estimate.modulation = Modulation::Fsk;
     estimate.centre = 0.5 * (c.low + c.high) / (2 * pi);
     const SymbolTiming timing =
-        symbolTiming(runLengths(smooth, float(c.split), float(hysteresisShare * (c.high - c.low))));
+        symbolTiming(crossingTimes(smooth, float(c.split), float(hysteresisShare * (c.high - c.low))));
     estimate.element = timing.element;
     estimate.symbol = timing.symbol;
     return true;
