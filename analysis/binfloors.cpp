@@ -10,7 +10,6 @@ namespace {
 
 constexpr double carrierExcessLevels = 40.0;  // 15 dB in levels of 0.376 dB
 constexpr int strongLevels = 8;                  // 3 dB
-constexpr int aroundEvery = 8;
 
 // The mean over the quantile of an average of `frames` independent exponential powers (a Gamma
 // law of that shape), found by bisection on its distribution function.
@@ -51,13 +50,11 @@ int BinFloors::thresholdLevel(double quantileLevel, double mean) const
     return std::clamp(std::max(level, int(std::ceil(quantileLevel)) + 1), 0, 255);
 }
 
-void BinFloors::update(const LevelQuantiles &quantiles)
+void BinFloors::update(const LevelQuantiles &quantiles, bool refreshNeighbours)
 {
     for (int b = 0; b < bins; ++b)
         quantile[size_t(b)] = quantiles.quantile(b);
-    // The neighbours' medians change as slowly as the floor; they cost most, so they are taken
-    // every few updates.
-    if (updates++ % aroundEvery == 0) {
+    if (refreshNeighbours) {
         const int centre = bins / 2;
         for (int b = 0; b < bins; ++b) {
             double median = std::numeric_limits<double>::infinity();  // the centre's bins hold no carrier

@@ -18,7 +18,9 @@ public:
     // fraction: the quantile LevelQuantiles keeps; thresholdDb: above the mean noise power.
     BinFloors(int bins, int rawBase, double fraction, double thresholdDb);
 
-    void update(const LevelQuantiles &quantiles);
+    // The floors and thresholds from the quantiles now; with refreshNeighbours also the
+    // neighbours' medians, which change as slowly as the floors but cost most.
+    void update(const LevelQuantiles &quantiles, bool refreshNeighbours = true);
 
     const quint8 *threshold() const { return threshold_.data(); }
     const quint8 *strong() const { return strong_.data(); }   // threshold + 3 dB
@@ -41,7 +43,6 @@ private:
     std::vector<double> quantile;
     std::vector<double> around;  // per bin: the median of its neighbours' quantiles
     std::vector<double> window;
-    int updates = 0;
     int carriers = 0;
     std::vector<quint8> threshold_;
     std::vector<quint8> strong_;

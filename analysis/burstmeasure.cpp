@@ -15,6 +15,7 @@ constexpr qint64 longestRun = qint64(1) << 20;  // samples transformed at once
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
+constexpr double classOversampling = 4.0;       // band samples per cycle of width: transitions placed finely
 constexpr double sharpWidth = 200.0;           // cycles over the burst's length: edges within 0.5 % of it
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
 
@@ -174,8 +175,9 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     // the noise, wide enough for a few dozen samples.
     const double pad = 0.25 * core.width() + 2.0 / double(spectrum.size());
     const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
-    const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth);
-    const ModulationEstimate modulation = estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise);
+    const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth, classOversampling);
+    const ModulationEstimate modulation =
+        estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise, 1.0 / (keyed.width * keyed.step));
     if (modulation.modulation == Modulation::Fsk && std::isfinite(modulation.centre))
         centre = keyed.centre + modulation.centre / keyed.step;
 

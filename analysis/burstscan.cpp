@@ -18,7 +18,8 @@ constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
 constexpr int floorFramesWanted = 256;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
-constexpr int floorUpdateFrames = 128;        // a floor moves slowly; its thresholds follow every so many frames
+constexpr int floorUpdateFrames = 128;       // a floor moves slowly; its thresholds follow every so many frames
+constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
 constexpr int probeFrames = 4;
@@ -167,11 +168,16 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         }
     };
 
-    qint64 added = std::max<qint64>(0, firstFrame - window);  // next frame into the window
-    qint64 removed = added;                                   // next frame out of it
+    // The floors are updated at frames that are multiples of the update period, whatever the
+    // piece: it starts where the last full update before its first frame was, so that every
+    // frame is judged against the floors one pass would have given it.
+    const qint64 period = floorUpdateFrames * neighbourRefresh;
+    const qint64 begin = firstFrame - firstFrame % period;
+    qint64 added = std::max<qint64>(0, begin - window);  // next frame into the window
+    qint64 removed = added;                              // next frame out of it
     if (added > 0)
         levels.prime(source.frame(added - 1));
-    for (qint64 frame = firstFrame; frame < endFrame; ++frame) {
+    for (qint64 frame = begin; frame < endFrame; ++frame) {
         const qint64 hi = std::min(plan.frames - 1, frame + window);
         const qint64 lo = std::max<qint64>(0, frame - window);
         for (; added <= hi; ++added) {
@@ -185,10 +191,12 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
             if (counted(removed))
                 quantiles.remove(relativeTo(ringFrame(removed), bandOf(removed)));
         }
-        if ((frame - firstFrame) % floorUpdateFrames == 0) {
+        if (frame % floorUpdateFrames == 0) {
             quantiles.update();
-            floors.update(quantiles);
+            floors.update(quantiles, frame % period == 0);
         }
+        if (frame < firstFrame)
+            continue;
         const int band = bandOf(frame);
         const float noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
         const quint8 *cells = relativeTo(ringFrame(frame), band);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double gappedShare = 0.1;      // ook: share of the burst in gaps of the envelope
-constexpr int shortestGap = 3;           // band samples; shorter dips are a phase turning, not a gap
+constexpr double shortestGap = 1.5;      // of the resolution; shorter dips are a phase turning, not a gap
 constexpr double lineShare = 0.5;        // cw, psk: share of the power in one line
 constexpr double toneSeparation = 3.0;   // fsk: cluster distance in pooled standard deviations
 constexpr double hysteresisShare = 0.15; // of the distance between the two levels
@@ -101,7 +101,7 @@ std::vector<float> amplitudes(const std::vector<Complex32f> &band)
 }
 
 // On-off keying: the envelope's two clusters, the lower near the noise, with gaps inside.
-bool isOnOff(const std::vector<float> &amplitude, double noisePower, ModulationEstimate &estimate)
+bool isOnOff(const std::vector<float> &amplitude, double noisePower, double resolution, ModulationEstimate &estimate)
 {
     const Clusters c = twoClusters(amplitude);
     const double noise = std::sqrt(std::max(noisePower, 0.0));
@@ -118,7 +118,7 @@ bool isOnOff(const std::vector<float> &amplitude, double noisePower, ModulationE
             ++run;
             continue;
         }
-        if (run >= shortestGap)
+        if (double(run) >= shortestGap * resolution)
             gapped += double(run);
         run = 0;
     }
@@ -187,12 +187,12 @@ bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &e
 
 } // namespace
 
-ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower)
+ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution)
 {
     ModulationEstimate estimate;
     if (band.size() < 8)
         return estimate;
-    if (isOnOff(amplitudes(band), noisePower, estimate))
+    if (isOnOff(amplitudes(band), noisePower, resolution, estimate))
         return estimate;
     if (lineShareOf(band) >= lineShare) {
         estimate.modulation = Modulation::Cw;

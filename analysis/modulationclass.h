@@ -8,7 +8,8 @@
 
 // The modulation of a burst from its band signal (its band at 0 Hz, decimated) over exactly its
 // own samples, and the timing where the class allows:
-// - ook: the envelope falls to the noise for stretches, at least one gap inside the burst;
+// - ook: the envelope falls to the noise for stretches, gaps longer than a phase change's dip
+//   filling a tenth of the burst;
 // - cw: the power gathers in one line of the spectrum;
 // - psk: the power of the signal squared (which takes away a phase of 0 or π) gathers in one
 //   line, the signal's own does not;
@@ -22,5 +23,6 @@ struct ModulationEstimate
     double centre = std::numeric_limits<double>::quiet_NaN();   // fsk: between the two tones, cycles per band sample
 };
 
-// noisePower: the noise's mean power in the band signal.
-ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower);
+// noisePower: the noise's mean power in the band signal; resolution: its samples per the
+// inverse of its band's width, about the time a change of level or phase takes in it.
+ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution);

@@ -10,7 +10,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double elementSpread = 0.35;  // intervals within ±35 % of the tenth percentile form the element
 constexpr double searchSpan = 0.25;     // periods searched: the element ± 25 %
 constexpr int searchSteps = 200;
-constexpr double agreement = 0.6;       // the transitions' phases on the grid: |mean of e^(iφ)|
+constexpr double agreement = 0.7;       // the transitions' phases on the grid: |mean of e^(iφ)|
 
 // How well the crossings fall on a grid of this period: 1 when on it exactly, about 0 at random.
 double coherence(const std::vector<double> &crossings, double period)
