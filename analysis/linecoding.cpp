@@ -110,7 +110,8 @@ std::vector<Row> rowsOf(const std::vector<LevelRun> &runs, double reset)
     return rows;
 }
 
-int unitsOf(qint64 samples, double unit) { return std::max(1, int(std::lround(double(samples) / unit))); }
+// Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
+int unitsOf(qint64 samples, double unit) { return int(std::lround(double(samples) / unit)); }
 
 std::string halvesOf(const Row &row, double unit)
 {
@@ -165,6 +166,8 @@ bool looksManchester(const std::vector<Row> &rows, double unit)
             const int m = unitsOf(run.samples, unit);
             if (m > 2)
                 return false;
+            if (m == 0)
+                continue;
             (m == 1 ? halves : wholes) = true;
         }
     if (!halves || !wholes)
