@@ -9,3 +9,4 @@ int runRender(const QStringList &arguments);
 int runFind(const QStringList &arguments);
 int runExport(const QStringList &arguments);
 int runBursts(const QStringList &arguments);
+int runDemod(const QStringList &arguments);
