@@ -1,39 +1,22 @@
 #include "blockmemory.h"
 
-#include <QFile>
+#include <algorithm>
 
-qint64 availableMemoryBytes()
+qint64 blockMemoryNeeded(qint64 count)
 {
-    // Not a regular file, so read it line by line rather than through a size check.
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (int line = 0; line < 64; ++line) {
-        const QByteArray text = meminfo.readLine(256);
-        if (text.isEmpty())
-            break;
-        if (!text.startsWith("MemAvailable:"))
-            continue;
-        const QList<QByteArray> parts = text.simplified().split(' ');
-        bool ok = false;
-        const qint64 kib = parts.size() >= 2 ? parts[1].toLongLong(&ok) : 0;
-        return ok && kib >= 0 && kib < (qint64(1) << 50) ? kib * 1024 : -1;
-    }
-    return -1;
+    // count is at most a file's sample count, far below the overflow of this product.
+    constexpr qint64 cap = qint64(1) << 56;
+    return count > cap / kPeakBytesPerBlockSample ? cap : std::max<qint64>(count, 0) * kPeakBytesPerBlockSample;
+}
+
+QString blockMemoryName(qint64 count)
+{
+    return QStringLiteral("A block of %1 samples").arg(count);
 }
 
 QString blockMemoryRefusal(qint64 count, qint64 availableBytes)
 {
-    if (availableBytes < 0 || count <= 0)
+    if (count <= 0)
         return QString();
-    // count is at most a file's sample count, far below the overflow of this product.
-    const qint64 needed = count > (qint64(1) << 56) / kPeakBytesPerBlockSample ? (qint64(1) << 56)
-                                                                                : count * kPeakBytesPerBlockSample;
-    if (needed <= availableBytes)
-        return QString();
-    constexpr qint64 mb = 1024 * 1024;
-    return QStringLiteral("A block of %1 samples needs %2 MB of memory; %3 MB are available")
-        .arg(count)
-        .arg((needed + mb - 1) / mb)
-        .arg(availableBytes / mb);
+    return memoryRefusal(blockMemoryName(count), blockMemoryNeeded(count), availableBytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "availablememory.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -10,8 +12,10 @@
 // and the views' traces and copies (about 17, measured), rounded up.
 constexpr qint64 kPeakBytesPerBlockSample = 32;
 
-// Memory the system can give without swapping (MemAvailable), or −1 when it does not say.
-qint64 availableMemoryBytes();
+// The bytes a block of count samples needs at the peak.
+qint64 blockMemoryNeeded(qint64 count);
+// How a block of count samples is named in a memory refusal.
+QString blockMemoryName(qint64 count);
 
 // Empty when a block of count samples fits in availableBytes (a negative availableBytes is
 // unknown: everything fits); otherwise the message that names the size and the memory it would
