@@ -7,6 +7,36 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// Whether the targets may be written: a target that is a file the window reads is refused with a
+// warning naming both, before anything is asked; then, when files of these names exist, the user
+// is asked whether to replace them, all of them named.
+bool mayWrite(QWidget *parent, const QString &title, const QVector<const OutputTarget *> &targets,
+              const QVector<InputFile> &inputs)
+{
+    QStringList replaced;
+    for (const OutputTarget *target : targets) {
+        const QString refusal = target->refusal(inputs);
+        if (!refusal.isEmpty()) {
+            UserPrompts::message(parent, QMessageBox::Warning, title,
+                                 MainWindow::tr("The block was not saved:\n%1").arg(refusal));
+            return false;
+        }
+        if (target->replacesFile())
+            replaced << QDir::toNativeSeparators(target->path());
+    }
+    if (replaced.isEmpty())
+        return true;
+    const QString question = replaced.size() == 1
+                                 ? MainWindow::tr("%1 already exists.\nDo you want to replace it?").arg(replaced.first())
+                                 : MainWindow::tr("%1 already exist.\nDo you want to replace them?")
+                                       .arg(replaced.join(MainWindow::tr(" and ")));
+    return UserPrompts::question(parent, title, question);
+}
+
+} // namespace
+
 void MainWindow::on_actionSave_triggered()
 {
     const QString proposed = proposedBlockFileName(session->recording().path, session->centerFrequency(), sampleRate,
@@ -16,9 +46,17 @@ void MainWindow::on_actionSave_triggered()
     if (chosen.isEmpty())
         return;
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    const BlockSaveResult result = saveBlockAs16Bit(path, session->block().constData(), session->block().size());
+    OutputTarget target(path);
+    const QVector<InputFile> inputs = session->inputFiles();
+    if (!mayWrite(this, tr("Save Block"), {&target}, inputs))
+        return;
+    const BlockSaveResult result = saveBlockAs16Bit(target, session->block().constData(), session->block().size(), inputs);
     switch (result.status) {
     case BlockSaveResult::Saved:
+        break;
+    case BlockSaveResult::Refused:
+        UserPrompts::message(this, QMessageBox::Warning, tr("Save Block"),
+                             tr("The block was not saved:\n%1").arg(result.reason));
         break;
     case BlockSaveResult::OpenFailed:
         qDebug().noquote() << QStringLiteral("Error open save file ") + path;
@@ -43,8 +81,14 @@ void MainWindow::on_actionSaveSigmf_triggered()
                                                      tr("SigMF (*.sigmf-data *.sigmf-meta)"));
     if (chosen.isEmpty())
         return;
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    const SigmfPairPaths pair = sigmfPairToWrite(path);
+    const OutputTarget data(pair.data);
+    const OutputTarget meta(pair.meta);
+    if (!mayWrite(this, tr("Save Block as SigMF"), {&data, &meta}, session->inputFiles()))
+        return;
     QString reason;
-    if (!session->saveBlockAsSigmf(QFileInfo(chosen).absoluteFilePath(), &reason))
+    if (!session->saveBlockAsSigmf(path, &reason))
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Block as SigMF"),
                              tr("Could not save the block:\n%1").arg(reason));
 }

@@ -8,6 +8,7 @@ namespace {
 FileNameHandler openHandler;
 FileNameHandler saveHandler;
 MessageHandler messageHandler;
+QuestionHandler questionHandler;
 ExecHandler execHandler;
 
 } // namespace
@@ -23,7 +24,7 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &dir
 {
     if (saveHandler)
         return saveHandler(parent, caption, dir, filter);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
@@ -45,6 +46,14 @@ void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     }
 }
 
+bool question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (questionHandler)
+        return questionHandler(parent, title, text);
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 int exec(QDialog *dialog)
 {
     if (execHandler)
@@ -55,6 +64,7 @@ int exec(QDialog *dialog)
 void setOpenFileHandler(FileNameHandler handler) { openHandler = std::move(handler); }
 void setSaveFileHandler(FileNameHandler handler) { saveHandler = std::move(handler); }
 void setMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
+void setQuestionHandler(QuestionHandler handler) { questionHandler = std::move(handler); }
 void setExecHandler(ExecHandler handler) { execHandler = std::move(handler); }
 
 void resetHandlers()
@@ -62,6 +72,7 @@ void resetHandlers()
     openHandler = nullptr;
     saveHandler = nullptr;
     messageHandler = nullptr;
+    questionHandler = nullptr;
     execHandler = nullptr;
 }
 

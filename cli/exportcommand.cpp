@@ -13,7 +13,7 @@ int runExport(const QStringList &arguments)
     addBlockOptions(parser);
     parser.addOption(QCommandLineOption(QStringLiteral("sigmf"),
                                         QStringLiteral("Write a SigMF pair (OUT.sigmf-data and OUT.sigmf-meta).")));
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The file to write."),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The file to write; - for standard output."),
                                         QStringLiteral("OUT")));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The recording."));
 
@@ -28,11 +28,15 @@ int runExport(const QStringList &arguments)
     }
     const QStringList files = parser.positionalArguments();
     const QString output = parser.value(QStringLiteral("output"));
-    if (files.size() != 1 || output.isEmpty() || !parser.isSet(QStringLiteral("start")) || !parser.isSet(QStringLiteral("size"))) {
+    const bool sigmf = parser.isSet(QStringLiteral("sigmf"));
+    if (files.size() != 1 || output.isEmpty() || !parser.isSet(QStringLiteral("start")) || !parser.isSet(QStringLiteral("size"))
+        || (sigmf && output == QLatin1String("-"))) {
         reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(),
                                               files.size() != 1 ? QStringLiteral("give exactly one recording")
                                               : output.isEmpty() ? QStringLiteral("no output given; use -o OUT")
-                                                                 : QStringLiteral("give the block with --start and --size")));
+                                              : sigmf && output == QLatin1String("-")
+                                                  ? QStringLiteral("a SigMF pair is two files; standard output holds one")
+                                                  : QStringLiteral("give the block with --start and --size")));
         return ExitStatus::Usage;
     }
 
@@ -44,20 +48,22 @@ int runExport(const QStringList &arguments)
         return failure.status;
     }
     const SampleBlock &block = session.block();
-    if (parser.isSet(QStringLiteral("sigmf"))) {
+    if (sigmf) {
         // OUT.sigmf-data and OUT.sigmf-meta, as Save Block as SigMF writes them.
         QString reason;
         if (!session.saveBlockAsSigmf(output, &reason)) {
-            reportFailure(command, CliFailure::of(ExitStatus::OutputFile, output, reason));
+            reportFailure(command, CliFailure::of(ExitStatus::OutputFile, QString(), reason));
             return ExitStatus::OutputFile;
         }
         return ExitStatus::Ok;
     }
-    const BlockSaveResult saved = saveBlockAs16Bit(output, block.constData(), block.size());
+    OutputTarget target = output == QLatin1String("-") ? OutputTarget::standardOutput() : OutputTarget(output);
+    const BlockSaveResult saved = saveBlockAs16Bit(target, block.constData(), block.size(), session.inputFiles());
     if (saved.status != BlockSaveResult::Saved) {
-        reportFailure(command, CliFailure::of(ExitStatus::OutputFile, output, saved.reason.isEmpty()
-                                                                                 ? QStringLiteral("cannot be written")
-                                                                                 : saved.reason));
+        // A refusal names the output and the input itself.
+        reportFailure(command, CliFailure::of(ExitStatus::OutputFile,
+                                              saved.status == BlockSaveResult::Refused ? QString() : target.path(),
+                                              saved.reason));
         return ExitStatus::OutputFile;
     }
     return ExitStatus::Ok;

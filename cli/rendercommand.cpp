@@ -2,13 +2,14 @@
 #include "blockpictures.h"
 #include "clicommands.h"
 #include "clioptions.h"
+#include "inputfiles.h"
+#include "outputtarget.h"
 #include "overview.h"
 #include "overviewpicture.h"
 #include "overviewscan.h"
 #include "session.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -105,23 +106,33 @@ bool correlate(Session &session, const QString &preamble, CliFailure &failure)
     return false;
 }
 
-bool writePicture(const QImage &picture, const QString &path, CliFailure &failure)
+bool writePicture(const QImage &picture, OutputTarget &target, CliFailure &failure)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, "PNG")) {
-        failure = CliFailure::of(ExitStatus::OutputFile, path, QStringLiteral("the picture could not be encoded"));
+        failure = CliFailure::of(ExitStatus::OutputFile, target.path(), QStringLiteral("the picture could not be encoded"));
         return false;
     }
-    // The picture appears whole or not at all; an existing file stays until then. Unbuffered, so
-    // that the write reports its own failure instead of a flush inside commit() hiding it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(png) != png.size() || !file.commit()) {
-        failure = CliFailure::of(ExitStatus::OutputFile, path, file.errorString());
+    // A file appears whole or not at all, an existing one staying until then; a device or pipe
+    // is written in place.
+    if (!target.open() || !target.write(png) || !target.commit()) {
+        target.cancel();
+        failure = CliFailure::of(ExitStatus::OutputFile, target.path(), target.reason());
         return false;
     }
     return true;
+}
+
+// Refuses an output that is a file the command reads, before any work is done.
+bool checkOutput(const OutputTarget &target, const Recording &recording, const QString &preamble, CliFailure &failure)
+{
+    const QString refusal = target.refusal(inputFilesOf(recording, preamble));
+    if (refusal.isEmpty())
+        return true;
+    failure = CliFailure::of(ExitStatus::OutputFile, QString(), refusal);
+    return false;
 }
 
 // The whole recording's overview, made by the same pass as the window's, with the chosen block
@@ -199,7 +210,7 @@ int runRender(const QStringList &arguments)
                                         QStringLiteral("W")));
     parser.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("Picture height in pixels (default 768)."),
                                         QStringLiteral("H")));
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG to write."),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG to write; - for standard output."),
                                         QStringLiteral("OUT.png")));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The recording."));
 
@@ -234,10 +245,11 @@ int runRender(const QStringList &arguments)
     Recording recording;
     QImage picture;
     const QSize size{int(width), int(height)};
-    if (!describeRecording(files.first(), recordingOptions, recording, failure)
+    OutputTarget target = output == QLatin1String("-") ? OutputTarget::standardOutput() : OutputTarget(output);
+    if (!describeRecording(files.first(), recordingOptions, recording, failure) || !checkOutput(target, recording, detector.preamble, failure)
         || !(overview ? paintOverview(recording, blockOptions, size, picture, failure)
                       : paintBlock(recording, blockOptions, settings, view, detector, size, picture, failure))
-        || !checkPicture(picture, size, output, failure) || !writePicture(picture, output, failure)) {
+        || !checkPicture(picture, size, output, failure) || !writePicture(picture, target, failure)) {
         reportFailure(command, failure);
         return failure.status;
     }

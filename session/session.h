@@ -5,6 +5,7 @@
 #include "complexsample.h"
 #include "folderstep.h"
 #include "frameengine.h"
+#include "inputfiles.h"
 #include "jobprogress.h"
 #include "jobrunner.h"
 #include "markerindex.h"
@@ -150,12 +151,16 @@ public:
     bool removeMarkers(QVector<quint64> &_positions, QString *_reason = nullptr);
 
     // ---- saving the block
+    // The files no output may replace: the recording, its SigMF partners, its marker file and
+    // the preamble file.
+    QVector<InputFile> inputFiles() const { return inputFilesOf(recording_, preamFilePath_); }
     // The metadata Save Block as SigMF writes for the block: rate, the RF of its 0 Hz (the
     // capture centre moved by the shift, down for an inverted block), where it came from, and the
     // file markers inside it as annotations.
     SigmfBlockDescription sigmfBlockDescription() const;
     // Writes the block as a SigMF pair beside path (x.sigmf-data and x.sigmf-meta, path being
-    // either of them or x); false with reason when the pair could not be written.
+    // either of them or x); false with reason when the pair could not be written or either file
+    // is one of inputFiles().
     bool saveBlockAsSigmf(const QString &_path, QString *_reason) const;
 
     // ---- the preamble search

@@ -25,7 +25,6 @@ SigmfBlockDescription Session::sigmfBlockDescription() const
 
 bool Session::saveBlockAsSigmf(const QString &_path, QString *_reason) const
 {
-    const QString base = isSigmfPath(_path) ? _path : _path + QStringLiteral(".sigmf-data");
-    return saveSigmfPair(sigmfDataPath(base), sigmfMetaPath(base), block_.constData(), block_.size(),
-                         sigmfMetaForBlock(sigmfBlockDescription()), _reason);
+    return saveSigmfPair(sigmfPairToWrite(_path), block_.constData(), block_.size(),
+                         sigmfMetaForBlock(sigmfBlockDescription()), inputFiles(), _reason);
 }

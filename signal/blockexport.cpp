@@ -1,12 +1,8 @@
 #include "blockexport.h"
 
-#include "regularfile.h"
-
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
-#include <cerrno>
 
 QString proposedBlockFileName(const QString &signalFilePath, double centerFreq, qint64 sampleRate,
                               qint64 firstSample, bool inverted)
@@ -39,31 +35,41 @@ void toInt16Samples(const Complex32f *samples, qint64 count, char *out)
     }
 }
 
-BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples, qint64 count)
+bool writeInt16Samples(OutputTarget &target, const Complex32f *samples, qint64 count)
 {
-    QSaveFile file(path);
-    // Unbuffered, so every write reports its own failure: a buffered save file flushes inside
-    // commit() without looking at the result and would keep a truncated block.
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {BlockSaveResult::OpenFailed, fileFailureReason(file.errorString(), errno)};
-
-    // Converted a slice at a time: the block may be far larger than any buffer worth allocating.
+    // A slice at a time: the block may be far larger than any buffer worth allocating.
     constexpr qint64 sliceSamples = 16384;
     char slice[sliceSamples * 4];
     for (qint64 done = 0; done < count; done += sliceSamples) {
         const qint64 k = std::min(sliceSamples, count - done);
         toInt16Samples(samples + done, k, slice);
-        errno = 0;
-        if (file.write(slice, k * 4) != k * 4) {
-            // A short write (a full disk, a size limit) sets no error text of its own.
-            const QString reason = fileFailureReason(file.errorString(), errno);
-            file.cancelWriting();
-            return {BlockSaveResult::WriteFailed, reason};
-        }
+        if (!target.write(slice, k * 4))
+            return false;
     }
-    errno = 0;
-    if (!file.commit())
-        return {BlockSaveResult::WriteFailed, fileFailureReason(file.errorString(), errno)};
+    return true;
+}
+
+BlockSaveResult saveBlockAs16Bit(OutputTarget &target, const Complex32f *samples, qint64 count,
+                                 const QVector<InputFile> &inputs)
+{
+    const QString refusal = target.refusal(inputs);
+    if (!refusal.isEmpty())
+        return {BlockSaveResult::Refused, refusal};
+    if (!target.open())
+        return {BlockSaveResult::OpenFailed, target.reason()};
+
+    if (!writeInt16Samples(target, samples, count)) {
+        target.cancel();
+        return {BlockSaveResult::WriteFailed, target.reason()};
+    }
+    if (!target.commit())
+        return {BlockSaveResult::WriteFailed, target.reason()};
     return {};
+}
+
+BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples, qint64 count,
+                                 const QVector<InputFile> &inputs)
+{
+    OutputTarget target(path);
+    return saveBlockAs16Bit(target, samples, count, inputs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "outputtarget.h"
 
 #include <QString>
 
@@ -18,13 +19,20 @@ qint16 toInt16Saturated(float value);
 // Writes count samples as little-endian I, Q pairs of 16-bit values (4 bytes per sample).
 void toInt16Samples(const Complex32f *samples, qint64 count, char *out);
 
+// Writes count samples to an open target as toInt16Samples converts them, a slice at a time.
+bool writeInt16Samples(OutputTarget &target, const Complex32f *samples, qint64 count);
+
 struct BlockSaveResult
 {
-    enum Status { Saved, OpenFailed, WriteFailed };
+    enum Status { Saved, Refused, OpenFailed, WriteFailed };
     Status status = Saved;
-    QString reason;  // the system's words for what went wrong
+    QString reason;  // why the target was refused, or the system's words for what went wrong
 };
 
-// Writes the block to path as 16-bit raw data. The file appears only when it is complete: until
-// then an existing file of that name stays as it was, and a failed write leaves nothing behind.
-BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples, qint64 count);
+// Writes the block to the target as 16-bit raw data, unless the target is one of the inputs. A
+// regular file appears only when it is complete: until then an existing file of that name stays
+// as it was, and a failed write leaves nothing behind. A device or pipe is written in place.
+BlockSaveResult saveBlockAs16Bit(OutputTarget &target, const Complex32f *samples, qint64 count,
+                                 const QVector<InputFile> &inputs);
+BlockSaveResult saveBlockAs16Bit(const QString &path, const Complex32f *samples, qint64 count,
+                                 const QVector<InputFile> &inputs = {});

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +112,12 @@ QString sigmfMetaPath(const QString &path)
     return base + (path.right(dataSuffix.size()).isUpper() ? metaSuffix.toUpper() : metaSuffix);
 }
 
+SigmfPairPaths sigmfPairToWrite(const QString &path)
+{
+    const QString base = isSigmfPath(path) ? path : path + dataSuffix;
+    return {sigmfDataPath(base), sigmfMetaPath(base)};
+}
+
 int resolutionOfSigmfDatatype(const QString &datatype)
 {
     if (datatype == QLatin1String("cu8"))
@@ -216,44 +221,39 @@ bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, 
     return true;
 }
 
-namespace {
-
-bool writeSamples(QSaveFile &file, const Complex32f *samples, qint64 count)
+bool saveSigmfPair(const SigmfPairPaths &pair, const Complex32f *samples, qint64 count, const QByteArray &meta,
+                   const QVector<InputFile> &inputs, QString *reason)
 {
-    constexpr qint64 sliceSamples = 16384;
-    char slice[sliceSamples * 4];
-    for (qint64 done = 0; done < count; done += sliceSamples) {
-        const qint64 k = std::min(sliceSamples, count - done);
-        toInt16Samples(samples + done, k, slice);
-        if (file.write(slice, k * 4) != k * 4)
-            return false;
-    }
-    return true;
-}
+    OutputTarget data(pair.data);
+    OutputTarget metaFile(pair.meta);
+    QString refusal = data.refusal(inputs);
+    if (refusal.isEmpty())
+        refusal = metaFile.refusal(inputs + QVector<InputFile>{{pair.data, QStringLiteral("the pair's own data file")}});
+    if (!refusal.isEmpty())
+        return fail(reason, refusal);
 
-} // namespace
-
-bool saveSigmfPair(const QString &dataPath, const QString &metaPath, const Complex32f *samples, qint64 count,
-                   const QByteArray &meta, QString *reason)
-{
     // Both files are written in full beside their targets before either takes its place.
-    // Unbuffered, so every write reports its own failure.
-    QSaveFile data(dataPath);
-    QSaveFile metaFile(metaPath);
-    if (!data.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(reason, QStringLiteral("%1: %2").arg(dataPath, data.errorString()));
-    if (!metaFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(reason, QStringLiteral("%1: %2").arg(metaPath, metaFile.errorString()));
-    if (!writeSamples(data, samples, count))
-        return fail(reason, QStringLiteral("%1: %2").arg(dataPath, data.errorString()));
-    if (metaFile.write(meta) != meta.size())
-        return fail(reason, QStringLiteral("%1: %2").arg(metaPath, metaFile.errorString()));
+    const auto failed = [&](const OutputTarget &target) {
+        data.cancel();
+        metaFile.cancel();
+        return fail(reason, QStringLiteral("%1: %2").arg(target.path(), target.reason()));
+    };
+    if (!data.open())
+        return failed(data);
+    if (!metaFile.open())
+        return failed(metaFile);
+    if (!writeInt16Samples(data, samples, count))
+        return failed(data);
+    if (!metaFile.write(meta))
+        return failed(metaFile);
     if (!data.commit())
-        return fail(reason, QStringLiteral("%1: %2").arg(dataPath, data.errorString()));
+        return failed(data);
     if (!metaFile.commit()) {
-        // The data without its metadata would be a recording nobody can read as meant.
-        QFile::remove(dataPath);
-        return fail(reason, QStringLiteral("%1: %2").arg(metaPath, metaFile.errorString()));
+        // The data without its metadata would be a recording nobody can read as meant. A device
+        // keeps what it was sent; only a file of ours is taken back.
+        if (!data.writesInPlace())
+            QFile::remove(data.writtenPath());
+        return fail(reason, QStringLiteral("%1: %2").arg(metaFile.path(), metaFile.reason()));
     }
     return true;
 }

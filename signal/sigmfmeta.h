@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "outputtarget.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -36,6 +37,14 @@ bool isSigmfPath(const QString &path);
 QString sigmfDataPath(const QString &path);  // the .sigmf-data of the pair path belongs to
 QString sigmfMetaPath(const QString &path);  // the .sigmf-meta of the pair path belongs to
 
+// The pair a save writes for path: x.sigmf-data and x.sigmf-meta for x or either of them.
+struct SigmfPairPaths
+{
+    QString data;
+    QString meta;
+};
+SigmfPairPaths sigmfPairToWrite(const QString &path);
+
 // The resolution code of a SigMF datatype this program reads (cu8, ci8, ci16_le, cf32_le); 0
 // for any other.
 int resolutionOfSigmfDatatype(const QString &datatype);
@@ -60,7 +69,9 @@ QByteArray sigmfMetaForBlock(const SigmfBlockDescription &block);
 bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, QByteArray &result,
                             QString *reason);
 
-// Writes the pair: the samples as ci16_le into dataPath and meta into metaPath. Both files appear
-// together or not at all; an existing pair is replaced only when both new files are complete.
-bool saveSigmfPair(const QString &dataPath, const QString &metaPath, const Complex32f *samples, qint64 count,
-                   const QByteArray &meta, QString *reason);
+// Writes the pair: the samples as ci16_le into pair.data and meta into pair.meta, unless either is
+// one of the inputs (or both are one file). Regular files appear together or not at all: an
+// existing pair is replaced only when both new files are complete. A device is written in place.
+// On failure reason names the file and what went wrong.
+bool saveSigmfPair(const SigmfPairPaths &pair, const Complex32f *samples, qint64 count, const QByteArray &meta,
+                   const QVector<InputFile> &inputs, QString *reason);

@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,12 +85,16 @@ private slots:
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
     void failedRenderLeavesTheOutputAlone();
+    void pipesAndDevicesAreWrittenInPlace();
     void helpPerCommand();
     void findSearchesWholeRecordings();
 
 private:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
+    // The files of the inputs folder as they were made, which no command may change.
+    QMap<QString, QByteArray> inputsAsMade;
+    void makeInputs();
 };
 
 void TestCli::initTestCase()
@@ -398,6 +405,82 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
                                         + demoFormat + QStringList{demo})
                                     << 2 << QStringLiteral("holds not one 16-bit I/Q sample");
     QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
+
+    // No output replaces a file the command reads, under any name; the refusal names both.
+    makeInputs();
+    const QString rec = path(QStringLiteral("inputs/rec.cs16"));
+    const QString data = path(QStringLiteral("inputs/pair.sigmf-data"));
+    const QString meta = path(QStringLiteral("inputs/pair.sigmf-meta"));
+    const auto exportOf = [](const QString &input, const QString &output) {
+        return QStringList{QStringLiteral("export"), QStringLiteral("-r"), QStringLiteral("8000"), input,
+                           QStringLiteral("--start"), QStringLiteral("0"), QStringLiteral("--size"), QStringLiteral("10"),
+                           QStringLiteral("-o"), output};
+    };
+    const auto renderOf = [](const QString &input, const QString &output) {
+        return QStringList{QStringLiteral("render"), QStringLiteral("-r"), QStringLiteral("8000"), input,
+                           QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"), QStringLiteral("64"),
+                           QStringLiteral("-o"), output};
+    };
+    const auto is = [](const QString &output, const QString &role, const QString &input) {
+        return QStringLiteral("%1 is %2 %3").arg(output, role, input);
+    };
+    QTest::newRow("export onto its recording") << exportOf(rec, rec) << 5 << is(rec, QStringLiteral("the recording"), rec);
+    const QString link = path(QStringLiteral("inputs/link.cs16"));
+    QTest::newRow("export onto a link to it") << exportOf(rec, link) << 5 << is(link, QStringLiteral("the recording"), rec);
+    const QString hard = path(QStringLiteral("inputs/hard.cs16"));
+    QTest::newRow("render onto a hard link to it") << renderOf(rec, hard) << 5 << is(hard, QStringLiteral("the recording"), rec);
+    const QString dotted = path(QStringLiteral("inputs/../inputs/rec.cs16"));
+    QTest::newRow("render onto it through ..") << renderOf(rec, dotted) << 5 << is(dotted, QStringLiteral("the recording"), rec);
+    const QString pos = path(QStringLiteral("inputs/rec.pos"));
+    QTest::newRow("render onto its marker file") << renderOf(rec, pos) << 5 << is(pos, QStringLiteral("the recording's marker file"), pos);
+    const QString newPos = path(QStringLiteral("inputs/pair.pos"));
+    QTest::newRow("export onto a marker file not yet made")
+        << exportOf(meta, newPos) << 5 << is(newPos, QStringLiteral("the recording's marker file"), newPos);
+    QTest::newRow("export of the data onto its metadata")
+        << exportOf(data, meta) << 5 << is(meta, QStringLiteral("the recording's metadata"), meta);
+    QTest::newRow("export of the metadata onto its data")
+        << exportOf(meta, data) << 5 << is(data, QStringLiteral("the recording"), data);
+    QTest::newRow("SigMF pair onto its own pair")
+        << (exportOf(meta, path(QStringLiteral("inputs/pair"))) << QStringLiteral("--sigmf")) << 5
+        << is(data, QStringLiteral("the recording"), data);
+    QTest::newRow("SigMF pair onto standard output") << (exportOf(rec, QStringLiteral("-")) << QStringLiteral("--sigmf")) << 2
+                                                     << QStringLiteral("standard output holds one");
+
+    // A full disk says so in the system's words. The full device is written in place; as root
+    // it is a node of its own here, so that a fault cannot replace the system's.
+    const QString fullData = path(QStringLiteral("full.sigmf-data"));
+    const bool madeFull = ::mknod(QFile::encodeName(fullData).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const QString full = madeFull ? fullData : QStringLiteral("/dev/full");
+    QTest::newRow("export onto a full disk") << exportOf(rec, full) << 5 << full + QStringLiteral(": No space left on device");
+    QTest::newRow("render onto a full disk") << renderOf(rec, full) << 5 << full + QStringLiteral(": No space left on device");
+    if (madeFull)
+        QTest::newRow("SigMF data onto a full disk")
+            << (exportOf(rec, path(QStringLiteral("full"))) << QStringLiteral("--sigmf")) << 5
+            << fullData + QStringLiteral(": No space left on device");
+}
+
+void TestCli::makeInputs()
+{
+    if (!inputsAsMade.isEmpty())
+        return;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("inputs")));
+    QByteArray samples(4 * 1000, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = char(i * 7);
+    const QByteArray meta = "{\"global\":{\"core:datatype\":\"ci16_le\",\"core:sample_rate\":8000},"
+                            "\"captures\":[],\"annotations\":[{\"core:sample_start\":5,\"core:label\":\"kept\"}]}";
+    const QMap<QString, QByteArray> files{{QStringLiteral("rec.cs16"), samples},
+                                          {QStringLiteral("rec.pos"), QByteArray("100 200 1 marker\n")},
+                                          {QStringLiteral("pair.sigmf-data"), samples},
+                                          {QStringLiteral("pair.sigmf-meta"), meta}};
+    for (auto it = files.begin(); it != files.end(); ++it)
+        QVERIFY(writeFile(path(QStringLiteral("inputs/") + it.key()), it.value()));
+    QVERIFY(QFile::link(QStringLiteral("rec.cs16"), path(QStringLiteral("inputs/link.cs16"))));
+    QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("inputs/rec.cs16"))).constData(),
+                    QFile::encodeName(path(QStringLiteral("inputs/hard.cs16"))).constData()),
+             0);
+    inputsAsMade = files;
+    inputsAsMade.insert(QStringLiteral("hard.cs16"), samples);
 }
 
 void TestCli::failuresAreOneLineWithTheirStatus()
@@ -412,6 +495,16 @@ void TestCli::failuresAreOneLineWithTheirStatus()
     QVERIFY2(err.startsWith(QStringLiteral("tarvix-cli ")), qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY(!QFile::exists(QStringLiteral("/tarvix-no-such-folder")));
+
+    // Whatever failed, the inputs are as they were made, and nothing was added beside them.
+    const QDir inputs(path(QStringLiteral("inputs")));
+    QCOMPARE(inputs.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{"hard.cs16", "link.cs16", "pair.sigmf-data", "pair.sigmf-meta", "rec.cs16", "rec.pos"}));
+    QVERIFY(QFileInfo(inputs.filePath(QStringLiteral("link.cs16"))).isSymLink());
+    for (auto it = inputsAsMade.begin(); it != inputsAsMade.end(); ++it)
+        QVERIFY2(fileBytes(inputs.filePath(it.key())) == it.value(), qPrintable(it.key()));
+    // A pair whose data could not be written leaves no metadata either.
+    QVERIFY(!QFile::exists(path(QStringLiteral("full.sigmf-meta"))));
 }
 
 void TestCli::failedRenderLeavesTheOutputAlone()
@@ -425,6 +518,47 @@ void TestCli::failedRenderLeavesTheOutputAlone()
     // No temporary file of a save is left beside it either.
     QCOMPARE(QDir(dir.path()).entryList(QStringList{QStringLiteral("keep.png*")}, QDir::Files),
              QStringList{QStringLiteral("keep.png")});
+}
+
+void TestCli::pipesAndDevicesAreWrittenInPlace()
+{
+    const QString demo = demoFile(QStringLiteral("demo.sgn"));
+    const QByteArray expected = fileBytes(demo).mid(7 * 4, 100 * 4);
+    const auto exportTo = [&](const QString &output) {
+        return runCli(QStringList{QStringLiteral("export")} + demoFormat
+                      + QStringList{demo, QStringLiteral("--start"), QStringLiteral("7"), QStringLiteral("--size"),
+                                    QStringLiteral("100"), QStringLiteral("-o"), output});
+    };
+    // Standard output is a pipe here, as "-" and through a link to it, as /dev/stdout is one (a
+    // link of its own, so that a fault cannot replace the system's).
+    QTemporaryDir devices;
+    const QString stdoutLink = devices.filePath(QStringLiteral("stdout"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/1"), stdoutLink));
+    for (const QString &output : {QStringLiteral("-"), stdoutLink}) {
+        const Run run = exportTo(output);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.out, expected);
+    }
+    const Run picture = runCli(QStringList{QStringLiteral("render")} + demoFormat
+                               + QStringList{demo, QStringLiteral("--width"), QStringLiteral("80"), QStringLiteral("--height"),
+                                             QStringLiteral("60"), QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(picture.status, 0);
+    QCOMPARE(QImage::fromData(picture.out, "PNG").size(), QSize(80, 60));
+    QVERIFY(!QFile::exists(QStringLiteral("-")));
+
+    // A device takes what is written and stays the device it was: no file is renamed over it.
+    const QString null = devices.filePath(QStringLiteral("null"));
+    if (::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("making a device node needs root");
+    QCOMPARE(exportTo(null).status, 0);
+    QCOMPARE(runCli(QStringList{QStringLiteral("render")} + demoFormat + QStringList{demo, QStringLiteral("-o"), null}).status, 0);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(null).constData(), &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QCOMPARE(info.st_rdev, makedev(1, 3));
+    QCOMPARE(QDir(devices.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("null"), QStringLiteral("stdout")}));
 }
 
 void TestCli::helpPerCommand()

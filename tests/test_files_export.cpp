@@ -3,6 +3,7 @@
 
 #include "blockexport.h"
 #include "files_fixture.h"
+#include "messageboxlog.h"
 #include "windowtestmain.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ private slots:
     void saveThatCannotStartSaysSo_data();
     void saveThatCannotStartSaysSo();
     void failedWriteWarnsAndLeavesNoFile();
+    void saveOntoAnInputIsRefusedBeforeAnyQuestion_data();
+    void saveOntoAnInputIsRefusedBeforeAnyQuestion();
+    void replacingAsksFirstNamingEveryFile();
 };
 
 void TestFilesExport::proposedNames_data()
@@ -309,6 +313,7 @@ void TestFilesExport::failedWriteWarnsAndLeavesNoFile()
         boxes.append({icon, title, text});
     });
 
+    UserPrompts::setQuestionHandler([](QWidget *, const QString &, const QString &) { return true; });
     for (const QString &target : {dir.filePath(QStringLiteral("new.sgn")), existing}) {
         UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return target; });
         boxes.clear();
@@ -337,6 +342,123 @@ void TestFilesExport::failedWriteWarnsAndLeavesNoFile()
     w->form().actionSave->trigger();
     QVERIFY(boxes.isEmpty());
     QCOMPARE(QFileInfo(target).size(), qint64(50000 * 4));
+}
+
+void TestFilesExport::saveOntoAnInputIsRefusedBeforeAnyQuestion_data()
+{
+    QTest::addColumn<QString>("opened");   // the file the window opens
+    QTest::addColumn<bool>("sigmf");       // Save Block as SigMF instead of Save Block
+    QTest::addColumn<QString>("chosen");   // the name given in the save dialog
+    QTest::addColumn<QString>("input");    // the file the refusal names beside the chosen one
+
+    QTest::newRow("the recording") << "rec.sgn" << false << "rec.sgn" << "rec.sgn";
+    QTest::newRow("a link to it") << "rec.sgn" << false << "link.sgn" << "rec.sgn";
+    QTest::newRow("its marker file") << "rec.sgn" << false << "rec.pos" << "rec.pos";
+    QTest::newRow("the preamble") << "rec.sgn" << false << "preamble.pre" << "preamble.pre";
+    QTest::newRow("the data of the open pair") << "pair.sigmf-meta" << false << "pair.sigmf-data" << "pair.sigmf-data";
+    QTest::newRow("the metadata of the open pair") << "pair.sigmf-data" << false << "pair.sigmf-meta" << "pair.sigmf-meta";
+    QTest::newRow("SigMF onto the open pair") << "pair.sigmf-meta" << true << "pair" << "pair.sigmf-data";
+    QTest::newRow("SigMF onto a pair whose metadata is the recording")
+        << "rec.sgn" << true << "rec.sgn.sigmf-meta" << "rec.sgn";
+}
+
+void TestFilesExport::saveOntoAnInputIsRefusedBeforeAnyQuestion()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, sigmf);
+    QFETCH(QString, chosen);
+    QFETCH(QString, input);
+
+    QTemporaryDir dir;
+    const QByteArray meta = "{\"global\":{\"core:datatype\":\"ci16_le\",\"core:sample_rate\":8000},"
+                            "\"annotations\":[{\"core:sample_start\":10}]}";
+    QMap<QString, QByteArray> files{{QStringLiteral("rec.sgn"), rampFile16(1000)},
+                                    {QStringLiteral("rec.pos"), QByteArray("100 200 1 marker\n")},
+                                    {QStringLiteral("preamble.pre"), rampFile16(16)},
+                                    {QStringLiteral("pair.sigmf-data"), rampFile16(500)},
+                                    {QStringLiteral("pair.sigmf-meta"), meta}};
+    for (auto it = files.begin(); it != files.end(); ++it)
+        writeFile(dir, it.key(), it.value());
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("rec.sgn")), dir.filePath(QStringLiteral("link.sgn"))));
+    // A SigMF pair whose metadata is a link to the recording.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("rec.sgn")), dir.filePath(QStringLiteral("rec.sgn.sigmf-meta"))));
+
+    auto w = makeWindow();
+    w->openSignalFile(dir.filePath(opened), 8000);
+    QCOMPARE(w->currentBlock().size(), opened == QLatin1String("rec.sgn") ? 1000 : 500);
+    UserPrompts::setOpenFileHandler([&](QWidget *, const QString &, const QString &, const QString &) {
+        return dir.filePath(QStringLiteral("preamble.pre"));
+    });
+    w->form().actionPreamble->trigger();
+
+    MessageBoxLog boxes;
+    int questions = 0;
+    UserPrompts::setQuestionHandler([&](QWidget *, const QString &, const QString &) { return ++questions, true; });
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) {
+        return dir.filePath(chosen);
+    });
+    (sigmf ? w->form().actionSaveSigmf : w->form().actionSave)->trigger();
+
+    // Refused at once, naming both files; not a byte of any input changed.
+    QCOMPARE(questions, 0);
+    QCOMPARE(boxes.shown->size(), 1);
+    const ShownBox box = boxes.shown->first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, sigmf ? QStringLiteral("Save Block as SigMF") : QStringLiteral("Save Block"));
+    QVERIFY2(box.text.contains(QStringLiteral(" is ")) && box.text.contains(dir.filePath(input)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(dir.filePath(sigmf && !chosen.contains(QLatin1String(".sigmf-")) ? chosen + ".sigmf-data" : chosen)),
+             qPrintable(box.text));
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile file(dir.filePath(it.key()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == it.value(), qPrintable(it.key()));
+    }
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.sgn"))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), files.size() + 2);
+}
+
+void TestFilesExport::replacingAsksFirstNamingEveryFile()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("rec.sgn"), rampFile16(300));
+    const QString oldData = writeFile(dir, QStringLiteral("old.sigmf-data"), QByteArray("old data"));
+    const QString oldMeta = writeFile(dir, QStringLiteral("old.sigmf-meta"), QByteArray("old meta"));
+    auto w = makeWindow();
+    w->openSignalFile(path, 8000);
+    MessageBoxLog boxes;
+    QStringList asked;
+    bool answer = false;
+    UserPrompts::setQuestionHandler([&](QWidget *, const QString &title, const QString &text) {
+        asked << title + QLatin1Char('|') + text;
+        return answer;
+    });
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) { return oldData; });
+
+    // Both files of the pair would be replaced, so the question names both; No keeps both.
+    w->form().actionSaveSigmf->trigger();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].startsWith(QStringLiteral("Save Block as SigMF|")) && asked[0].contains(oldData)
+                 && asked[0].contains(oldMeta),
+             qPrintable(asked[0]));
+    QVERIFY(boxes.shown->isEmpty());
+    QCOMPARE(QFileInfo(oldData).size(), qint64(8));
+    QCOMPARE(QFileInfo(oldMeta).size(), qint64(8));
+
+    // Yes replaces both.
+    answer = true;
+    w->form().actionSaveSigmf->trigger();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(boxes.shown->isEmpty());
+    QCOMPARE(QFileInfo(oldData).size(), qint64(300 * 4));
+    QVERIFY(QFileInfo(oldMeta).size() > 8);
+
+    // A name not yet taken is written without a question.
+    UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) {
+        return dir.filePath(QStringLiteral("new.sgn"));
+    });
+    w->form().actionSave->trigger();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("new.sgn"))).size(), qint64(300 * 4));
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestFilesExport)
