@@ -137,6 +137,7 @@ private:
     // user cancels.
     bool askMissingFormat(Recording &_recording);
     void showOpenFailure(const QString &_path, const QString &_reason);
+    void showOpenWarnings(const RecordingDescription &_described);
     void stepFile(bool _next);
     qint64 blockStartField() const;
     qint64 blockSizeField() const;

@@ -5,6 +5,7 @@
 #include "recordingdescription.h"
 #include "regularfile.h"
 #include "userprompts.h"
+#include "visibletext.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -85,6 +86,7 @@ void MainWindow::openSignalFile(const QString &_fileName, int _sampleRate)
 
     ui.frameCFreq->setEnabled(true);
     ui.blockFrame->setEnabled(true);
+    showOpenWarnings(described);
 }
 
 void MainWindow::on_actionOpen_triggered()
@@ -135,7 +137,8 @@ void MainWindow::stepFile(bool _next)
 {
     const FolderStep step = _next ? FolderStep::Next : FolderStep::Previous;
     QString reason;
-    if (!session->stepRecording(step, &reason)) {
+    RecordingDescription described;
+    if (!session->stepRecording(step, &reason, &described)) {
         if (!reason.isEmpty())
             showOpenFailure(neighbourFile(session->recording().path, step), reason);
         return;
@@ -144,12 +147,24 @@ void MainWindow::stepFile(bool _next)
     showFileInfo();
     on_actionPos_triggered(ui.actionPos->isChecked());
     readBlock(blockStartField(), blockSizeField());
+    showOpenWarnings(described);
 }
 
 void MainWindow::showOpenFailure(const QString &_path, const QString &_reason)
 {
     UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
-                         tr("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(_path), _reason));
+                         tr("Cannot open %1:\n%2").arg(visibleText(QDir::toNativeSeparators(_path)), _reason));
+}
+
+// Once the recording shows: what was left out of its header or metadata, in one message.
+void MainWindow::showOpenWarnings(const RecordingDescription &_described)
+{
+    if (_described.warnings.isEmpty())
+        return;
+    UserPrompts::message(this, QMessageBox::Warning, tr("Open File"),
+                         tr("%1 is open, but:\n%2")
+                             .arg(visibleText(QDir::toNativeSeparators(_described.file)),
+                                  _described.warnings.join(QLatin1Char('\n'))));
 }
 
 void MainWindow::showFileInfo()

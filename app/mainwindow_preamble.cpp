@@ -27,8 +27,11 @@ void MainWindow::on_actionTest_triggered()
         UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"), tr("Preamble file not exists"));
         break;
     case PreambleSearchOutcome::PreambleTooLong:
+    case PreambleSearchOutcome::PreambleUnusable:
+    case PreambleSearchOutcome::OutOfMemory:
         UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
-                             tr("Preamble file is too long to search this block"));
+                             tr("Cannot search for the preamble %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(session->preambleFile()), outcome.reason));
         break;
     case PreambleSearchOutcome::PreambleUnreadable:
         qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(session->preambleFile());

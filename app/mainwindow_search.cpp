@@ -2,10 +2,13 @@
 
 #include "busyindicator.h"
 #include "markerstep.h"
+#include "preamblefile.h"
 #include "preamblesettingsdialog.h"
+#include "regularfile.h"
 #include "userprompts.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QMenu>
 #include <QProgressDialog>
 
@@ -56,7 +59,8 @@ void MainWindow::slotPreambleSettings()
 
 void MainWindow::slotFindInRecording()
 {
-    switch (session->startRecordingSearch()) {
+    QString reason;
+    switch (session->startRecordingSearch(&reason)) {
     case Session::RecordingSearchStart::NoRecording:
     case Session::RecordingSearchStart::Busy:
     case Session::RecordingSearchStart::EmptyPreamble:
@@ -66,6 +70,17 @@ void MainWindow::slotFindInRecording()
         return;
     case Session::RecordingSearchStart::PreambleUnreadable:
         qDebug().noquote() << QStringLiteral("Error open file preamble %1").arg(session->preambleFile());
+        // A device or a file too large to be a preamble is never read: say why nothing happens.
+        if (isSpecialFile(session->preambleFile()) || preambleFileSamples(session->preambleFile()) > maxPreambleSamples())
+            UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                                 tr("Cannot read the preamble file %1:\n%2")
+                                     .arg(QDir::toNativeSeparators(session->preambleFile()), reason));
+        return;
+    case Session::RecordingSearchStart::Refused:
+        UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                             tr("Cannot search %1 for the preamble %2:\n%3")
+                                 .arg(QDir::toNativeSeparators(session->recording().path),
+                                      QDir::toNativeSeparators(session->preambleFile()), reason));
         return;
     case Session::RecordingSearchStart::Started:
         break;
@@ -110,6 +125,14 @@ void MainWindow::slotRecordingSearchFinished(int _status, const QString &_reason
         break;
     }
     const int found = session->recordingResults().size();
+    if (_status == RecordingSearchResult::Shrunk) {
+        // What was found before the file was cut stays, and the window shows its new length.
+        UserPrompts::message(this, QMessageBox::Warning, tr("Search preamble"),
+                             tr("%1 shrank during the search: %2.\nFound %3 preamble before that.")
+                                 .arg(QDir::toNativeSeparators(session->recording().path), _reason)
+                                 .arg(found));
+        return;
+    }
     if (found == 0)
         UserPrompts::message(this, QMessageBox::Information, tr("Test"), tr("Preamble not found"));
     else

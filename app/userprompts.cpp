@@ -1,5 +1,7 @@
 #include "userprompts.h"
 
+#include "visibletext.h"
+
 #include <QFileDialog>
 
 namespace UserPrompts {
@@ -27,23 +29,18 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &dir
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
-void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &_text)
 {
+    // Messages quote names and the system's words: plain text, controls shown, never markup.
+    const QString text = visibleLines(_text);
     if (messageHandler) {
         messageHandler(parent, icon, title, text);
         return;
     }
-    switch (icon) {
-    case QMessageBox::Warning:
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
-        break;
-    case QMessageBox::Critical:
-        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
-        break;
-    default:
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
-        break;
-    }
+    QMessageBox box(icon == QMessageBox::Warning || icon == QMessageBox::Critical ? icon : QMessageBox::Information,
+                    title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool question(QWidget *parent, const QString &title, const QString &text)

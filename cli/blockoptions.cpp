@@ -3,12 +3,19 @@
 #include "clioptions.h"
 #include "session.h"
 
-void addBlockOptions(QCommandLineParser &parser)
+#include <new>
+
+void addBlockOptions(QCommandLineParser &parser, BlockChoice choice)
 {
-    parser.addOption(QCommandLineOption(QStringLiteral("start"), QStringLiteral("First sample of the block (default 0)."),
+    const bool defaulted = choice == BlockChoice::Defaulted;
+    parser.addOption(QCommandLineOption(QStringLiteral("start"),
+                                        defaulted ? QStringLiteral("First sample of the block (default 0).")
+                                                  : QStringLiteral("First sample of the block (required)."),
                                         QStringLiteral("S")));
     parser.addOption(QCommandLineOption(QStringLiteral("size"),
-                                        QStringLiteral("Samples in the block (default 200000, at most what the file has)."),
+                                        defaulted ? QStringLiteral("Samples in the block (default %1, at most what the "
+                                                                   "file has).").arg(defaultBlockSize)
+                                                  : QStringLiteral("Samples in the block (required)."),
                                         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(QStringLiteral("fc"), QStringLiteral("Frequency in Hz shifted to 0 Hz."),
                                         QStringLiteral("HZ")));
@@ -56,7 +63,14 @@ bool readRequestedBlock(Session &session, const Recording &recording, const Bloc
         return false;
     session.setInverted(options.inverted);
     session.setCenterFrequency(options.centerFrequency);
-    const BlockReadResult read = session.readBlock(options.start, size);
+    BlockReadResult read;
+    try {
+        read = session.readBlock(options.start, size);
+    } catch (const std::bad_alloc &) {
+        // The memory check fitted, but computing the block's views did not.
+        read.status = BlockReadResult::AllocationFailed;
+        read.reason = QStringLiteral("a block of %1 samples is too large to hold: out of memory").arg(size);
+    }
     switch (read.status) {
     case BlockReadResult::Read:
         return true;

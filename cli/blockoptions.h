@@ -19,7 +19,11 @@ struct BlockOptions
 // The window's block size before it is cut to the file.
 constexpr qint64 defaultBlockSize = 200000;
 
-void addBlockOptions(QCommandLineParser &parser);
+// Whether a command reads a default block when --start and --size are not given, or needs both.
+enum class BlockChoice { Defaulted, Required };
+
+// --start, --size, --fc and --inv; the help names defaults only where the command has them.
+void addBlockOptions(QCommandLineParser &parser, BlockChoice choice = BlockChoice::Defaulted);
 bool readBlockOptions(const QCommandLineParser &parser, BlockOptions &options, CliFailure &failure);
 
 // The size of the block the options choose in the recording (as the session counts its samples):

@@ -11,11 +11,13 @@ constexpr int Usage = 2;          // arguments that do not parse or lie out of r
 constexpr int InputFile = 3;      // a recording that is missing, no regular file, or unreadable
 constexpr int FormatUnknown = 4;  // the sample format or rate is neither in the file nor given
 constexpr int OutputFile = 5;     // the output could not be written
-constexpr int Preamble = 6;       // the preamble is missing, unreadable, empty or too long
 constexpr int Memory = 7;         // the block cannot be held
 // find answers like grep: 0 found, 1 nothing, 2 any failure, so that a job runner can tell an
 // archive without the signal from a failed job.
 constexpr int FindFailed = 2;
+// Only find takes a preamble, so a bad one (missing, unreadable, empty, too long) is a failure
+// of find like any other.
+constexpr int Preamble = FindFailed;
 } // namespace ExitStatus
 
 // One failure of one subcommand: what it concerns (a file, or an option) and why.
@@ -34,3 +36,6 @@ struct CliFailure
 
 // Writes the failure as one line on standard error: "tarvix-cli COMMAND: SUBJECT: REASON".
 void reportFailure(const QString &command, const CliFailure &failure);
+
+// Writes a warning the same way: "tarvix-cli COMMAND: FILE: warning: TEXT".
+void reportWarning(const QString &command, const QString &file, const QString &text);

@@ -132,7 +132,7 @@ bool readRecordingOptions(const QCommandLineParser &parser, RecordingOptions &op
 }
 
 bool describeRecording(const QString &path, const RecordingOptions &given, Recording &recording,
-                       CliFailure &failure)
+                       CliFailure &failure, RecordingDescription *description)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -162,6 +162,8 @@ bool describeRecording(const QString &path, const RecordingOptions &given, Recor
         return false;
     }
     recording = described.recording;
+    if (description)
+        *description = described;
     if (recording.resolution == 0) {
         failure = CliFailure::of(ExitStatus::FormatUnknown, path,
                                  QStringLiteral("the sample format is not known; give --format cu8, cs8, cs16 or cf32"));

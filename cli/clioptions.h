@@ -2,6 +2,7 @@
 
 #include "clifailure.h"
 #include "recording.h"
+#include "recordingdescription.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -32,9 +33,10 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, double fa
 
 // The recording at path as far as it can be known: first what the file itself says, then what
 // the options give (which wins). A missing, irregular or unreadable file, and a format or rate
-// that stays unknown, are failures naming the file and what is missing.
+// that stays unknown, are failures naming the file and what is missing. description, when given,
+// receives what the files said (annotations and warnings included).
 bool describeRecording(const QString &path, const RecordingOptions &given, Recording &recording,
-                       CliFailure &failure);
+                       CliFailure &failure, RecordingDescription *description = nullptr);
 
 // The words of the sample formats: cu8, cs8, cs16, cf32; empty for an unknown resolution.
 QString formatWord(int resolution);

@@ -10,7 +10,7 @@ int runExport(const QStringList &arguments)
     QCommandLineParser parser;
     prepareParser(parser, QStringLiteral("Writes one block of a recording as Save Block writes it: 16-bit I/Q, with "
                                          "the Inv and the centre-frequency shift applied."));
-    addBlockOptions(parser);
+    addBlockOptions(parser, BlockChoice::Required);
     parser.addOption(QCommandLineOption(QStringLiteral("sigmf"),
                                         QStringLiteral("Write a SigMF pair (OUT.sigmf-data and OUT.sigmf-meta).")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The file to write; - for standard output."),

@@ -1,12 +1,18 @@
+#include "blockmemory.h"
+#include "blocksearch.h"
 #include "clicommands.h"
 #include "clioptions.h"
+#include "csvfield.h"
 #include "jsonline.h"
 #include "preamblefile.h"
 #include "recordingsearch.h"
 #include "session.h"
 
+#include <QFile>
 #include <QFileInfo>
+
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -44,8 +50,9 @@ bool readFindOptions(const QCommandLineParser &parser, FindOptions &options, Cli
     return true;
 }
 
-// The preamble, read once for all recordings: a regular file of 16-bit I/Q, at least one sample.
-bool readPreamble(const QString &path, SampleBlock &preamble, CliFailure &failure)
+// Whether the preamble file can be searched for at all, from its size alone: a regular file no
+// larger than a preamble can be, whose search fits in memory. Nothing of it is read yet.
+bool checkPreambleFile(const QString &path, const RecordingSearchOptions &search, qint64 &samples, CliFailure &failure)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
@@ -53,35 +60,73 @@ bool readPreamble(const QString &path, SampleBlock &preamble, CliFailure &failur
                                                                            : QStringLiteral("no such file"));
         return false;
     }
-    if (!readPreambleFile(path, preamble)) {
-        failure = CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("cannot be opened for reading"));
+    samples = preambleFileSamples(path);
+    QString reason = preambleSizeRefusal(samples);
+    if (!reason.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::Preamble, path, reason);
+        return false;
+    }
+    reason = memoryRefusal(QStringLiteral("searching for a preamble of %1 samples").arg(samples),
+                           recordingSearchBytes(samples, search), availableMemoryBytes());
+    if (!reason.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::Memory, path, reason);
+        return false;
+    }
+    return true;
+}
+
+// The preamble, read once for all recordings: a regular file of 16-bit I/Q, at least one sample,
+// with something left to match once the search takes out what it takes out.
+bool readPreamble(const QString &path, const RecordingSearchOptions &search, SampleBlock &preamble, CliFailure &failure)
+{
+    QString reason;
+    if (!readPreambleFile(path, preamble, &reason)) {
+        failure = CliFailure::of(ExitStatus::Preamble, path, reason);
         return false;
     }
     if (preamble.isEmpty()) {
         failure = CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("holds not one 16-bit I/Q sample"));
         return false;
     }
+    reason = preambleRefusal(preamble, toleranceMethod(search.settings));
+    if (!reason.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::Preamble, path, reason);
+        return false;
+    }
     return true;
 }
 
-// Searches the whole recording for the preamble, as the window's "Find in Recording" does.
-bool searchWholeRecording(const Recording &recording, const SampleBlock &preamble, const FindOptions &options,
-                          QVector<FoundPreamble> &found, CliFailure &failure)
+RecordingSearchOptions searchOptions(const FindOptions &options)
 {
     RecordingSearchOptions search;
     search.settings.threshold = float(options.threshold);
     search.settings.frequencyTolerance = options.tolerance;
-    const RecordingSearchResult result = searchRecording(recording, preamble, search);
-    if (result.status != RecordingSearchResult::Finished) {
-        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, result.reason);
+    return search;
+}
+
+// Searches the whole recording for the preamble, as the window's "Find in Recording" does.
+// A recording that shrank while searched keeps what was found before, and fails all the same.
+bool searchWholeRecording(const Recording &recording, const SampleBlock &preamble, const FindOptions &options,
+                          QVector<FoundPreamble> &found, CliFailure &failure)
+{
+    RecordingSearchResult result;
+    try {
+        result = searchRecording(recording, preamble, searchOptions(options));
+    } catch (const std::bad_alloc &) {
+        failure = CliFailure::of(ExitStatus::Memory, recording.path,
+                                 QStringLiteral("out of memory searching for a preamble of %1 samples").arg(preamble.size()));
         return false;
     }
     for (int i = 0; i < result.positions.size(); ++i)
         found.append(FoundPreamble{result.positions.at(i), double(result.scores.at(i))});
+    if (result.status != RecordingSearchResult::Finished) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, result.reason);
+        return false;
+    }
     return true;
 }
 
-QString foundLine(const Recording &recording, const FoundPreamble &found, bool json)
+QByteArray foundLine(const Recording &recording, const FoundPreamble &found, bool json)
 {
     const double seconds = double(found.position) / double(recording.sampleRate);
     if (json) {
@@ -90,21 +135,18 @@ QString foundLine(const Recording &recording, const FoundPreamble &found, bool j
         line.add(QStringLiteral("position"), found.position);
         line.add(QStringLiteral("time_s"), seconds);
         line.add(QStringLiteral("score"), found.score);
-        return line.text() + QLatin1Char('\n');
+        return (line.text() + QLatin1Char('\n')).toUtf8();
     }
-    // A path with a comma or a quote is quoted as CSV quotes it.
-    QString path = recording.path;
-    if (path.contains(QLatin1Char(',')) || path.contains(QLatin1Char('"')) || path.contains(QLatin1Char('\n')))
-        path = QLatin1Char('"') + path.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return QStringLiteral("%1,%2,%3,%4\n")
-        .arg(path)
-        .arg(found.position)
-        .arg(QString::number(seconds, 'f', 6), QString::number(found.score, 'f', 3));
+    // The path as the file system spells it, byte for byte, so that a reader can open it.
+    return QFile::encodeName(csvField(recording.path))
+           + QStringLiteral(",%1,%2,%3\n")
+                 .arg(found.position)
+                 .arg(QString::number(seconds, 'f', 6), QString::number(found.score, 'f', 3))
+                 .toUtf8();
 }
 
-void writeOut(const QString &text)
+void writeOut(const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     // One write per line, so that the lines of jobs sharing one output stay whole.
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
@@ -144,30 +186,51 @@ int runFind(const QStringList &arguments)
         reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(), QStringLiteral("no recording given")));
         return ExitStatus::FindFailed;
     }
-    if (!readPreamble(options.preamble, preamble, failure)) {
+    // The preamble is judged by its size first, and read only once a recording it fits in is there.
+    const RecordingSearchOptions search = searchOptions(options);
+    qint64 preambleSamples = 0;
+    if (!checkPreambleFile(options.preamble, search, preambleSamples, failure)) {
         reportFailure(command, failure);
-        return ExitStatus::FindFailed;
+        return failure.status == ExitStatus::Memory ? ExitStatus::Memory : ExitStatus::FindFailed;
     }
+    bool preambleRead = false;
 
     if (!options.json)
-        writeOut(QStringLiteral("path,position,time_s,score\n"));
+        writeOut(QByteArrayLiteral("path,position,time_s,score\n"));
     bool anyFound = false;
-    bool anyFailed = false;
+    int failedStatus = ExitStatus::Ok;
     for (const QString &path : files) {
         Recording recording;
         QVector<FoundPreamble> found;
         CliFailure fileFailure;
-        if (!describeRecording(path, recordingOptions, recording, fileFailure)
-            || !searchWholeRecording(recording, preamble, options, found, fileFailure)) {
-            reportFailure(command, fileFailure);
-            anyFailed = true;
-            continue;
+        bool searched = describeRecording(path, recordingOptions, recording, fileFailure);
+        if (searched) {
+            const QString tooLong = preambleLengthRefusal(preambleSamples, recording.sampleCount, QStringLiteral("the recording"));
+            if (!tooLong.isEmpty()) {
+                fileFailure = CliFailure::of(ExitStatus::Preamble, path, tooLong);
+                searched = false;
+            }
         }
+        if (searched && !preambleRead) {
+            if (!readPreamble(options.preamble, search, preamble, failure)) {
+                reportFailure(command, failure);
+                return ExitStatus::FindFailed;
+            }
+            preambleRead = true;
+        }
+        if (searched)
+            searched = searchWholeRecording(recording, preamble, options, found, fileFailure);
+        // What was found is printed even when the search ended early.
         for (const FoundPreamble &one : qAsConst(found))
             writeOut(foundLine(recording, one, options.json));
         anyFound = anyFound || !found.isEmpty();
+        if (!searched) {
+            reportFailure(command, fileFailure);
+            if (failedStatus != ExitStatus::Memory)
+                failedStatus = fileFailure.status == ExitStatus::Memory ? ExitStatus::Memory : ExitStatus::FindFailed;
+        }
     }
-    if (anyFailed)
-        return ExitStatus::FindFailed;
+    if (failedStatus != ExitStatus::Ok)
+        return failedStatus;
     return anyFound ? ExitStatus::Ok : ExitStatus::NothingFound;
 }

@@ -4,19 +4,11 @@
 #include "jsonline.h"
 #include "recordingdescription.h"
 #include "session.h"
+#include "visibletext.h"
 
-#include <QTextStream>
 #include <cstdio>
 
 namespace {
-
-// Annotations are counted in a recording's metadata; a headerless file has none.
-int annotationCount(const Recording &recording)
-{
-    if (recording.metadataPath.isEmpty())
-        return 0;
-    return describeRecordingFile(recording.metadataPath).annotations.size();
-}
 
 double durationSeconds(const Recording &recording)
 {
@@ -25,28 +17,33 @@ double durationSeconds(const Recording &recording)
 
 QString sourceWord(const QString &source) { return source.isEmpty() ? QStringLiteral("none") : source; }
 
-QString infoText(const Recording &recording)
+QString infoText(const Recording &recording, const RecordingDescription &described)
 {
     const QString centre = recording.hasCenterFrequency()
                                ? QStringLiteral("%1 Hz (%2)").arg(QString::number(recording.centerFrequency, 'f', 0),
                                                                   sourceWord(recording.centerSource))
                                : QStringLiteral("none");
-    return QStringLiteral("%1\n"
-                          "  format: %2 (%3)\n"
-                          "  sample rate: %4 Hz (%5)\n"
-                          "  centre frequency: %6\n"
-                          "  samples: %7\n"
-                          "  duration: %8 s\n"
-                          "  annotations: %9\n")
-        .arg(recording.path, formatWord(recording.resolution), sourceWord(recording.formatSource))
-        .arg(recording.sampleRate)
-        .arg(sourceWord(recording.rateSource), centre)
-        .arg(recording.sampleCount)
-        .arg(QString::number(durationSeconds(recording), 'f', 3))
-        .arg(annotationCount(recording));
+    // Text for people: the name's controls are shown, not obeyed; it stands apart from the
+    // placeholders, so that a % in it is not one.
+    return visibleText(recording.path)
+           + QStringLiteral("\n"
+                            "  format: %1 (%2)\n"
+                            "  sample rate: %3 Hz (%4)\n"
+                            "  centre frequency: %5\n"
+                            "  samples: %6\n"
+                            "  duration: %7 s\n"
+                            "  annotations: %8\n"
+                            "  skipped annotations: %9\n")
+                 .arg(formatWord(recording.resolution), sourceWord(recording.formatSource))
+                 .arg(recording.sampleRate)
+                 .arg(sourceWord(recording.rateSource), centre)
+                 .arg(recording.sampleCount)
+                 .arg(QString::number(durationSeconds(recording), 'f', 3))
+                 .arg(described.annotations.size())
+                 .arg(described.skippedAnnotations);
 }
 
-QString infoJson(const Recording &recording)
+QString infoJson(const Recording &recording, const RecordingDescription &described)
 {
     JsonLine sources;
     sources.add(QStringLiteral("format"), recording.formatSource);
@@ -67,7 +64,8 @@ QString infoJson(const Recording &recording)
     line.add(QStringLiteral("samples"), recording.sampleCount);
     line.add(QStringLiteral("duration_s"), durationSeconds(recording));
     line.addRaw(QStringLiteral("source"), sources.text());
-    line.add(QStringLiteral("annotations"), qint64(annotationCount(recording)));
+    line.add(QStringLiteral("annotations"), qint64(described.annotations.size()));
+    line.add(QStringLiteral("skipped_annotations"), qint64(described.skippedAnnotations));
     return line.text() + QLatin1Char('\n');
 }
 
@@ -101,16 +99,20 @@ int runInfo(const QStringList &arguments)
     bool first = true;
     for (const QString &path : files) {
         Recording recording;
+        RecordingDescription described;
         CliFailure fileFailure;
-        if (!describeRecording(path, options, recording, fileFailure)) {
+        if (!describeRecording(path, options, recording, fileFailure, &described)) {
             reportFailure(command, fileFailure);
             if (status == ExitStatus::Ok)
                 status = fileFailure.status;
             continue;
         }
+        // What was left out to describe the rest: said, but no failure.
+        for (const QString &warning : qAsConst(described.warnings))
+            reportWarning(command, described.file, warning);
         Session session;
         session.openRecording(recording);
-        QString text = json ? infoJson(session.recording()) : infoText(session.recording());
+        QString text = json ? infoJson(session.recording(), described) : infoText(session.recording(), described);
         if (!json && !first)
             text.prepend(QLatin1Char('\n'));
         first = false;

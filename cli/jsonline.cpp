@@ -9,9 +9,20 @@ namespace {
 
 QString jsonString(const QString &value)
 {
-    // The library's own escaping, taken from a one-element array.
+    // The library's own escaping, taken from a one-element array: quotes, backslashes, C0
+    // controls and lone surrogates (the bytes of a name that is not UTF-8) as \u escapes.
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    const QString escaped = QString::fromUtf8(array.mid(1, array.size() - 2));
+    // DEL and the C1 controls it leaves raw, and a terminal showing the output would obey.
+    QString text;
+    text.reserve(escaped.size());
+    for (const QChar c : escaped) {
+        if (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+            text += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
 }
 
 } // namespace

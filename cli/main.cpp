@@ -1,7 +1,12 @@
 #include "clicommands.h"
 #include "clifailure.h"
+#include "filenamecodec.h"
+#include "visibletext.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <new>
 #include <cstdio>
 
 namespace {
@@ -30,21 +35,23 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
 {
     if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
         return;
-    const QByteArray bytes = message.toLocal8Bit() + '\n';
+    const QByteArray bytes = visibleText(message).toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The files a command line names, for a failure that belongs to no one step: the arguments
+// after the command that are regular files.
+QString filesNamed(const QStringList &arguments)
 {
-    qInstallMessageHandler(quietHandler);
-    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    // Pictures are painted into images with no platform at all: a server needs no display.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tarvix-cli"));
+    QStringList files;
+    for (int k = 2; k < arguments.size(); ++k)
+        if (QFileInfo(arguments.at(k)).isFile())
+            files.append(arguments.at(k));
+    return files.join(QStringLiteral(", "));
+}
 
-    const QStringList arguments = QCoreApplication::arguments();
+int runCommand(const QString &command, const QStringList &arguments)
+{
     if (command == QLatin1String("info"))
         return runInfo(arguments);
     if (command == QLatin1String("render"))
@@ -63,4 +70,26 @@ int main(int argc, char *argv[])
     }
     reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(), QStringLiteral("no such command; see tarvix-cli --help")));
     return ExitStatus::Usage;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietHandler);
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Pictures are painted into images with no platform at all: a server needs no display.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvix-cli"));
+    useLosslessFileNames();
+
+    const QStringList arguments = QCoreApplication::arguments();
+    try {
+        return runCommand(command, arguments);
+    } catch (const std::bad_alloc &) {
+        // Whatever was not checked before it was allocated ends as a failure, not an abort.
+        reportFailure(command, CliFailure::of(ExitStatus::Memory, filesNamed(arguments),
+                                              QStringLiteral("out of memory: too large to hold")));
+        return ExitStatus::Memory;
+    }
 }

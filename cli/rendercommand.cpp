@@ -94,15 +94,18 @@ bool correlate(Session &session, const QString &preamble, CliFailure &failure)
 {
     session.setPreambleFile(preamble);
     const PreambleSearchOutcome outcome = session.searchPreamble();
-    QString reason;
+    QString reason = outcome.reason;
+    int status = ExitStatus::Preamble;
     switch (outcome.status) {
     case PreambleSearchOutcome::NoPreambleFile: reason = QStringLiteral("no such file"); break;
-    case PreambleSearchOutcome::PreambleTooLong: reason = QStringLiteral("too long to search this block"); break;
-    case PreambleSearchOutcome::PreambleUnreadable: reason = outcome.reason; break;
     case PreambleSearchOutcome::EmptyPreamble: reason = QStringLiteral("holds not one 16-bit I/Q sample"); break;
+    case PreambleSearchOutcome::OutOfMemory: status = ExitStatus::Memory; break;
+    case PreambleSearchOutcome::PreambleTooLong:
+    case PreambleSearchOutcome::PreambleUnreadable:
+    case PreambleSearchOutcome::PreambleUnusable: break;
     default: return true;
     }
-    failure = CliFailure::of(ExitStatus::Preamble, preamble, reason);
+    failure = CliFailure::of(status, preamble, reason);
     return false;
 }
 

@@ -77,15 +77,30 @@ TARVIX_KERNEL_BODY void int16ToComplexBody(const char *__restrict raw, std::ptrd
     }
 }
 
-// Floats never pass through arithmetic: a signalling NaN must reach the block as it is stored.
+constexpr std::uint32_t exponentBits = 0x7f800000u;
+
+// A NaN or an infinity (all exponent bits set) becomes +0, any other float is kept bit for bit:
+// one such value would otherwise poison every sum it meets (frames, overview, traces, search).
+TARVIX_KERNEL_BODY std::uint32_t finiteOrZero(std::uint32_t bits)
+{
+    return (bits & exponentBits) == exponentBits ? 0u : bits;
+}
+
+// Floats never pass through arithmetic: every finite value reaches the block as it is stored.
 TARVIX_KERNEL_BODY void float32ToComplexBody(const char *__restrict raw, std::ptrdiff_t n, bool inverted,
                                              Complex32f *__restrict out, Stores = Stores::Cached)
 {
-    if (n <= 0)
-        return;
-    std::memcpy(out, raw, std::size_t(n) * sizeof(Complex32f));
-    if (inverted)
-        flipQBody(reinterpret_cast<float *>(out), n, signBit);
+    float *f = reinterpret_cast<float *>(out);
+    const std::uint32_t flip = inverted ? signBit : 0u;
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        std::uint32_t i, q;
+        std::memcpy(&i, raw + 8 * k, sizeof i);
+        std::memcpy(&q, raw + 8 * k + 4, sizeof q);
+        i = finiteOrZero(i);
+        q = finiteOrZero(q) ^ flip;
+        std::memcpy(f + 2 * k, &i, sizeof i);
+        std::memcpy(f + 2 * k + 1, &q, sizeof q);
+    }
 }
 
 TARVIX_KERNEL_BODY void conjugateBody(Complex32f *v, std::ptrdiff_t n)
@@ -173,13 +188,19 @@ struct Int16Eight : RawRun<int16ToComplexBody, 4> {
     }
 };
 
-// Floats as bit patterns: loaded, Q's sign bit flipped by an exclusive or, stored; no arithmetic.
+// Floats as bit patterns: loaded, cleared where all exponent bits are set, Q's sign bit flipped
+// by an exclusive or, stored; no arithmetic.
 struct Float32Eight : RawRun<float32ToComplexBody, 8> {
+    __attribute__((target("avx2"))) static __m256i finite(__m256i bits)
+    {
+        const __m256i exponent = _mm256_set1_epi32(int(exponentBits));
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(bits, exponent), exponent), bits);
+    }
     __attribute__((target("avx2"))) void convert(std::ptrdiff_t k, __m256 &lo, __m256 &hi) const
     {
-        const auto *p = reinterpret_cast<const float *>(raw + 8 * k);
-        lo = _mm256_xor_ps(_mm256_loadu_ps(p), qFlip);
-        hi = _mm256_xor_ps(_mm256_loadu_ps(p + 8), qFlip);
+        const auto *p = reinterpret_cast<const __m256i *>(raw + 8 * k);
+        lo = _mm256_xor_ps(_mm256_castsi256_ps(finite(_mm256_loadu_si256(p))), qFlip);
+        hi = _mm256_xor_ps(_mm256_castsi256_ps(finite(_mm256_loadu_si256(p + 1))), qFlip);
     }
 };
 

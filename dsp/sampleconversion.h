@@ -5,7 +5,8 @@
 #include <cstddef>
 
 // Raw interleaved I/Q runs into complex floats, without scaling: integers keep their values,
-// floats are copied bit for bit (NaN payloads included). With inverted the sign bit of every Q
+// finite floats are copied bit for bit, and a NaN or an infinity becomes 0, so that it counts as
+// no signal wherever samples are summed. With inverted the sign bit of every Q
 // is flipped, which conjugates the run. raw is read as little-endian bytes at any alignment;
 // raw and out must not overlap. Every routine accepts n == 0 and does nothing then.
 namespace vec {
@@ -29,7 +30,8 @@ void uint8ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f
 void int16ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out,
                     Stores stores = Stores::Cached);
 
-// 32-bit little-endian float components, eight bytes per sample.
+// 32-bit little-endian float components, eight bytes per sample; NaN and ±Inf become +0 (then
+// −0 for an inverted Q, as an integer zero Q becomes).
 void float32ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex32f *out,
                       Stores stores = Stores::Cached);
 

@@ -187,6 +187,8 @@ void float32ToComplex(const char *raw, std::ptrdiff_t n, bool inverted, Complex3
     for (std::ptrdiff_t k = 0; k < 2 * n; ++k) {
         std::uint32_t bits = std::uint32_t(bytes[4 * k]) | std::uint32_t(bytes[4 * k + 1]) << 8
                              | std::uint32_t(bytes[4 * k + 2]) << 16 | std::uint32_t(bytes[4 * k + 3]) << 24;
+        if ((bits & 0x7f800000u) == 0x7f800000u)
+            bits = 0;
         if (inverted && k % 2 == 1)
             bits ^= 0x80000000u;
         std::memcpy(&out[k / 2].re + k % 2, &bits, sizeof bits);

@@ -9,6 +9,16 @@ ToleranceMethod toleranceMethod(const PreambleSearchSettings &settings)
     return settings.frequencyTolerance ? ToleranceMethod::Differential : ToleranceMethod::Off;
 }
 
+qint64 blockSearchBytes(qint64 blockLength, qint64 preambleLength, const PreambleSearchSettings &settings)
+{
+    const qint64 positions = std::max<qint64>(0, blockLength) + std::max<qint64>(0, preambleLength - 1);
+    // Scores and powers of every position, the scores kept once more for the detector, and the
+    // power of every 256-sample window for the noise floor.
+    const qint64 perPosition = 3 * qint64(sizeof(float));
+    return PreambleScorer::memoryBytes(preambleLength, toleranceMethod(settings)) + positions * perPosition
+           + (blockLength / 256 + 1) * qint64(sizeof(double));
+}
+
 BlockSearchResult searchBlock(const SampleBlock &block, const SampleBlock &preamble,
                               const PreambleSearchSettings &settings)
 {

@@ -3,6 +3,7 @@
 #include "regularfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 SampleBlock preambleFromBytes(const QByteArray &_bytes)
@@ -24,6 +25,28 @@ qint64 maxPreambleSamples()
     return qint64(1) << 26;
 }
 
+QString preambleSizeRefusal(qint64 _samples)
+{
+    if (_samples <= maxPreambleSamples())
+        return QString();
+    return QStringLiteral("too large: the preamble of %1 samples is longer than the longest preamble of %2 samples")
+        .arg(_samples)
+        .arg(maxPreambleSamples());
+}
+
+qint64 preambleFileSamples(const QString &_path)
+{
+    const QFileInfo info(_path);
+    return info.isFile() ? info.size() / 4 : -1;
+}
+
+QString preambleLengthRefusal(qint64 _samples, qint64 _limit, const QString &_where)
+{
+    if (_samples <= _limit)
+        return QString();
+    return QStringLiteral("the preamble of %1 samples is longer than %2 of %3 samples").arg(_samples).arg(_where).arg(_limit);
+}
+
 bool readPreambleFile(const QString &_path, SampleBlock &_preamble, QString *_reason)
 {
     QString reason;
@@ -41,11 +64,10 @@ bool readPreambleFile(const QString &_path, SampleBlock &_preamble, QString *_re
     // The size is settled before anything is allocated, and only that much is read, however the
     // file grows meanwhile.
     const qint64 size = file.size();
-    if (size / 4 > maxPreambleSamples()) {
+    const QString tooLarge = preambleSizeRefusal(size / 4);
+    if (!tooLarge.isEmpty()) {
         if (_reason)
-            *_reason = QStringLiteral("%1 samples exceed the longest preamble of %2 samples")
-                           .arg(size / 4)
-                           .arg(maxPreambleSamples());
+            *_reason = tooLarge;
         return false;
     }
     _preamble = preambleFromBytes(file.read(size));

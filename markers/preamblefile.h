@@ -12,6 +12,18 @@ SampleBlock preambleFromBytes(const QByteArray &_bytes);
 // The longest preamble file that is read, in samples.
 qint64 maxPreambleSamples();
 
+// Empty when a preamble of _samples is within maxPreambleSamples(); otherwise the refusal naming
+// both: a file that large is no preamble.
+QString preambleSizeRefusal(qint64 _samples);
+
+// The samples a preamble file holds, from its size alone; −1 when it is no regular file.
+qint64 preambleFileSamples(const QString &_path);
+
+// Empty when a preamble of _samples is no longer than the stretch it is searched in, _limit
+// samples of what _where names ("the block", "the recording"); otherwise the refusal naming both
+// lengths. A preamble longer than where it is sought can never be found there whole.
+QString preambleLengthRefusal(qint64 _samples, qint64 _limit, const QString &_where);
+
 // Reads a preamble file; only a regular file (or a link to one) of at most maxPreambleSamples()
 // samples is read, so a device or a FIFO chosen by mistake is never opened. False when the file
 // is refused or cannot be opened; _preamble is then left alone and _reason says why.

@@ -14,6 +14,8 @@ constexpr double toleratedShift = 0.005;
 constexpr int pieceLength = 64;
 // Shifts this far apart leave at most 0.32 cycles of residual drift over the preamble.
 constexpr double bankSpacingTimesLength = 0.64;
+// The most a score of at most 1 can come out as by the rounding of float transforms.
+constexpr double maxRoundedScore = 1.001;
 
 double norm(const SampleBlock &v)
 {
@@ -153,6 +155,23 @@ PreambleScorer::PreambleScorer(const SampleBlock &preamble, ToleranceMethod _met
 
 PreambleScorer::~PreambleScorer() = default;
 
+qint64 PreambleScorer::memoryBytes(qint64 preambleLength, ToleranceMethod method)
+{
+    const qint64 length = std::max<qint64>(1, preambleLength);
+    const int size = TemplateCorrelator::fftSizeFor(int(std::min<qint64>(length, qint64(1) << 29)));
+    qint64 templates = 1;
+    if (method == ToleranceMethod::SubSegments)
+        templates = (length + pieceLength - 1) / pieceLength;
+    else if (method == ToleranceMethod::ShiftBank)
+        templates = 2 * qint64(std::ceil(toleratedShift * length / bankSpacingTimesLength)) + 1;
+    constexpr qint64 complexBytes = sizeof(Complex32f);
+    // Per transform point: the correlator's four buffers and each template's spectrum, the raw
+    // segment, four prefix sums in double and the numerator; then the templates themselves, and
+    // the two buffers a template's spectrum is made in.
+    const qint64 perPoint = 4 * complexBytes + templates * complexBytes + complexBytes + 4 * 8 + 4;
+    return qint64(size) * (perPoint + 2 * complexBytes) + templates * length * complexBytes;
+}
+
 void PreambleScorer::fillSegment(const Complex32f *x, qint64 n, qint64 start)
 {
     const int size = correlator->fftSize();
@@ -241,7 +260,9 @@ void PreambleScorer::scoreSegment(int count, float *rho, float *power)
         }
     }
     // ‖y − ȳ‖² = Σ|y|² − |Σy|²/n over the window; when rounding leaves (next to) nothing of it,
-    // the window is constant and matches nothing.
+    // the window is constant and matches nothing. The score cannot exceed 1 (Cauchy–Schwarz) but
+    // by rounding: one clearly above, or none at all, is a float transform overflowed or swamped
+    // by a huge value elsewhere in the segment, and no match.
     const double inverseScored = 1.0 / scoredLength;
     const double inverseNorm = 1.0 / templateNorm;
     const int n = scoredLength;
@@ -250,8 +271,26 @@ void PreambleScorer::scoreSegment(int count, float *rho, float *power)
         const double sumRe = yRe[i + n] - yRe[i], sumIm = yIm[i + n] - yIm[i];
         const double spread = energy - (sumRe * sumRe + sumIm * sumIm) * inverseScored;
         const double score = num[i] * inverseNorm / std::sqrt(std::max(spread, 1e-300));
-        rho[i] = spread > 1e-9 * energy ? float(std::min(1.0, score)) : 0.0f;
+        const bool meaningful = spread > 1e-9 * energy && score <= maxRoundedScore;
+        rho[i] = meaningful ? float(std::min(1.0, score)) : 0.0f;
     }
+}
+
+QString preambleRefusal(const SampleBlock &preamble, ToleranceMethod method)
+{
+    if (preamble.isEmpty())
+        return QStringLiteral("the preamble holds no sample");
+    if (norm(preamble) == 0.0)
+        return QStringLiteral("the preamble is all zero: it matches nothing");
+    // The window rule of scoreSegment: a spread of at most 1e-9 of the energy is none.
+    constexpr double noSpread = 1e-9;
+    if (spreadShare(preamble) <= noSpread)
+        return QStringLiteral("the preamble is constant: once its mean is taken out nothing is left to match");
+    if (method == ToleranceMethod::Differential && preamble.size() >= 2
+        && spreadShare(differential(preamble, differentialLag(preamble))) <= noSpread)
+        return QStringLiteral("the preamble's phase steps are all alike (a plain tone): with the frequency tolerance "
+                              "nothing is left to match");
+    return QString();
 }
 
 PowerLevels powerLevels(const Complex32f *x, qint64 n)
@@ -269,8 +308,12 @@ PowerLevels powerLevels(const Complex32f *x, qint64 n)
         double sum = 0;
         for (qint64 k = start; k < end; ++k)
             sum += double(x[k].re) * x[k].re + double(x[k].im) * x[k].im;
-        powers.push_back(sum / double(end - start));
+        const double power = sum / double(end - start);
+        if (std::isfinite(float(power)))
+            powers.push_back(power);
     }
+    if (powers.empty())
+        return levels;
     levels.strongest = *std::max_element(powers.begin(), powers.end());
     auto tenth = powers.begin() + qint64(powers.size()) / 10;
     std::nth_element(powers.begin(), tenth, powers.end());

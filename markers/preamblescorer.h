@@ -2,6 +2,7 @@
 
 #include "complexsample.h"
 
+#include <QString>
 #include <QVector>
 
 #include <complex>
@@ -36,6 +37,9 @@ public:
     PreambleScorer(const PreambleScorer &) = delete;
     PreambleScorer &operator=(const PreambleScorer &) = delete;
 
+    // Bytes a scorer of a preamble of this length holds, known before it is made.
+    static qint64 memoryBytes(qint64 preambleLength, ToleranceMethod method);
+
     int length() const { return preambleLength; }
     // The lag D of the phase steps (Differential only).
     int stepLag() const { return lag; }
@@ -69,6 +73,12 @@ private:
     QVector<float> numerator;
 };
 
+// Why the preamble cannot be searched for with this method, or empty when it can: all zero, or
+// nothing left of it once the scorer takes out the mean (a constant; for Differential, steps all
+// alike, as of a constant or a plain tone), by the rule that makes a window score 0. Every window
+// would then score 0, or by rounding alone.
+QString preambleRefusal(const SampleBlock &preamble, ToleranceMethod method);
+
 struct PowerLevels
 {
     double floor = 0;      // the 10th percentile of the window powers
@@ -76,7 +86,8 @@ struct PowerLevels
 };
 
 // The power levels of a stretch of signal, from the mean power over consecutive 256-sample
-// windows (the whole stretch when shorter). Bursts may fill most of a capture, but nearly every
+// windows (the whole stretch when shorter). A window whose power a float cannot hold (a corrupt
+// huge value) counts for neither level: it would lift the gate above every real burst. Bursts may fill most of a capture, but nearly every
 // capture has some windows of noise between them, so a low percentile finds the noise.
 PowerLevels powerLevels(const Complex32f *x, qint64 n);
 

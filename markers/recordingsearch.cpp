@@ -51,7 +51,32 @@ RecordingSearchResult failure(const QString &reason)
     return result;
 }
 
+// The positions scored per chunk and the chunk count, for a recording of sampleCount samples.
+qint64 chunkLengthFor(qint64 sampleCount, qint64 lead, qint64 chunkSamples)
+{
+    const qint64 total = sampleCount + lead;  // positions −(L − 1) .. N − 1
+    const qint64 perChunk = std::max<qint64>(1, chunkSamples);
+    const qint64 chunks = std::max<qint64>(1, (total + perChunk - 1) / perChunk);
+    return (total + chunks - 1) / chunks;
+}
+
+ToleranceMethod methodOf(const RecordingSearchOptions &options)
+{
+    return options.methodChosen ? options.method : toleranceMethod(options.settings);
+}
+
 }  // namespace
+
+qint64 recordingSearchBytes(qint64 preambleLength, const RecordingSearchOptions &options)
+{
+    // The chunks of a long recording are at most chunkSamples positions; a short one's less.
+    const qint64 lead = std::max<qint64>(0, preambleLength - 1);
+    const qint64 chunk = std::max<qint64>(1, options.chunkSamples);
+    const qint64 bufferLength = chunk + lead;
+    const qint64 chunkBytes = bufferLength * qint64(sizeof(Complex32f)) + 2 * chunk * qint64(sizeof(float))
+                              + bufferLength * 8 /* raw bytes of the widest format */ + (bufferLength / 256 + 1) * 8;
+    return PreambleScorer::memoryBytes(preambleLength, methodOf(options)) + chunkBytes;
+}
 
 RecordingSearchResult searchRecording(const Recording &recording, const SampleBlock &preamble,
                                       const RecordingSearchOptions &options, const SearchProgress &progress)
@@ -69,11 +94,9 @@ RecordingSearchResult searchRecording(const Recording &recording, const SampleBl
     const qint64 sampleCount = availableSamples(recording, file.size());
     const qint64 lead = preamble.size() - 1;
     const qint64 total = sampleCount + lead;  // positions −(L − 1) .. N − 1
-    const qint64 chunks = std::max<qint64>(1, (total + options.chunkSamples - 1) / std::max<qint64>(1, options.chunkSamples));
-    const qint64 chunkLength = (total + chunks - 1) / chunks;
+    const qint64 chunkLength = chunkLengthFor(sampleCount, lead, options.chunkSamples);
 
-    const ToleranceMethod method = options.methodChosen ? options.method : toleranceMethod(options.settings);
-    PreambleScorer scorer(preamble, method);
+    PreambleScorer scorer(preamble, methodOf(options));
     PreambleGrouper grouper;
     const qint64 bufferLength = chunkLength + lead;
     std::vector<Complex32f> samples(static_cast<size_t>(bufferLength));
@@ -84,8 +107,20 @@ RecordingSearchResult searchRecording(const Recording &recording, const SampleBl
     for (qint64 done = 0; done < total;) {
         const qint64 first = done - lead;
         const qint64 count = std::min(chunkLength, total - done);
-        if (!readRun(file, recording, options.inverted, sampleCount, first, count + lead, raw, samples.data()))
-            return failure(QStringLiteral("read error at sample %1: %2").arg(std::max<qint64>(first, 0)).arg(file.errorString()));
+        if (!readRun(file, recording, options.inverted, sampleCount, first, count + lead, raw, samples.data())) {
+            // A file cut short meanwhile ends the search where it is: what was found stays.
+            const qint64 samplesNow = availableSamples(recording, QFileInfo(recording.path).size());
+            if (samplesNow >= sampleCount)
+                return failure(QStringLiteral("read error at sample %1: %2").arg(std::max<qint64>(first, 0)).arg(file.errorString()));
+            result.status = RecordingSearchResult::Shrunk;
+            result.samplesNow = samplesNow;
+            result.reason = QStringLiteral("the recording shrank from %1 to %2 samples during the search; the search "
+                                           "ended at sample %3")
+                                .arg(sampleCount)
+                                .arg(samplesNow)
+                                .arg(std::max<qint64>(first, 0));
+            break;
+        }
         if (options.shift != 0)
             shiftFrequency(samples.data(), count + lead, float(options.shift), 0.0f);
         scorer.score(samples.data(), count + lead, 0, count, scores.data(), powers.data());
@@ -102,7 +137,8 @@ RecordingSearchResult searchRecording(const Recording &recording, const SampleBl
             break;
         }
     }
-    if (result.status == RecordingSearchResult::Finished)
+    // A cancelled search's last group may still grow; one cut short by the file has nothing more.
+    if (result.status != RecordingSearchResult::Cancelled)
         grouper.finish();
     for (int i = 0; i < grouper.peaks().size(); ++i) {
         const qint64 position = std::max<qint64>(0, grouper.peaks().at(i));

@@ -22,22 +22,30 @@ struct RecordingSearchOptions
 
 struct RecordingSearchResult
 {
-    enum Status { Finished, Cancelled, Failed };
+    // Shrunk: the recording's file became shorter while it was searched; the search ended there,
+    // with the copies found before it, and reason says so.
+    enum Status { Finished, Cancelled, Failed, Shrunk };
     Status status = Finished;
-    QVector<qint64> positions;  // where copies start, ascending (so far, when cancelled)
+    QVector<qint64> positions;  // where copies start, ascending (so far, when cancelled or shrunk)
     QVector<float> scores;      // the score at each position
-    QString reason;             // why it failed
+    QString reason;             // why it failed or ended early
+    qint64 samplesNow = -1;     // Shrunk: the samples the recording holds now
 };
 
 // Called after every chunk with the positions scored so far and in all; false cancels. It runs
 // on the searching thread.
 using SearchProgress = std::function<bool(qint64 done, qint64 total)>;
 
+// Bytes a search of a whole recording for a preamble of this length holds at its peak, known
+// before anything is allocated: the scorer and one chunk's samples, scores and raw bytes.
+qint64 recordingSearchBytes(qint64 preambleLength, const RecordingSearchOptions &options);
+
 // Searches the whole recording for copies of the preamble, chunk by chunk through a buffer of a
 // fixed size. Each chunk scores its own run of positions and reads the L − 1 samples after it
 // once more, so a copy across a chunk boundary is scored whole and exactly once; groups are
 // formed across chunks. The noise floor is each chunk's own; the chunks are equal in size to
 // within one sample, so none is too short to have one. Positions and the treatment of the ends
-// are those of a block search over the whole file.
+// are those of a block search over the whole file. A file that gives fewer bytes than it held
+// when the search began ends it as Shrunk (when it shrank) or Failed (the system's reason).
 RecordingSearchResult searchRecording(const Recording &recording, const SampleBlock &preamble,
                                       const RecordingSearchOptions &options, const SearchProgress &progress = {});

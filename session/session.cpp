@@ -26,7 +26,7 @@ bool Session::openRecording(const Recording &_recording, QString *_reason)
     return true;
 }
 
-bool Session::stepRecording(FolderStep _step, QString *_reason)
+bool Session::stepRecording(FolderStep _step, QString *_reason, RecordingDescription *_described)
 {
     if (!hasRecording())
         return false;
@@ -41,6 +41,8 @@ bool Session::stepRecording(FolderStep _step, QString *_reason)
             *_reason = described.reason;
         return false;
     }
+    if (_described)
+        *_described = described;
     forgetRecordingSearch();
     // What the neighbour does not say of itself, the format chosen for the first file of the
     // folder says.

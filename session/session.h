@@ -23,6 +23,7 @@
 #include <memory>
 
 struct BlockJob;
+struct RecordingDescription;
 
 Q_DECLARE_METATYPE(BlockReadResult)
 
@@ -32,16 +33,18 @@ struct PreambleSearchOutcome
     enum Status {
         NoBlock,             // nothing open, or an empty block: nothing happens
         NoPreambleFile,      // no file at the preamble path
-        PreambleTooLong,     // the preamble and the block together do not fit one correlation
+        PreambleTooLong,     // the preamble is longer than the block: never read
         PreambleUnreadable,  // the preamble file cannot be opened
         EmptyPreamble,       // fewer than 4 bytes: not one preamble sample
+        PreambleUnusable,    // all zero or constant: nothing of it to match
+        OutOfMemory,         // the search would not fit in memory
         NotCorrelated,       // the correlation could not be had: nothing happens
         NotFound,            // scored, nothing at or above the threshold
         Found,
     };
     Status status = NoBlock;
     QVector<int> positions;  // block positions where a preamble starts (Found)
-    QString reason;          // why the preamble file was refused (PreambleUnreadable)
+    QString reason;          // why the preamble was refused, or the search did not fit
 };
 
 // Everything a user has open, beneath whatever shows it: the recording, the block read from it
@@ -67,8 +70,9 @@ public:
     bool openRecording(const Recording &_recording, QString *_reason = nullptr);
     // Moves to the neighbouring recording of the same type in the folder, keeping the format and
     // rate. False (and nothing changes) when there is no neighbour, or when the neighbour cannot
-    // be read; then _reason says why.
-    bool stepRecording(FolderStep _step, QString *_reason = nullptr);
+    // be read; then _reason says why. _described receives what its files said of it, its
+    // warnings included.
+    bool stepRecording(FolderStep _step, QString *_reason = nullptr, RecordingDescription *_described = nullptr);
     // Takes the file's current size: a recording that shrank or grew while open changes its
     // sample count (sampleCountChanged). Every block read does this first, and a read on the
     // worker again when it is done.
@@ -176,11 +180,15 @@ public:
     const MarkerList &searchResults() const { return searchResults_; }
 
     // ---- the search through the whole recording
-    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble };
+    // Refused: the preamble is longer than the recording, all zero or constant, or the search
+    // would not fit in memory; the reason says which, with the sizes.
+    enum class RecordingSearchStart { Started, NoRecording, Busy, NoPreambleFile, PreambleUnreadable, EmptyPreamble, Refused };
     // Starts searching the whole recording for the preamble file in a worker thread, with the
     // block's Inv and centre shift and the preamble settings. Progress and the end arrive as
-    // signals on this object's thread; the results then replace the previous ones.
-    RecordingSearchStart startRecordingSearch();
+    // signals on this object's thread; the results then replace the previous ones (a search cut
+    // short by the file shrinking keeps what it found, and the sample count is taken anew).
+    // _reason says why the search did not start, where there is more to say than the status.
+    RecordingSearchStart startRecordingSearch(QString *_reason = nullptr);
     // Asks a running search to stop; it ends with the status Cancelled and changes nothing.
     void cancelRecordingSearch();
     bool recordingSearchRunning() const;

@@ -22,9 +22,10 @@ QString Session::markerFilePath() const
 
 namespace {
 
-// The annotations of a SigMF recording as marker groups; false when the metadata cannot be read,
-// and _reason says why.
-bool readAnnotationMarkers(const QString &_metaPath, MarkerFileContent &_content, QString *_reason)
+// The annotations of a SigMF recording as marker groups, those the recording's samples reach;
+// false when the metadata cannot be read, and _reason says why.
+bool readAnnotationMarkers(const QString &_metaPath, qint64 _sampleCount, MarkerFileContent &_content,
+                           QString *_reason)
 {
     if (!isRegularFile(_metaPath, _reason))
         return false;
@@ -40,6 +41,7 @@ bool readAnnotationMarkers(const QString &_metaPath, MarkerFileContent &_content
     SigmfMeta meta;
     if (!parseSigmfMeta(file.read(maxSigmfMetaBytes), meta, _reason))
         return false;
+    dropAnnotationsPastEnd(meta.annotations, _sampleCount);
     _content = annotationMarkers(meta.annotations);
     return true;
 }
@@ -74,7 +76,7 @@ Session::MarkerLoad Session::setFileMarkersVisible(bool _visible, QString *_reas
     MarkerFileContent content;
     QString reason;
     const bool read = recording_.metadataPath.isEmpty() ? readMarkerFile(path, content, &reason)
-                                                        : readAnnotationMarkers(path, content, &reason);
+                                                        : readAnnotationMarkers(path, recording_.sampleCount, content, &reason);
     if (!read) {
         if (_reason)
             *_reason = reason;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <new>
 #include <utility>
 
 // Everything the worker needs, copied when the job's turn comes, and what it produces. The
@@ -102,7 +103,16 @@ void Session::startBlockRead(qint64 _first, qint64 _count)
         job->block.swap(spareBlock_);
         job->frameData.swap(spareFrameData_);
     };
-    run.work = [job](JobContext &context) { runBlockJob(*job, context.progress); };
+    run.work = [job](JobContext &context) {
+        try {
+            runBlockJob(*job, context.progress);
+        } catch (const std::bad_alloc &) {
+            // The memory check before the read fitted, but the memory went elsewhere meanwhile; an
+            // exception must not leave the thread, and the window says why nothing changed.
+            job->result.status = BlockReadResult::AllocationFailed;
+            job->result.reason = QStringLiteral("out of memory for a block of %1 samples").arg(job->count);
+        }
+    };
     run.progressed = [this](qint64 _done, qint64 _total) { emit blockProgress(_done, _total); };
     run.finished = [this, job](bool _cancelled) { finishBlockJob(*job, _cancelled); };
     const QString refusal = blockJobs_.start(std::move(run));

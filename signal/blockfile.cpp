@@ -76,19 +76,9 @@ namespace {
 qint64 readConverted(QFile &file, int resolution, qint64 count, bool inverted, Complex32f *out, vec::Stores stores)
 {
     const int b = bytesPerSample(resolution);
-    // Floats are stored as the block holds them: one read straight into place. Not for a block
-    // written past the cache with Inv on, whose second pass over memory to flip the Q signs
-    // costs more than going through the slices below.
-    const bool streamedInv = inverted && stores == vec::Stores::PastCache;
-    if (b == int(sizeof(Complex32f)) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN && !streamedInv) {
-        const qint64 got = file.read(reinterpret_cast<char *>(out), count * b);
-        const qint64 samples = got > 0 ? got / b : 0;
-        if (inverted)
-            conjugateInPlace(out, samples);
-        return samples;
-    }
-    // The rest is read a slice at a time into a buffer that stays in the processor's cache and
-    // converted from there, so the raw bytes never make a round trip through main memory.
+    // Read a slice at a time into a buffer that stays in the processor's cache and converted from
+    // there, so the raw bytes never make a round trip through main memory. Floats too: they are
+    // not read straight into place, since the conversion is what turns NaN and Inf into 0.
     constexpr qint64 sliceBytes = 128 * 1024;
     alignas(16) char slice[sliceBytes];
     const qint64 sliceSamples = sliceBytes / b;

@@ -43,8 +43,3 @@ void convertRawSamples(const char *raw, qint64 count, int resolution, bool inver
         break;
     }
 }
-
-void conjugateInPlace(Complex32f *samples, qint64 count)
-{
-    vec::conjugate(samples, count);
-}

@@ -17,11 +17,8 @@ qint64 wholeSampleCount(qint64 fileSize, int resolution);
 
 // Converts count raw samples into complex floats without scaling: signed integers keep their
 // values (-128..127, -32768..32767), unsigned bytes become value - 127.5 (-127.5..127.5), floats
-// are copied bit for bit, NaN payloads included. With inverted
+// are copied bit for bit, except NaN and Inf, which become 0. With inverted
 // set the sign bit of every Q is flipped, which conjugates the block and mirrors its spectrum.
 // raw and out must not overlap. stores says how the samples are written.
 void convertRawSamples(const char *raw, qint64 count, int resolution, bool inverted, Complex32f *out,
                        vec::Stores stores = vec::Stores::Cached);
-
-// Flips the sign bit of every Q in place (the inversion of an already converted run).
-void conjugateInPlace(Complex32f *samples, qint64 count);

@@ -12,10 +12,13 @@
 
 namespace {
 
-// A container's header or metadata says the format and the rate, and the centre when it knows it.
+// A container's header or metadata says what it knows of the format, the rate and the centre.
 void describedBy(Recording &recording, const QString &source)
 {
-    recording.formatSource = recording.rateSource = source;
+    if (recording.resolution != 0)
+        recording.formatSource = source;
+    if (recording.sampleRate > 0)
+        recording.rateSource = source;
     if (recording.hasCenterFrequency())
         recording.centerSource = source;
 }
@@ -87,15 +90,23 @@ RecordingDescription describeSigmf(const QString &path)
     recording.sampleRate = meta.sampleRate;
     recording.centerFrequency = meta.frequency;
     describedBy(recording, RecordingSource::sigmf());
-    recording.sampleCount = samplesIn(recording);
-    for (const SigmfAnnotation &annotation : meta.annotations) {
-        if (annotation.sampleStart >= recording.sampleCount)
-            return failure(metaPath, QStringLiteral("an annotation starts at sample %1, beyond the %2 samples of the data")
-                                         .arg(annotation.sampleStart).arg(recording.sampleCount));
-    }
+    description.file = metaPath;
     description.annotations = meta.annotations;
+    description.skippedAnnotations = meta.skippedAnnotations;
     description.status = RecordingDescription::Complete;
     return description;
+}
+
+// Annotations are placed once the format, and so the end of the data, is known.
+void dropAnnotationsOutside(RecordingDescription &description)
+{
+    if (description.recording.resolution != 0)
+        description.skippedAnnotations += dropAnnotationsPastEnd(description.annotations,
+                                                                 description.recording.sampleCount);
+    if (description.skippedAnnotations > 0)
+        description.warnings << QStringLiteral("skipped annotations: %1 (starting past the end of the data, or with no "
+                                               "whole, non-negative core:sample_start or core:sample_count)")
+                                    .arg(description.skippedAnnotations);
 }
 
 RecordingDescription describeWav(const QString &path)
@@ -116,6 +127,8 @@ RecordingDescription describeWav(const QString &path)
     recording.dataBytes = layout.dataBytes;
     recording.centerFrequency = layout.centerFrequency;
     describedBy(recording, RecordingSource::wav());
+    description.file = path;
+    description.warnings = layout.warnings;
     description.status = RecordingDescription::Complete;
     return description;
 }
@@ -176,5 +189,6 @@ RecordingDescription describeRecordingFile(const QString &path, const RecordingR
     description.status = complete ? RecordingDescription::Complete : RecordingDescription::Incomplete;
     if (recording.resolution != 0)
         recording.sampleCount = samplesIn(recording);
+    dropAnnotationsOutside(description);
     return description;
 }

@@ -4,6 +4,7 @@
 #include "sigmfmeta.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // What the user said about a recording (the command line, the options of tarvix-cli): a
@@ -24,15 +25,19 @@ struct RecordingDescription
     Status status = Failed;
     Recording recording;
     QVector<SigmfAnnotation> annotations;  // of a SigMF recording, in the metadata's order
-    QString file;                          // the file the failure concerns
+    int skippedAnnotations = 0;            // left out: past the end of the data, or not placeable
+    QString file;                          // the file the failure or the warnings concern
     QString reason;
+    QStringList warnings;                  // what was left out or cut short to open the rest
 
     QString message() const { return QStringLiteral("%1: %2").arg(file, reason); }
 };
 
 // Describes the recording at path from what its files say: the SigMF metadata of a .sigmf-meta or
 // .sigmf-data, the header of a .wav, or else the suffix and the name; then what given says
-// overrides. Only regular files are read; the metadata's size is checked before it is read. A
+// overrides. Bad parts of a header or metadata (an annotation that cannot be placed, a data
+// chunk longer than the file, an implausible centre) are left out with a warning, not the
+// recording. Only regular files are read; the metadata's size is checked before it is read. A
 // headerless recording is described from its name without reading it, so a missing one is not
 // a failure here.
 RecordingDescription describeRecordingFile(const QString &path, const RecordingRequest &given = RecordingRequest());

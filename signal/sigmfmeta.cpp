@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -42,30 +43,58 @@ bool fail(QString *reason, const QString &text)
     return false;
 }
 
+QString numberText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+// A datatype or a rate that is missing leaves it unknown, for the user to give; one that is
+// there but unusable refuses the recording, naming the field and its value.
 bool readGlobal(const QJsonObject &global, SigmfMeta &meta, QString *reason)
 {
     const QJsonValue datatype = global.value(QStringLiteral("core:datatype"));
-    if (!datatype.isString())
-        return fail(reason, QStringLiteral("core:datatype is missing"));
-    meta.datatype = datatype.toString();
-    meta.resolution = resolutionOfSigmfDatatype(meta.datatype);
-    if (meta.resolution == 0)
-        return fail(reason, QStringLiteral("the datatype \"%1\" is not one this program reads "
-                                           "(cu8, ci8, ci16_le, cf32_le)").arg(meta.datatype.left(64)));
+    if (!datatype.isUndefined()) {
+        if (!datatype.isString())
+            return fail(reason, QStringLiteral("core:datatype is not a string"));
+        meta.datatype = datatype.toString();
+        meta.resolution = resolutionOfSigmfDatatype(meta.datatype);
+        if (meta.resolution == 0)
+            return fail(reason, QStringLiteral("the datatype \"%1\" is not one this program reads "
+                                               "(cu8, ci8, ci16_le, cf32_le)").arg(meta.datatype.left(64)));
+    }
     const QJsonValue channels = global.value(QStringLiteral("core:num_channels"));
     if (!channels.isUndefined() && channels.toDouble(-1.0) != 1.0)
         return fail(reason, QStringLiteral("the recording has more than one channel"));
 
     const QJsonValue rate = global.value(QStringLiteral("core:sample_rate"));
+    if (rate.isUndefined())
+        return true;
     if (!rate.isDouble())
-        return fail(reason, QStringLiteral("core:sample_rate is missing"));
+        return fail(reason, QStringLiteral("core:sample_rate is not a number"));
     const double hz = rate.toDouble();
     if (!std::isfinite(hz) || hz <= 0.0)
-        return fail(reason, QStringLiteral("the sample rate %1 is not a positive number").arg(hz));
-    const double rounded = std::round(hz);
-    if (rounded < 1.0 || rounded > double(std::numeric_limits<int>::max()))
-        return fail(reason, QStringLiteral("the sample rate %1 Hz is outside 1 to 2147483647 Hz").arg(hz, 0, 'f', 0));
-    meta.sampleRate = qint64(rounded);
+        return fail(reason, QStringLiteral("core:sample_rate %1 is not a positive number").arg(numberText(hz)));
+    // Rounding would read every sample at a time it was not taken at.
+    if (std::floor(hz) != hz)
+        return fail(reason, QStringLiteral("core:sample_rate %1 is not a whole number of Hz").arg(numberText(hz)));
+    if (hz > double(std::numeric_limits<int>::max()))
+        return fail(reason, QStringLiteral("core:sample_rate %1 Hz is outside 1 to 2147483647 Hz").arg(numberText(hz)));
+    meta.sampleRate = qint64(hz);
+    return true;
+}
+
+// An annotation this program can place: an object whose core:sample_start is a sample index and
+// whose core:sample_count, when there, is one too.
+bool readAnnotation(const QJsonValue &value, SigmfAnnotation &annotation)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    if (!readSampleIndex(object.value(QStringLiteral("core:sample_start")), annotation.sampleStart))
+        return false;
+    const QJsonValue count = object.value(QStringLiteral("core:sample_count"));
+    if (!count.isUndefined() && !readSampleIndex(count, annotation.sampleCount))
+        return false;
+    annotation.label = object.value(QStringLiteral("core:label")).toString();
+    if (annotation.label.isEmpty())
+        annotation.label = object.value(QStringLiteral("core:description")).toString();
     return true;
 }
 
@@ -76,18 +105,12 @@ bool readAnnotations(const QJsonValue &value, SigmfMeta &meta, QString *reason)
     if (!value.isArray())
         return fail(reason, QStringLiteral("annotations is not a list"));
     const QJsonArray annotations = value.toArray();
-    for (int i = 0; i < annotations.size(); ++i) {
-        const QJsonObject object = annotations.at(i).toObject();
+    for (const QJsonValue &entry : annotations) {
         SigmfAnnotation annotation;
-        if (!readSampleIndex(object.value(QStringLiteral("core:sample_start")), annotation.sampleStart))
-            return fail(reason, QStringLiteral("annotation %1 has no valid core:sample_start").arg(i + 1));
-        const QJsonValue count = object.value(QStringLiteral("core:sample_count"));
-        if (!count.isUndefined() && !readSampleIndex(count, annotation.sampleCount))
-            return fail(reason, QStringLiteral("annotation %1 has an invalid core:sample_count").arg(i + 1));
-        annotation.label = object.value(QStringLiteral("core:label")).toString();
-        if (annotation.label.isEmpty())
-            annotation.label = object.value(QStringLiteral("core:description")).toString();
-        meta.annotations.append(annotation);
+        if (readAnnotation(entry, annotation))
+            meta.annotations.append(annotation);
+        else
+            ++meta.skippedAnnotations;
     }
     return true;
 }
@@ -129,6 +152,15 @@ int resolutionOfSigmfDatatype(const QString &datatype)
     if (datatype == QLatin1String("cf32_le"))
         return ResolutionF32;
     return 0;
+}
+
+int dropAnnotationsPastEnd(QVector<SigmfAnnotation> &annotations, qint64 sampleCount)
+{
+    const auto past = [sampleCount](const SigmfAnnotation &annotation) { return annotation.sampleStart >= sampleCount; };
+    const auto end = std::remove_if(annotations.begin(), annotations.end(), past);
+    const int dropped = int(annotations.end() - end);
+    annotations.erase(end, annotations.end());
+    return dropped;
 }
 
 bool parseSigmfMeta(const QByteArray &json, SigmfMeta &meta, QString *reason)
@@ -199,9 +231,9 @@ bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, 
     const QJsonArray annotations = root.value(QStringLiteral("annotations")).toArray();
     QJsonArray kept;
     for (const QJsonValue &annotation : annotations) {
-        qint64 start = -1;
-        const bool deleted = readSampleIndex(annotation.toObject().value(QStringLiteral("core:sample_start")), start)
-                             && starts.contains(start);
+        // Only what was shown can be deleted: an annotation the reader skipped stays as it is.
+        SigmfAnnotation read;
+        const bool deleted = readAnnotation(annotation, read) && starts.contains(read.sampleStart);
         if (!deleted)
             kept.append(annotation);
     }

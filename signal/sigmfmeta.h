@@ -26,10 +26,11 @@ struct SigmfAnnotation
 struct SigmfMeta
 {
     QString datatype;
-    int resolution = 0;
-    qint64 sampleRate = 0;
+    int resolution = 0;      // 0 when the metadata has no core:datatype
+    qint64 sampleRate = 0;   // 0 when it has no core:sample_rate
     double frequency = std::numeric_limits<double>::quiet_NaN();  // the first capture's centre, Hz
     QVector<SigmfAnnotation> annotations;
+    int skippedAnnotations = 0;  // no object, or no whole, non-negative start or count
 };
 
 // True for x.sigmf-meta and x.sigmf-data (case-insensitive).
@@ -49,9 +50,13 @@ SigmfPairPaths sigmfPairToWrite(const QString &path);
 // for any other.
 int resolutionOfSigmfDatatype(const QString &datatype);
 
-// Reads the metadata. On failure returns false with the problem in reason (without the file's
-// name, which the caller adds).
+// Reads the metadata. A missing datatype or rate stays unknown (0); an annotation that cannot
+// be placed is skipped and counted. On failure returns false with the problem in reason (without
+// the file's name, which the caller adds).
 bool parseSigmfMeta(const QByteArray &json, SigmfMeta &meta, QString *reason);
+
+// Drops the annotations that start at or past the end of the data; returns how many.
+int dropAnnotationsPastEnd(QVector<SigmfAnnotation> &annotations, qint64 sampleCount);
 
 // What Save Block as SigMF writes into the metadata of a saved block (ci16_le).
 struct SigmfBlockDescription
@@ -64,8 +69,8 @@ struct SigmfBlockDescription
 
 QByteArray sigmfMetaForBlock(const SigmfBlockDescription &block);
 
-// The metadata without the annotations whose core:sample_start is in starts; every other field,
-// known or not, keeps its value. False (and reason) when the content is no SigMF object.
+// The metadata without the annotations whose core:sample_start is in starts (of those the reader
+// places; a skipped one stays); every other field, known or not, keeps its value. False (and reason) when the content is no SigMF object.
 bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, QByteArray &result,
                             QString *reason);
 

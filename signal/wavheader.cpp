@@ -60,6 +60,44 @@ bool readFormat(QIODevice &device, qint64 offset, quint64 size, Format &format, 
     return true;
 }
 
+// A SYSTEMTIME as Windows writes it (year, month, day of week, day, hour, minute, second,
+// millisecond), or left all zero by a writer that did not fill it in.
+bool plausibleTime(const char *bytes)
+{
+    quint16 field[8];
+    bool zero = true;
+    for (int k = 0; k < 8; ++k) {
+        field[k] = qFromLittleEndian<quint16>(bytes + 2 * k);
+        zero = zero && field[k] == 0;
+    }
+    return zero
+           || (field[0] >= 1601 && field[0] <= 30827 && field[1] >= 1 && field[1] <= 12 && field[2] <= 6
+               && field[3] >= 1 && field[3] <= 31 && field[4] <= 23 && field[5] <= 59 && field[6] <= 59
+               && field[7] <= 999);
+}
+
+// The centre of an auxi chunk, taken only from a chunk that reads like one: its times are dates
+// (or zero), and its centre is not 0xFFFFFFFF, what an erased or never-written field holds. Any
+// other 32-bit value (up to 4.29 GHz) is a frequency a receiver can be tuned to, so no tighter
+// bound would tell garbage from a capture; the times do, as random bytes are almost never dates.
+void readAuxiCenter(QIODevice &device, qint64 body, quint64 size, WavLayout &layout)
+{
+    char bytes[auxiMinimumSize];
+    if (size < quint64(auxiMinimumSize) || !readAt(device, body, bytes, auxiMinimumSize)) {
+        layout.warnings << QStringLiteral("the auxi chunk is too short to hold a centre frequency; no centre taken from it");
+        return;
+    }
+    const quint32 hz = qFromLittleEndian<quint32>(bytes + auxiCenterOffset);
+    if (hz == 0)
+        return;  // the writer did not know the centre
+    if (hz == 0xFFFFFFFFu || !plausibleTime(bytes) || !plausibleTime(bytes + 16)) {
+        layout.warnings << QStringLiteral("the auxi chunk's centre frequency of %1 Hz is ignored: the chunk does not "
+                                          "read as a receiver writes it").arg(hz);
+        return;
+    }
+    layout.centerFrequency = double(hz);
+}
+
 bool resolutionOfFormat(const Format &format, int &resolution, QString *reason)
 {
     if (format.channels != 2)
@@ -127,14 +165,7 @@ bool parseWavHeader(QIODevice &device, WavLayout &layout, QString *reason)
                 return false;
             haveFormat = true;
         } else if (id == "auxi") {
-            if (size < quint64(auxiMinimumSize))
-                return fail(reason, QStringLiteral("the auxi chunk is %1 bytes, too short for the centre frequency").arg(size));
-            char centre[4];
-            if (!readAt(device, body + auxiCenterOffset, centre, 4))
-                return fail(reason, QStringLiteral("the auxi chunk is cut short"));
-            const quint32 hz = qFromLittleEndian<quint32>(centre);
-            if (hz != 0)
-                layout.centerFrequency = double(hz);
+            readAuxiCenter(device, body, size, layout);
         } else if (id == "data") {
             if (rf64 && size == sizeInDs64) {
                 if (!haveDs64)
@@ -143,9 +174,12 @@ bool parseWavHeader(QIODevice &device, WavLayout &layout, QString *reason)
             }
             if (!haveFormat)
                 return fail(reason, QStringLiteral("the data chunk comes before the fmt chunk"));
-            if (size > quint64(fileSize - body))
-                return fail(reason, QStringLiteral("the data chunk claims %1 bytes, but only %2 follow in the file")
-                                        .arg(size).arg(fileSize - body));
+            if (size > quint64(fileSize - body)) {
+                // A capture cut short (the writer stopped before it set the sizes) keeps what it holds.
+                layout.warnings << QStringLiteral("the data chunk claims %1 bytes, but only %2 follow in the file; "
+                                                  "read to the end of the file").arg(size).arg(fileSize - body);
+                size = quint64(fileSize - body);
+            }
             layout.dataOffset = body;
             layout.dataBytes = qint64(size);
             haveData = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <limits>
 
 class QIODevice;
@@ -15,6 +16,7 @@ struct WavLayout
     qint64 dataOffset = 0;
     qint64 dataBytes = 0;
     double centerFrequency = std::numeric_limits<double>::quiet_NaN();  // from an auxi chunk
+    QStringList warnings;  // what was cut short or ignored: a data chunk longer than the file, an auxi centre
 };
 
 // True when the device starts like a RIFF/WAVE or RF64/WAVE file.

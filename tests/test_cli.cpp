@@ -4,6 +4,8 @@
 #include "blockpictures.h"
 #include "demolayout.h"
 #include "doverview.h"
+#include "fieldrecordings.h"
+#include "filenamecodec.h"
 #include "mainwindow.h"
 #include "overview.h"
 #include "session.h"
@@ -21,6 +23,9 @@
 #include <QtTest>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +73,41 @@ int brightestColumn(const QImage &image)
     return int(std::max_element(sums.begin(), sums.end()) - sums.begin());
 }
 
+// The records of CSV text as RFC 4180 reads them: quoted fields may hold commas, quotes
+// (doubled), carriage returns and line feeds; outside quotes a CR, an LF or both end a record.
+QVector<QStringList> csvRecords(const QString &text)
+{
+    QVector<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += text.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            record << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            records << (record << field);
+            record.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -84,10 +124,14 @@ private slots:
     void exportWritesTheSessionsBlock();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
+    void memoryLimitEndsAsStatus7();
     void failedRenderLeavesTheOutputAlone();
     void pipesAndDevicesAreWrittenInPlace();
     void helpPerCommand();
     void findSearchesWholeRecordings();
+    void findOutputsParseBackWhateverThePath();
+    void infoReadsANameByItsBytes();
+    void infoCountsSkippedAnnotations();
 
 private:
     QTemporaryDir dir;
@@ -99,6 +143,8 @@ private:
 
 void TestCli::initTestCase()
 {
+    // As the program does: names that are not UTF-8 are passed on and read back by their bytes.
+    useLosslessFileNames();
     QVERIFY(dir.isValid());
     QVERIFY(QFileInfo(QStringLiteral(TARVIX_CLI)).isExecutable());
 }
@@ -394,7 +440,7 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
     QTest::newRow("correlation, missing preamble")
         << (QStringList{QStringLiteral("render"), QStringLiteral("--detector"), QStringLiteral("correlation"),
                         QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
-        << 6 << missing + QStringLiteral(": no such file");
+        << 2 << missing + QStringLiteral(": no such file");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("render"), QStringLiteral("--colour"), demo} << 2
                                     << QStringLiteral("Unknown option 'colour'");
     QTest::newRow("missing preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo})
@@ -405,6 +451,28 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
                                         + demoFormat + QStringList{demo})
                                     << 2 << QStringLiteral("holds not one 16-bit I/Q sample");
     QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
+
+    // Preambles that cannot be searched for are refused before they are read whole.
+    QByteArray ramp;
+    for (int k = 0; k < 1001; ++k)
+        ramp += QByteArray::number(k % 97).leftJustified(4, '\x01');
+    QVERIFY(writeFile(path(QStringLiteral("ramp.raw")), ramp.left(4 * 1000)));
+    QVERIFY(writeFile(path(QStringLiteral("long.pre")), ramp));
+    const QStringList rampFind = QStringList{QStringLiteral("find"), QStringLiteral("--preamble")};
+    QTest::newRow("preamble over the recording")
+        << (rampFind + QStringList{path(QStringLiteral("long.pre"))} + demoFormat + QStringList{path(QStringLiteral("ramp.raw"))})
+        << 2 << path(QStringLiteral("ramp.raw")) + QStringLiteral(": the preamble of 1001 samples is longer than the recording of 1000 samples");
+    {
+        QFile huge(path(QStringLiteral("huge.pre")));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 28) + 4));
+    }
+    QTest::newRow("preamble over the longest")
+        << (rampFind + QStringList{path(QStringLiteral("huge.pre"))} + demoFormat + QStringList{demo})
+        << 2 << path(QStringLiteral("huge.pre")) + QStringLiteral(": too large: the preamble of 67108865 samples is longer than "
+                                                                  "the longest preamble of 67108864 samples");
+    QVERIFY(writeFile(path(QStringLiteral("zero.pre")), QByteArray(4 * 300, '\0')));
+    QTest::newRow("all-zero preamble") << (rampFind + QStringList{path(QStringLiteral("zero.pre"))} + demoFormat + QStringList{demo})
+                                       << 2 << QStringLiteral("the preamble is all zero: it matches nothing");
 
     // No output replaces a file the command reads, under any name; the refusal names both.
     makeInputs();
@@ -457,6 +525,24 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
         QTest::newRow("SigMF data onto a full disk")
             << (exportOf(rec, path(QStringLiteral("full"))) << QStringLiteral("--sigmf")) << 5
             << fullData + QStringLiteral(": No space left on device");
+
+    // A name's escape sequence is shown, not obeyed.
+    const QString escaping = QDir::temp().filePath(QStringLiteral("tarvix-no-such-\x1b[2J\x9b" "31m-recording.sgn"));
+    QTest::newRow("control characters in a name")
+        << (QStringList{QStringLiteral("info")} + demoFormat + QStringList{escaping}) << 3
+        << QStringLiteral("tarvix-no-such-\\x1b[2J\\x9b31m-recording.sgn: no such file");
+    // SigMF metadata that leaves the rate or the format open: status 4, as for a bare file.
+    QVERIFY(writeFile(path(QStringLiteral("norate.sigmf-meta")), R"({"global":{"core:datatype":"ci16_le"}})"));
+    QVERIFY(writeFile(path(QStringLiteral("notype.sigmf-meta")), R"({"global":{"core:sample_rate":48000}})"));
+    QVERIFY(writeFile(path(QStringLiteral("half.sigmf-meta")), R"({"global":{"core:datatype":"ci16_le","core:sample_rate":48000.5}})"));
+    for (const char *base : {"norate", "notype", "half"})
+        QVERIFY(writeFile(path(QLatin1String(base) + QStringLiteral(".sigmf-data")), QByteArray(400, '\0')));
+    QTest::newRow("SigMF without a rate") << QStringList{QStringLiteral("info"), path(QStringLiteral("norate.sigmf-meta"))}
+                                          << 4 << QStringLiteral("the sample rate is not known; give -r RATE");
+    QTest::newRow("SigMF without a datatype") << QStringList{QStringLiteral("info"), path(QStringLiteral("notype.sigmf-meta"))}
+                                              << 4 << QStringLiteral("the sample format is not known");
+    QTest::newRow("fractional SigMF rate") << QStringList{QStringLiteral("info"), path(QStringLiteral("half.sigmf-meta"))}
+                                           << 3 << QStringLiteral("core:sample_rate 48000.5 is not a whole number of Hz");
 }
 
 void TestCli::makeInputs()
@@ -494,6 +580,8 @@ void TestCli::failuresAreOneLineWithTheirStatus()
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QVERIFY2(err.startsWith(QStringLiteral("tarvix-cli ")), qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
+    for (const QChar c : err.chopped(1))
+        QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F) && !c.isSurrogate(), qPrintable(err));
     QVERIFY(!QFile::exists(QStringLiteral("/tarvix-no-such-folder")));
 
     // Whatever failed, the inputs are as they were made, and nothing was added beside them.
@@ -505,6 +593,45 @@ void TestCli::failuresAreOneLineWithTheirStatus()
         QVERIFY2(fileBytes(inputs.filePath(it.key())) == it.value(), qPrintable(it.key()));
     // A pair whose data could not be written leaves no metadata either.
     QVERIFY(!QFile::exists(path(QStringLiteral("full.sigmf-meta"))));
+}
+
+void TestCli::memoryLimitEndsAsStatus7()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer needs more address space than the limit leaves");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("the address sanitizer needs more address space than the limit leaves");
+#endif
+#endif
+    // Sparse recordings: a block of the largest size, and one long enough for a preamble of four
+    // million samples, whose search would need gigabytes. Under a limit of 1 GB of address space
+    // both are refused before anything that large is allocated.
+    const QString big = path(QStringLiteral("big.raw"));
+    const QString preamble = path(QStringLiteral("big.pre"));
+    for (const auto &[name, bytes] : {std::pair<QString, qint64>{big, qint64(268435447) * 4},
+                                      std::pair<QString, qint64>{preamble, qint64(4) << 22}}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x01\x02\x03\x04", 4) == 4 && file.resize(bytes));
+    }
+    const QString cli = QStringLiteral(TARVIX_CLI);
+    const struct { QStringList arguments; QString message; } cases[] = {
+        {QStringList{QStringLiteral("render")} + demoFormat
+             + QStringList{big, QStringLiteral("--size"), QStringLiteral("268435447"), QStringLiteral("-o"), path(QStringLiteral("big.png"))},
+         big + QStringLiteral(": A block of 268435447 samples needs")},
+        {QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), preamble} + demoFormat + QStringList{big},
+         preamble + QStringLiteral(": searching for a preamble of 4194304 samples needs")},
+    };
+    for (const auto &c : cases) {
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 1000000 && exec \"$0\" \"$@\""), cli} + c.arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 7);
+        QVERIFY2(err.contains(c.message) && err.contains(QStringLiteral("MB are available")), qPrintable(err));
+        QVERIFY(!QFile::exists(path(QStringLiteral("big.png"))));
+    }
 }
 
 void TestCli::failedRenderLeavesTheOutputAlone()
@@ -563,14 +690,16 @@ void TestCli::pipesAndDevicesAreWrittenInPlace()
 
 void TestCli::helpPerCommand()
 {
-    const struct { const char *command; const char *option; } cases[] = {
-        {"info", "--json"}, {"render", "--view"}, {"find", "--preamble"}, {"export", "--sigmf"}};
+    // Each help names only the defaults its command honours: export needs --start and --size.
+    const struct { const char *command; const char *option; bool namesDefaults; } cases[] = {
+        {"info", "--json", false}, {"render", "--view", true}, {"find", "--preamble", true}, {"export", "--sigmf", false}};
     for (const auto &c : cases) {
         const Run run = runCli(QStringList{QLatin1String(c.command), QStringLiteral("--help")});
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.startsWith(QByteArray("Usage: tarvix-cli ") + c.command));
         QVERIFY(run.out.contains(c.option));
         QVERIFY(run.out.contains("--format"));
+        QCOMPARE(run.out.contains("default"), c.namesDefaults);
     }
     const Run run = runCli(QStringList{QStringLiteral("--help")});
     QCOMPARE(run.status, 0);
@@ -617,6 +746,83 @@ void TestCli::findSearchesWholeRecordings()
     QVERIFY(run.err.contains("--threshold"));
     run = runCli(find + QStringList{QStringLiteral("--threshold"), QStringLiteral("0.99"), QStringLiteral("--tolerance"), demo});
     QVERIFY(run.status == 0 || run.status == 1);
+}
+
+// Paths holding what CSV must quote (a lone CR, a lone LF, a comma and quotes) and a control
+// character: the CSV reads back to the paths, record by record, and the JSON lines to the same.
+void TestCli::findOutputsParseBackWhateverThePath()
+{
+    const QStringList paths{path(QStringLiteral("cr\r.sgn")), path(QStringLiteral("lf\n.sgn")),
+                            path(QStringLiteral("a,\"b\"\x1b.sgn"))};
+    for (const QString &name : paths)
+        QVERIFY(QFile::link(demoFile(QStringLiteral("demo.sgn")), name));
+    const QStringList find = QStringList{QStringLiteral("find"), QStringLiteral("--preamble"),
+                                         demoFile(QStringLiteral("preamble.pre"))} + demoFormat;
+    const Run csv = runCli(find + paths);
+    QCOMPARE(csv.status, 0);
+    const QVector<QStringList> records = csvRecords(QString::fromUtf8(csv.out));
+    QCOMPARE(records.size(), 1 + paths.size() * DemoLayout::BurstCount);
+    QCOMPARE(records.first(), (QStringList{"path", "position", "time_s", "score"}));
+    for (int r = 1; r < records.size(); ++r) {
+        const int k = (r - 1) % DemoLayout::BurstCount;
+        QCOMPARE(records.at(r).size(), 4);
+        QCOMPARE(records.at(r).at(0), paths.at((r - 1) / DemoLayout::BurstCount));
+        QCOMPARE(records.at(r).at(1).toLongLong(), qint64(DemoLayout::BurstStarts[k]));
+    }
+
+    const Run json = runCli(find + QStringList{QStringLiteral("--json")} + paths);
+    QCOMPARE(json.status, 0);
+    const QList<QByteArray> lines = json.out.split('\n');
+    QCOMPARE(lines.size(), paths.size() * DemoLayout::BurstCount + 1);  // the last line is empty
+    for (int r = 0; r + 1 < lines.size(); ++r) {
+        for (const char byte : lines.at(r))
+            QVERIFY(uchar(byte) >= 0x20);
+        QCOMPARE(QJsonDocument::fromJson(lines.at(r)).object().value(QStringLiteral("path")).toString(),
+                 paths.at(r / DemoLayout::BurstCount));
+    }
+}
+
+// A name that is no UTF-8 (bytes 0xff 0xfe) is opened by its bytes, and JSON gives them back as
+// the escapes \udcff \udcfe.
+void TestCli::infoReadsANameByItsBytes()
+{
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/x\xff\xfe.cs16";
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, QByteArray(4000, '\1').constData(), 4000), ssize_t(4000));
+    ::close(fd);
+    const QString name = QFile::decodeName(bytes);
+
+    const Run run = runCli(QStringList{QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("-r"),
+                                       QStringLiteral("8000"), name});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QVERIFY(run.out.contains("x\\udcff\\udcfe.cs16"));
+    const QJsonObject info = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(QFile::encodeName(info.value(QStringLiteral("path")).toString()), bytes);
+    QCOMPARE(info.value(QStringLiteral("samples")).toInt(), 1000);
+}
+
+// Annotations that cannot be placed are counted, the recording described, one warning said.
+void TestCli::infoCountsSkippedAnnotations()
+{
+    const QString meta = path(QStringLiteral("marked.sigmf-meta"));
+    QVERIFY(writeFile(meta, fieldrecordings::sigmfMetaWithBadAnnotations()));
+    QVERIFY(writeFile(path(QStringLiteral("marked.sigmf-data")),
+                      QByteArray(4 * fieldrecordings::badAnnotationsSampleCount, '\0')));
+    const Run json = runCli(QStringList{QStringLiteral("info"), QStringLiteral("--json"), meta});
+    QCOMPARE(json.status, 0);
+    const QJsonObject info = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(info.value(QStringLiteral("samples")).toInt(), fieldrecordings::badAnnotationsSampleCount);
+    QCOMPARE(info.value(QStringLiteral("annotations")).toInt(), 2);
+    QCOMPARE(info.value(QStringLiteral("skipped_annotations")).toInt(), fieldrecordings::badAnnotationsSkipped);
+    const QString warning = QStringLiteral("tarvix-cli info: %1: warning: skipped annotations: %2")
+                                .arg(meta).arg(fieldrecordings::badAnnotationsSkipped);
+    QVERIFY2(json.err.startsWith(warning.toUtf8()) && json.err.count('\n') == 1, json.err.constData());
+
+    const Run text = runCli(QStringList{QStringLiteral("info"), meta});
+    QCOMPARE(text.status, 0);
+    QVERIFY(text.out.contains("  annotations: 2\n  skipped annotations: 6\n"));
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestCli)

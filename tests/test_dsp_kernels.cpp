@@ -278,6 +278,13 @@ private slots:
             // The raw bytes start `offset` bytes into the buffer: files are read at any alignment.
             const std::vector<char> raw = testBytes(8 * n + offset, 9);
             const char *in = raw.data() + offset;
+            // Every third float of these has all exponent bits set: a NaN or an infinity.
+            std::vector<char> specialRaw = raw;
+            for (std::ptrdiff_t w = 0; w < 2 * n; w += 3) {
+                specialRaw[size_t(offset + 4 * w + 3)] |= char(0x7f);
+                specialRaw[size_t(offset + 4 * w + 2)] |= char(0x80);
+            }
+            const char *special = specialRaw.data() + offset;
             for (bool inverted : {false, true}) {
                 std::vector<Complex32f> fast(static_cast<size_t>(n + offset)), plain(static_cast<size_t>(n + offset));
                 // Written either way, from any start of out (the offsets put it at each sample
@@ -292,10 +299,12 @@ private slots:
                     vec::int16ToComplex(in, n, inverted, fast.data() + offset, stores);
                     scalar::int16ToComplex(in, n, inverted, plain.data() + offset);
                     QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
-                    // Floats are copied bit for bit, NaN payloads included.
-                    vec::float32ToComplex(in, n, inverted, fast.data() + offset, stores);
-                    scalar::float32ToComplex(in, n, inverted, plain.data() + offset);
+                    // Finite floats are copied bit for bit, NaN and Inf become 0.
+                    vec::float32ToComplex(special, n, inverted, fast.data() + offset, stores);
+                    scalar::float32ToComplex(special, n, inverted, plain.data() + offset);
                     QVERIFY(n == 0 || std::memcmp(fast.data() + offset, plain.data() + offset, size_t(n) * 8) == 0);
+                    for (std::ptrdiff_t k = 0; k < n; ++k)
+                        QVERIFY(std::isfinite(fast[size_t(offset + k)].re) && std::isfinite(fast[size_t(offset + k)].im));
                 }
                 // A run that starts between two samples' worth of alignment is written too.
                 std::vector<float> floats(size_t(2 * n + 1));

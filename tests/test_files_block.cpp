@@ -90,18 +90,16 @@ void TestFilesBlock::conversionPerResolution_data()
     // Inversion flips the sign bit, so a zero Q becomes -0.
     QTest::newRow("8 bit inv") << 8 << QByteArray("\x80\x7f\x00\x00", 4) << true
                                << QVector<quint32>{bitsOf(-128.0f), bitsOf(-127.0f), bitsOf(0.0f), 0x80000000u};
-    // Signalling and quiet NaNs with payloads, infinities, a denormal: all bit for bit.
-    const QVector<quint32> floats{0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u, 0x00000001u, bitsOf(-0.5f)};
-    QTest::newRow("32 bit") << 32
-                            << floatSamples({0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u, 0x00000001u,
-                                             bitsOf(-0.5f)})
-                            << false << floats;
-    QTest::newRow("32 bit inv") << 32
-                                << floatSamples({0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u,
-                                                 0x00000001u, bitsOf(-0.5f)})
-                                << true
-                                << QVector<quint32>{0x7fa00001u, 0x7fc12345u, 0x7f800000u, 0x7f800000u,
-                                                    0x00000001u, bitsOf(0.5f)};
+    // Signalling and quiet NaNs with payloads and infinities count as no signal: 0 (an inverted
+    // zero Q is -0, as for integers); a denormal, a huge value and the rest bit for bit.
+    const QByteArray specials = floatSamples({0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u, 0x00000001u,
+                                              bitsOf(-0.5f), bitsOf(3.4e38f), bitsOf(-1e-30f)});
+    QTest::newRow("32 bit") << 32 << specials << false
+                            << QVector<quint32>{0u, 0u, 0u, 0u, 0x00000001u, bitsOf(-0.5f), bitsOf(3.4e38f),
+                                                bitsOf(-1e-30f)};
+    QTest::newRow("32 bit inv") << 32 << specials << true
+                                << QVector<quint32>{0u, 0x80000000u, 0u, 0x80000000u, 0x00000001u, bitsOf(0.5f),
+                                                    bitsOf(3.4e38f), bitsOf(1e-30f)};
     // Trailing bytes that do not make a whole sample are not a sample.
     QTest::newRow("16 bit partial tail") << 16 << int16Samples({5, 6}) + QByteArray("\x01\x02\x03", 3) << false
                                          << QVector<quint32>{bitsOf(5.0f), bitsOf(6.0f)};
@@ -185,7 +183,9 @@ void TestFilesBlock::longRunsMatchAPlainDecode()
             return bitsOf(float(int(p[0]) * 2 - 255) / 2.0f);
         if (resolution == 16)
             return bitsOf(float(qint16(quint16(p[0] | (p[1] << 8)))));
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        const quint32 bits = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        // NaN and Inf (all exponent bits set; about one float in 256 of these bytes) read as 0.
+        return (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
     };
     for (int i = 0; i < count; ++i) {
         const qint64 k = first + i;

@@ -4,6 +4,7 @@
 
 #include "fieldrecordings.h"
 #include "files_fixture.h"
+#include "messageboxlog.h"
 #include "recording.h"
 #include "windowtestmain.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 using namespace filesfixture;
 using namespace fieldrecordings;
@@ -190,14 +192,14 @@ private slots:
         QTest::newRow("real-valued SigMF") << "real.sigmf-meta" << sigmfMeta("rf32_le", 1000, 1e6)
                                            << QStringLiteral("\"rf32_le\"");
         QTest::newRow("malformed JSON") << "bad.sigmf-meta" << QByteArray("{\"global\": {") << QStringLiteral("not valid JSON");
-        QTest::newRow("zero rate") << "zero.sigmf-meta" << sigmfMeta("cu8", 0, 1e6) << QStringLiteral("sample rate");
+        QTest::newRow("zero rate") << "zero.sigmf-meta" << sigmfMeta("cu8", 0, 1e6) << QStringLiteral("core:sample_rate 0 ");
+        // A rate is a whole number of hertz; rounding would put every sample at a wrong time.
+        QTest::newRow("rate of 0.5") << "half.sigmf-meta" << sigmfMeta("cu8", 1, 1e6).replace("\"core:sample_rate\": 1,", "\"core:sample_rate\": 0.5,")
+                                     << QStringLiteral("core:sample_rate 0.5 is not a whole number of Hz");
+        QTest::newRow("rate of 48000.5") << "odd.sigmf-meta" << sigmfMeta("cu8", 1, 1e6).replace("\"core:sample_rate\": 1,", "\"core:sample_rate\": 48000.5,")
+                                         << QStringLiteral("core:sample_rate 48000.5 is not a whole number of Hz");
         QTest::newRow("truncated WAV") << "cut.wav" << wavFile(1, 8000, 16, QByteArray(), QByteArray(400, '\1')).left(30)
                                        << QStringLiteral("fmt");
-        QByteArray longData = wavFile(1, 8000, 16, QByteArray(), QByteArray(400, '\1'));
-        longData.chop(100);
-        QTest::newRow("data chunk longer than the file") << "long.wav" << longData << QStringLiteral("claims 400 bytes");
-        QTest::newRow("auxi too short") << "auxi.wav" << wavFile(1, 8000, 16, chunk("auxi", QByteArray(20, '\0')), QByteArray(40, '\1'))
-                                        << QStringLiteral("auxi");
         QTest::newRow("mono WAV") << "mono.wav" << QByteArray("RIFF") + le32(36) + "WAVE"
                                                         + chunk("fmt ", le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16))
                                                         + chunk("data", QByteArray(8, '\0'))
@@ -211,7 +213,7 @@ private slots:
         QFETCH(QString, reason);
         const QString path = writeFile(dir, name, bytes);
         if (name.endsWith(QStringLiteral(".sigmf-meta")))
-            writeFile(dir, name.left(name.size() - 5) + QStringLiteral("data"), QByteArray(64, '\0'));
+            writeFile(dir, name.left(name.size() - 4) + QStringLiteral("data"), QByteArray(64, '\0'));
         QString shown;
         UserPrompts::setMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &, const QString &text) {
             shown = text;
@@ -236,19 +238,104 @@ private slots:
         QVERIFY(!w->currentSession().hasRecording());
     }
 
-    void annotationBeyondTheDataIsRefused()
+    // A bad part of a header or metadata is left out, not the recording: it opens, its samples
+    // as far as the file holds them, and one message names the file and what was left out.
+    void partlyBadRecordingsOpenWithAWarning_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("data");  // of a SigMF pair
+        QTest::addColumn<qint64>("samples");
+        QTest::addColumn<double>("centre");  // NaN: none
+        QTest::addColumn<int>("markers");
+        QTest::addColumn<QString>("warning");  // empty: no message at all
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const QByteArray payload(400, '\1');  // 100 samples of 16 bits
+        QByteArray cut = wavFile(1, 8000, 16, QByteArray(), payload);
+        cut.chop(100);
+        QTest::newRow("data chunk longer than the file") << "long.wav" << cut << QByteArray() << qint64(75) << none << 0
+                                                         << QStringLiteral("the data chunk claims 400 bytes, but only 300 follow");
+        QTest::newRow("auxi too short") << "short.wav" << wavFile(1, 8000, 16, chunk("auxi", QByteArray(20, '\0')), payload)
+                                        << QByteArray() << qint64(100) << none << 0 << QStringLiteral("auxi chunk is too short");
+        QTest::newRow("auxi centre all ones") << "ones.wav" << wavFile(1, 8000, 16, auxiChunk(0xFFFFFFFFu), payload)
+                                              << QByteArray() << qint64(100) << none << 0 << QStringLiteral("4294967295 Hz is ignored");
+        // Bytes that are no dates around a centre that looks like one: a chunk of garbage.
+        QByteArray garbage = auxiChunk(100000000u);
+        for (int k = 8; k < 40; ++k)
+            garbage[k] = char(0x5A + 37 * k);
+        QTest::newRow("auxi of garbage") << "garbage.wav" << wavFile(1, 8000, 16, garbage, payload) << QByteArray() << qint64(100) << none << 0
+                                         << QStringLiteral("100000000 Hz is ignored");
+        // 2024-01-01 (a Monday) 12:00:00.000 to 12:00:05.250: what SDR# writes, taken.
+        QByteArray dated = auxiChunk(433920000u);
+        const quint16 start[8] = {2024, 1, 1, 1, 12, 0, 0, 0};
+        const quint16 stop[8] = {2024, 1, 1, 1, 12, 0, 5, 250};
+        for (int k = 0; k < 8; ++k) {
+            qToLittleEndian<quint16>(start[k], dated.data() + 8 + 2 * k);
+            qToLittleEndian<quint16>(stop[k], dated.data() + 24 + 2 * k);
+        }
+        QTest::newRow("auxi with dates") << "dated.wav" << wavFile(1, 8000, 16, dated, payload) << QByteArray() << qint64(100) << 433920000.0
+                                         << 0 << QString();
         // The generator's annotations reach sample 1500; 1000 samples of data end before it.
-        const QString meta = writeFile(dir, QStringLiteral("short.sigmf-meta"), sigmfMeta("cu8", 1000, 1e6));
-        writeFile(dir, QStringLiteral("short.sigmf-data"), QByteArray(2000, '\0'));
-        QString shown;
-        UserPrompts::setMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &, const QString &text) {
-            shown = text;
+        QTest::newRow("annotation past the data") << "past.sigmf-meta" << sigmfMeta("cu8", 1000, 1e6)
+                                                  << QByteArray(2000, '\0') << qint64(1000) << 1e6
+                                                  << 2 << QStringLiteral("skipped annotations: 1 ");
+        QTest::newRow("bad annotations among good") << "marked.sigmf-meta" << sigmfMetaWithBadAnnotations()
+                                                    << QByteArray(4 * badAnnotationsSampleCount, '\0')
+                                                    << qint64(badAnnotationsSampleCount) << none << 2
+                                                    << QStringLiteral("skipped annotations: %1 ").arg(badAnnotationsSkipped);
+    }
+
+    void partlyBadRecordingsOpenWithAWarning()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, samples);
+        QFETCH(double, centre);
+        QFETCH(int, markers);
+        QFETCH(QString, warning);
+        const QString path = writeFile(dir, name, bytes);
+        if (!data.isEmpty())
+            writeFile(dir, name.left(name.size() - 4) + QStringLiteral("data"), data);
+        MessageBoxLog boxes;
+        auto w = makeWindow();
+        w->openSignalFile(path, 0);
+
+        QVERIFY(w->currentSession().hasRecording());
+        QCOMPARE(w->currentSampleCount(), samples);
+        QCOMPARE(w->currentBlock().size(), int(samples));
+        QCOMPARE(w->currentSession().recording().hasCenterFrequency(), !std::isnan(centre));
+        if (!std::isnan(centre))
+            QCOMPARE(w->currentSession().recording().centerFrequency, centre);
+        QCOMPARE(w->currentSession().setFileMarkersVisible(true), markers ? Session::MarkerLoad::Read : Session::MarkerLoad::NoFile);
+        QCOMPARE(w->currentSession().fileMarkers().size(), markers);
+        if (warning.isEmpty()) {
+            QVERIFY(boxes.shown->isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.shown->size(), 1);
+        const QString text = boxes.shown->first().text;
+        QVERIFY2(text.contains(name) && text.contains(warning), qPrintable(text));
+    }
+
+    // Metadata without a rate leaves it to the user, as a file without metadata does.
+    void sigmfWithoutRateAsksForIt()
+    {
+        const QString meta = writeFile(dir, QStringLiteral("norate.sigmf-meta"), R"({"global":{"core:datatype":"ci8"}})");
+        writeFile(dir, QStringLiteral("norate.sigmf-data"), QByteArray(64, '\0'));
+        int offered = 0;
+        UserPrompts::setExecHandler([&offered](QDialog *dialog) {
+            auto *format = qobject_cast<DRAWFormatAsDialog *>(dialog);
+            offered = format->resolution();
+            format->setSampleRate(4000);
+            return int(QDialog::Accepted);
         });
         auto w = makeWindow();
         w->openSignalFile(meta, 0);
-        QVERIFY2(shown.contains(QStringLiteral("1500")), qPrintable(shown));
-        QVERIFY(!w->currentSession().hasRecording());
+        QCOMPARE(offered, ResolutionS8);
+        QCOMPARE(w->currentSampleRate(), qint64(4000));
+        QCOMPARE(w->currentSession().recording().formatSource, RecordingSource::sigmf());
+        QCOMPARE(w->currentSession().recording().rateSource, RecordingSource::dialog());
     }
 
 private:

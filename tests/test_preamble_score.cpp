@@ -1,6 +1,7 @@
 // The normalised preamble score against the direct sum, the candidate rule on hand-made blocks
 // (dense bursts, exact and shifted copies, near-silence, the grouping gap), and the search
 // through a whole recording: chunk boundaries, formats, cancellation, files that are not there.
+#include "blockfile.h"
 #include "blocksearch.h"
 #include "preamblegrouper.h"
 #include "preamblescorer.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <complex>
 #include <random>
 
@@ -148,6 +151,8 @@ SampleBlock stored(const SampleBlock &x, int resolution)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(SampleBlock)
+
 class TestPreambleScore : public QObject
 {
     Q_OBJECT
@@ -168,6 +173,11 @@ private slots:
     void copyAcrossAChunkBoundaryFoundOnce();
     void cancellation();
     void unreadableRecordings();
+    void nonFiniteAndHugeValuesNeverScore_data();
+    void nonFiniteAndHugeValuesNeverScore();
+    void preamblesWithNothingToMatchAreRefused_data();
+    void preamblesWithNothingToMatchAreRefused();
+    void recordingShrinkingMidwayKeepsWhatWasFound();
 
 private:
     QTemporaryDir dir;
@@ -461,6 +471,135 @@ void TestPreambleScore::unreadableRecordings()
     QVERIFY(writeFile(recording.path, QByteArray()));
     QCOMPARE(searchRecording(recording, q, RecordingSearchOptions{}).status, RecordingSearchResult::Finished);
     QVERIFY(searchRecording(recording, SampleBlock(), RecordingSearchOptions{}).positions.isEmpty());
+}
+
+void TestPreambleScore::nonFiniteAndHugeValuesNeverScore_data()
+{
+    QTest::addColumn<bool>("tolerance");
+    QTest::addColumn<qint64>("chunk");
+    QTest::newRow("plain, one chunk") << false << (qint64(1) << 20);
+    QTest::newRow("plain, small chunks") << false << qint64(30000);
+    QTest::newRow("tolerant, one chunk") << true << (qint64(1) << 20);
+}
+
+void TestPreambleScore::nonFiniteAndHugeValuesNeverScore()
+{
+    QFETCH(bool, tolerance);
+    QFETCH(qint64, chunk);
+    // Five real bursts in noise, stored as cf32 with a NaN in every 1000th value, one +Inf, one
+    // -Inf and one value of 3.4e38, the last three far from every burst.
+    const SampleBlock q = ref::noise(256, 101, 1000.0);
+    SampleBlock clean = ref::noise(200000, 102, 30.0);
+    const QVector<qint64> starts{10000, 50000, 90000, 130000, 170000};
+    for (qint64 p : starts)
+        addAt(clean, q, p);
+    std::vector<float> values(size_t(2 * clean.size()));
+    std::memcpy(values.data(), clean.constData(), values.size() * sizeof(float));
+    for (size_t k = 999; k < values.size(); k += 1000)
+        values[k] = std::numeric_limits<float>::quiet_NaN();
+    values[2 * 30000] = std::numeric_limits<float>::infinity();
+    values[2 * 70001 + 1] = -std::numeric_limits<float>::infinity();
+    values[2 * 110000] = 3.4e38f;
+    const QString path = dir.filePath(QStringLiteral("spoiled.cf32"));
+    QVERIFY(writeFile(path, QByteArray(reinterpret_cast<const char *>(values.data()), int(values.size() * sizeof(float)))));
+    // The reference: the samples with every non-finite value as 0 (no window of a burst holds
+    // the huge one), scored by the direct sum in double.
+    SampleBlock cleaned(clean.size());
+    for (int k = 0; k < cleaned.size(); ++k) {
+        const float re = values[size_t(2 * k)], im = values[size_t(2 * k + 1)];
+        cleaned[k] = Complex32f{std::isfinite(re) ? re : 0.0f, std::isfinite(im) ? im : 0.0f};
+    }
+
+    Recording recording;
+    recording.path = path;
+    recording.resolution = 32;
+    RecordingSearchOptions options;
+    options.settings.frequencyTolerance = tolerance;
+    options.chunkSamples = chunk;
+    const RecordingSearchResult found = searchRecording(recording, q, options);
+    QCOMPARE(found.status, RecordingSearchResult::Finished);
+    QCOMPARE(found.positions, starts);
+    for (int i = 0; i < starts.size(); ++i) {
+        // Near the clean score: a few zeroed values in a window of 256 samples cost little.
+        const double spoiled = tolerance ? directDifferentialScore(cleaned, q, starts[i], PreambleScorer(q, ToleranceMethod::Differential).stepLag())
+                                         : directScore(cleaned, q, starts[i]);
+        const double pure = tolerance ? directDifferentialScore(clean, q, starts[i], PreambleScorer(q, ToleranceMethod::Differential).stepLag())
+                                      : directScore(clean, q, starts[i]);
+        QVERIFY2(std::fabs(found.scores[i] - spoiled) < 1e-3, qPrintable(QStringLiteral("%1 vs %2").arg(found.scores[i]).arg(spoiled)));
+        QVERIFY(std::fabs(spoiled - pure) < 0.02);
+    }
+
+    // The block read from the file converts alike, and its search finds the same.
+    SampleBlock block;
+    QCOMPARE(readBlockFile(path, 32, 0, clean.size(), false, block).status, BlockReadResult::Read);
+    for (const Complex32f &s : qAsConst(block))
+        QVERIFY(std::isfinite(s.re) && std::isfinite(s.im));
+    const BlockSearchResult inBlock = searchBlock(block, q, options.settings);
+    QCOMPARE(inBlock.positions, (QVector<int>{10000, 50000, 90000, 130000, 170000}));
+    for (float score : inBlock.scores)
+        QVERIFY(score >= 0.0f && score <= 1.0f);
+}
+
+void TestPreambleScore::preamblesWithNothingToMatchAreRefused_data()
+{
+    QTest::addColumn<SampleBlock>("preamble");
+    QTest::addColumn<bool>("tolerance");
+    QTest::addColumn<QString>("why");  // empty: accepted
+    SampleBlock tone(300);
+    for (int j = 0; j < tone.size(); ++j)
+        tone[j] = Complex32f{float(std::lround(5000 * std::cos(0.3 * j))), float(std::lround(5000 * std::sin(0.3 * j)))};
+    QTest::newRow("all zero") << SampleBlock(300) << false << QStringLiteral("all zero");
+    QTest::newRow("all zero, tolerant") << SampleBlock(300) << true << QStringLiteral("all zero");
+    QTest::newRow("constant") << SampleBlock(300, Complex32f{5.0f, -3.0f}) << false << QStringLiteral("constant");
+    QTest::newRow("one sample") << SampleBlock(1, Complex32f{5.0f, -3.0f}) << false << QStringLiteral("constant");
+    QTest::newRow("constant, tolerant") << SampleBlock(300, Complex32f{5.0f, -3.0f}) << true << QStringLiteral("constant");
+    QTest::newRow("a tone") << tone << false << QString();
+    QTest::newRow("noise") << ref::noise(300, 5, 1000.0) << false << QString();
+    QTest::newRow("noise, tolerant") << ref::noise(300, 5, 1000.0) << true << QString();
+}
+
+void TestPreambleScore::preamblesWithNothingToMatchAreRefused()
+{
+    QFETCH(SampleBlock, preamble);
+    QFETCH(bool, tolerance);
+    QFETCH(QString, why);
+    PreambleSearchSettings settings;
+    settings.frequencyTolerance = tolerance;
+    const QString refusal = preambleRefusal(preamble, toleranceMethod(settings));
+    QVERIFY2(why.isEmpty() ? refusal.isEmpty() : refusal.contains(why), qPrintable(refusal));
+    if (!why.isEmpty()) {
+        // Searched anyway, such a preamble scores nothing anywhere, not 1 everywhere.
+        SampleBlock block = ref::noise(20000, 6, 30.0);
+        addAt(block, preamble, 5000);
+        const BlockSearchResult found = searchBlock(block, preamble, settings);
+        QVERIFY(found.positions.isEmpty());
+    }
+}
+
+void TestPreambleScore::recordingShrinkingMidwayKeepsWhatWasFound()
+{
+    const SampleBlock q = ref::noise(200, 111, 1000.0);
+    SampleBlock signal = ref::noise(60000, 112, 10.0);
+    addAt(signal, q, 3000);
+    addAt(signal, q, 45000);
+    const QString path = dir.filePath(QStringLiteral("shrinking.raw"));
+    QVERIFY(writeFile(path, toInt16(signal)));
+    Recording recording;
+    recording.path = path;
+    RecordingSearchOptions options;
+    options.chunkSamples = 10000;
+    // Cut to 20000 samples once the first chunk is scored.
+    const RecordingSearchResult found = searchRecording(recording, q, options, [&](qint64 done, qint64) {
+        if (done <= 10000)
+            QFile(path).resize(20000 * 4);
+        return true;
+    });
+    QCOMPARE(found.status, RecordingSearchResult::Shrunk);
+    QCOMPARE(found.positions, QVector<qint64>{3000});
+    QCOMPARE(found.scores.size(), 1);
+    QVERIFY(found.scores.first() > 0.99f);
+    QCOMPARE(found.samplesNow, qint64(20000));
+    QVERIFY2(found.reason.contains(QStringLiteral("shrank from 60000 to 20000 samples")), qPrintable(found.reason));
 }
 
 QTEST_GUILESS_MAIN(TestPreambleScore)

@@ -11,7 +11,9 @@
 #include "windowtestmain.h"
 #include "messageboxlog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,7 +114,10 @@ private slots:
     void nothingWithoutABlock();
     void missingPreambleFileWarns();
     void unreadablePreambleNamesItsPath();
+    void oversizedPreambleIsRefused_data();
     void oversizedPreambleIsRefused();
+    void nothingToMatchIsRefused_data();
+    void nothingToMatchIsRefused();
     void shortPreambleFileDoesNothing_data();
     void shortPreambleFileDoesNothing();
     void handMadeBlocks_data();
@@ -196,23 +201,62 @@ void TestPreambleSearch::unreadablePreambleNamesItsPath()
     QVERIFY(log.shown->isEmpty());
 }
 
+void TestPreambleSearch::oversizedPreambleIsRefused_data()
+{
+    // The recording holds 5000 samples; the block is all of it. The preamble file is sparse, of
+    // `samples` samples, with `fill` in its first sample when not 0.
+    QTest::addColumn<qint64>("samples");
+    QTest::addColumn<bool>("wholeRecording");  // Find in Recording, or Space on the block
+    QTest::addColumn<QString>("message");      // empty: searched, no warning
+    QTest::newRow("a whole recording, 2.5 GB") << qint64(625) * 1000 * 1000 << false
+                                               << QStringLiteral("too large: the preamble of 625000000 samples is longer "
+                                                                 "than the longest preamble of 67108864 samples");
+    QTest::newRow("one sample over the block") << qint64(5001) << false
+                                               << QStringLiteral("the preamble of 5001 samples is longer than the block "
+                                                                 "of 5000 samples");
+    QTest::newRow("as long as the block") << qint64(5000) << false << QString();
+    QTest::newRow("one sample over the recording") << qint64(5001) << true
+                                                   << QStringLiteral("the preamble of 5001 samples is longer than the "
+                                                                     "recording of 5000 samples");
+    QTest::newRow("a whole recording, found in the recording") << qint64(625) * 1000 * 1000 << true
+                                                               << QStringLiteral("too large: the preamble of 625000000 samples");
+}
+
 void TestPreambleSearch::oversizedPreambleIsRefused()
 {
+    QFETCH(qint64, samples);
+    QFETCH(bool, wholeRecording);
+    QFETCH(QString, message);
     const QString recording = dir.filePath(QStringLiteral("burst.sgn"));
-    QVERIFY(writeFile(recording, QByteArray(20000, '\0')));
-    // A whole recording picked as the preamble: sparse, 2.5 GB, never read.
+    Iq signal = weakNoise(5000, 10);
+    QVERIFY(writeFile(recording, toInt16(signal)));
     const QString preamble = dir.filePath(QStringLiteral("huge.pre"));
     {
         QFile file(preamble);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(2500) * 1000 * 1000));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(toInt16(makePreamble(1))) == 4);  // not all zero
+        QVERIFY(file.resize(samples * 4));
     }
     auto window = openWithPreamble(recording, preamble, 0, 5000);
     MessageBoxLog log;
-    window->form().actionTest->trigger();
+    QSignalSpy finished(&window->currentSession(), &Session::recordingSearchFinished);
+    if (wholeRecording)
+        window->findChild<QAction *>(QStringLiteral("actionFindInRecording"))->trigger();
+    else
+        window->form().actionTest->trigger();
+    if (message.isEmpty()) {
+        QVERIFY(wholeRecording ? finished.wait(30000) : true);
+        QCOMPARE(log.shown->size(), 1);
+        QCOMPARE(log.shown->at(0).icon, QMessageBox::Information);
+        return;
+    }
+    // Refused at once: no search started, the reason with both sizes.
+    QVERIFY(!window->currentSession().recordingSearchRunning());
     QCOMPARE(log.shown->size(), 1);
     QCOMPARE(log.shown->at(0).icon, QMessageBox::Warning);
     QCOMPARE(log.shown->at(0).title, QStringLiteral("Search preamble"));
+    QVERIFY2(log.shown->at(0).text.contains(message), qPrintable(log.shown->at(0).text));
+    QVERIFY(log.shown->at(0).text.contains(QDir::toNativeSeparators(preamble)));
     QCOMPARE(window->form().detectorWidget->currentMode(), DetectorMode::Phase);
 
     QVERIFY(correlationFits(5000, 100000));
@@ -220,6 +264,44 @@ void TestPreambleSearch::oversizedPreambleIsRefused()
     SampleBlock result(3);
     QVERIFY(crossCorrelate(SampleBlock(1), SampleBlock(), result));
     QCOMPARE(result.size(), 1);
+}
+
+void TestPreambleSearch::nothingToMatchIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("wholeRecording");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all zero, block") << QByteArray(4 * 300, '\0') << false << QStringLiteral("the preamble is all zero");
+    QTest::newRow("all zero, recording") << QByteArray(4 * 300, '\0') << true << QStringLiteral("the preamble is all zero");
+    QByteArray constant;
+    for (int k = 0; k < 300; ++k)
+        constant += QByteArray("\x10\x00\xf0\xff", 4);
+    QTest::newRow("constant, block") << constant << false << QStringLiteral("the preamble is constant");
+}
+
+void TestPreambleSearch::nothingToMatchIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, wholeRecording);
+    QFETCH(QString, message);
+    const QString recording = dir.filePath(QStringLiteral("burst.sgn"));
+    Iq signal = weakNoise(5000, 10);
+    QVERIFY(writeFile(recording, toInt16(signal)));
+    const QString preamble = dir.filePath(QStringLiteral("flat.pre"));
+    QVERIFY(writeFile(preamble, bytes));
+    auto window = openWithPreamble(recording, preamble, 0, 5000);
+    MessageBoxLog log;
+    if (wholeRecording)
+        window->findChild<QAction *>(QStringLiteral("actionFindInRecording"))->trigger();
+    else
+        window->form().actionTest->trigger();
+    QVERIFY(!window->currentSession().recordingSearchRunning());
+    QCOMPARE(log.shown->size(), 1);
+    QCOMPARE(log.shown->at(0).icon, QMessageBox::Warning);
+    QVERIFY2(log.shown->at(0).text.contains(message), qPrintable(log.shown->at(0).text));
+    // Nothing was scored: the detector keeps its mode and shows no markers.
+    QCOMPARE(window->form().detectorWidget->currentMode(), DetectorMode::Phase);
+    QVERIFY(window->form().detectorWidget->shownMarkers().isEmpty());
 }
 
 void TestPreambleSearch::shortPreambleFileDoesNothing_data()

@@ -360,6 +360,8 @@ void TestSession::preambleSearchOutcomes()
     QVERIFY(writeFile(path(QStringLiteral("zero.sgn")), QByteArray(4000 * 4, '\0')));
     QVERIFY(writeFile(path(QStringLiteral("short.pre")), QByteArray(3, '\1')));
     QVERIFY(writeFile(path(QStringLiteral("one.pre")), QByteArray("\x10\x00\x10\x00", 4)));
+    QVERIFY(writeFile(path(QStringLiteral("two.pre")), QByteArray("\x10\x00\x10\x00\xf0\xff\x10\x00", 8)));
+    QVERIFY(writeFile(path(QStringLiteral("flat.pre")), QByteArray(4 * 50, '\0')));
     Session session;
     session.setPreambleFile(path(QStringLiteral("one.pre")));
     QCOMPARE(session.searchPreamble().status, PreambleSearchOutcome::NoBlock);
@@ -369,7 +371,10 @@ void TestSession::preambleSearchOutcomes()
     const struct { const char *preamble; PreambleSearchOutcome::Status status; } cases[] = {
         {"missing.pre", PreambleSearchOutcome::NoPreambleFile},
         {"short.pre", PreambleSearchOutcome::EmptyPreamble},
-        {"one.pre", PreambleSearchOutcome::NotFound},  // a block of zeros correlates to zero
+        {"two.pre", PreambleSearchOutcome::NotFound},  // a block of zeros correlates to zero
+        // One sample is constant: without its mean nothing is left to match, anywhere.
+        {"one.pre", PreambleSearchOutcome::PreambleUnusable},
+        {"flat.pre", PreambleSearchOutcome::PreambleUnusable},
     };
     for (const auto &c : cases) {
         session.setPreambleFile(path(QLatin1String(c.preamble)));
@@ -379,7 +384,10 @@ void TestSession::preambleSearchOutcomes()
     QVERIFY(writeFile(path(QStringLiteral("huge.pre")), QByteArray()));
     QVERIFY(QFile::resize(path(QStringLiteral("huge.pre")), qint64(1) << 34));
     session.setPreambleFile(path(QStringLiteral("huge.pre")));
-    QCOMPARE(session.searchPreamble().status, PreambleSearchOutcome::PreambleTooLong);
+    const PreambleSearchOutcome huge = session.searchPreamble();
+    QCOMPARE(huge.status, PreambleSearchOutcome::PreambleTooLong);
+    QVERIFY2(huge.reason.contains(QStringLiteral("the preamble of 4294967296 samples is longer than the longest preamble of 67108864 samples")),
+             qPrintable(huge.reason));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -5,6 +5,7 @@
 #include "recordingdescription.h"
 #include "session.h"
 #include "sigmfmeta.h"
+#include "testfiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,31 @@ private slots:
         QCOMPARE(reopened.fileMarkers().size(), 2);
         QCOMPARE(reopened.fileMarkers()[0].position, 100);
         QCOMPARE(reopened.fileMarkers()[1].position, 1500);
+    }
+
+    // Annotations the reader skipped are no markers: deleting the good one at 100 leaves the
+    // skipped one sharing its start, and every other, as it was, in its place.
+    void deletionLeavesSkippedAnnotations()
+    {
+        const QString metaPath = dir.filePath(QStringLiteral("marked.sigmf-meta"));
+        QVERIFY(writeFile(metaPath, sigmfMetaWithBadAnnotations()));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("marked.sigmf-data")), QByteArray(4 * badAnnotationsSampleCount, '\0')));
+        const QJsonObject before = jsonOf(fileBytes(metaPath));
+        Session session;
+        session.openRecording(describeRecordingFile(metaPath).recording);
+        QCOMPARE(session.setFileMarkersVisible(true), Session::MarkerLoad::Read);
+        QCOMPARE(session.fileMarkers().size(), 2);
+        session.readBlock(0, badAnnotationsSampleCount);
+        QVector<quint64> positions{100};
+        QVERIFY(session.removeMarkers(positions));
+
+        QJsonObject expected = before;
+        QJsonArray annotations = expected.value(QStringLiteral("annotations")).toArray();
+        annotations.removeAt(0);
+        expected.insert(QStringLiteral("annotations"), annotations);
+        QCOMPARE(jsonOf(fileBytes(metaPath)), expected);
+        QCOMPARE(session.fileMarkers().size(), 1);
+        QCOMPARE(session.fileMarkers()[0].position, 700);
     }
 
     void deletingNothingKeepsTheBytes()

@@ -2,6 +2,7 @@
 // builds the main window from the child's arguments, answers the format dialog with Cancel
 // through the prompt seam, and reports what the window did; the parent checks the reports.
 #include "drawformatasdialog.h"
+#include "filenamecodec.h"
 #include "mainwindow.h"
 #include "userprompts.h"
 
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,7 @@ void report(const QString &line)
 int runChild(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    useLosslessFileNames();  // as the program's main does
     QCoreApplication::setOrganizationName(QStringLiteral("Ostven"));
     QStandardPaths::setTestModeEnabled(true);
     UserPrompts::setExecHandler([](QDialog *dialog) {
@@ -107,6 +111,22 @@ private slots:
         QVERIFY(!lines.join('\n').contains(QStringLiteral("FILE ")));
     }
 
+    // A name that is not UTF-8 (bytes 0xff 0xfe) opens by its bytes, as any other.
+    void nameThatIsNoUtf8Opens()
+    {
+        const QByteArray bytes = QFile::encodeName(dir.path()) + "/r\xff\xfe.sgn";
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, QByteArray(4000, '\1').constData(), 4000), ssize_t(4000));
+        ::close(fd);
+        const QString name = QFile::decodeName(bytes);
+        int exitCode = -1;
+        const QStringList lines = runChildWith({name, "-r", "48000"}, &exitCode);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(lines.contains(QStringLiteral("FILE ") + name), qPrintable(lines.join(" | ")));
+        QVERIFY(lines.contains(QStringLiteral("FRAMES 1 1")));
+    }
+
     // A rate on the command line opens the file at once; without a usable one the format
     // dialog asks (here: is cancelled, so nothing is open).
     void commandLineReachesTheOpenOperation_data()
@@ -152,6 +172,7 @@ int main(int argc, char *argv[])
         return runChild(argc, argv);
     int appArgc = 1;
     QApplication app(appArgc, argv);
+    useLosslessFileNames();  // the arguments given to the child keep their bytes
     TestShellStartup tc;
     return QTest::qExec(&tc, argc, argv);
 }

@@ -150,6 +150,29 @@ inline QByteArray sigmfMeta(const char *datatype, qint64 rate, double frequency)
         .toUtf8();
 }
 
+// Metadata of a ci16_le recording of 1000 samples (at 48 kHz) whose annotations are partly bad,
+// as hand edits and careless writers leave them: two that can be placed (at 100 and 700), and
+// six that cannot, one of them sharing the start 100 with a good one.
+constexpr int badAnnotationsSampleCount = 1000;
+constexpr int badAnnotationsSkipped = 6;
+inline QByteArray sigmfMetaWithBadAnnotations()
+{
+    return QByteArray("{\n"
+                      "  \"global\": {\"core:datatype\": \"ci16_le\", \"core:sample_rate\": 48000, \"core:version\": \"1.0.0\"},\n"
+                      "  \"captures\": [{\"core:sample_start\": 0}],\n"
+                      "  \"annotations\": [\n"
+                      "    {\"core:sample_start\": 100, \"core:label\": \"good\"},\n"
+                      "    {\"core:sample_start\": 100, \"core:sample_count\": 2.5, \"core:label\": \"fractional count\"},\n"
+                      "    {\"core:sample_start\": 250.5, \"core:label\": \"fractional start\"},\n"
+                      "    {\"core:sample_start\": -5, \"core:label\": \"negative start\"},\n"
+                      "    {\"core:sample_start\": 400, \"core:sample_count\": -3, \"core:label\": \"negative count\"},\n"
+                      "    {\"core:sample_start\": 700, \"core:sample_count\": 20, \"core:label\": \"good\"},\n"
+                      "    {\"core:sample_start\": 1000, \"core:label\": \"at the end of the data\"},\n"
+                      "    \"no annotation\"\n"
+                      "  ]\n"
+                      "}\n");
+}
+
 inline QVector<FieldRecording> fieldRecordings()
 {
     QVector<FieldRecording> set;

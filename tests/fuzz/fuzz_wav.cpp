@@ -1,5 +1,6 @@
 // Fuzzes the WAV/RF64 header reader. Input: the first bytes of a file. A header that is read
-// must describe samples that lie wholly inside the file.
+// must describe samples that lie wholly inside the file (a data chunk longer than the file is
+// cut to it) and no implausible centre.
 #include "fuzzcheck.h"
 #include "recording.h"
 #include "wavheader.h"
@@ -28,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(layout.dataOffset >= 12 && layout.dataBytes >= 0, "samples before the header");
     check(layout.dataOffset + layout.dataBytes <= qint64(size), "samples past the end of the file");
     check(std::isnan(layout.centerFrequency) || layout.centerFrequency > 0, "a centre of 0 Hz");
+    check(layout.centerFrequency != 4294967295.0, "the all-ones centre of an unset field");
     return 0;
 }
