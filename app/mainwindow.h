@@ -151,8 +151,6 @@ private:
     void showCorrelation();
     void reportBlockRead(const BlockReadResult &_read, qint64 _count);
     void showBlockProgress(qint64 _done, qint64 _total);
-    // What the worker is to compute of a block for the views as they are now.
-    DensityRequest blockDensityRequest() const;
 
     // the search through the recording and stepping through markers (mainwindow_search.cpp)
     void createSearchActions();

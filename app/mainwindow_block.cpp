@@ -16,8 +16,18 @@ void MainWindow::connectSession()
     connect(session, &Session::markerGroupsChanged, this, &MainWindow::rebuildMarkerMenu);
     connect(session, &Session::correlationChanged, this, &MainWindow::showCorrelation);
     // The sonogram asks for the frame data under its own settings; the session computes it once
-    // per block and settings, in the storage the sonogram and the spectrum both read.
+    // per block and settings, in the storage the sonogram and the spectrum both read, and follows
+    // the settings the sonogram announces.
     ui.sonogramWidget->setFrameComputer([this](const FrameSettings &settings) { session->computeFrames(settings); });
+    connect(ui.sonogramWidget, &DSono::sigFFT_ws_changed, session, &Session::slotWindowSize);
+    connect(ui.sonogramWidget, &DSono::sigFFT_win_changed, session, &Session::slotWindowKind);
+    connect(ui.sonogramWidget, &DSono::sigFFT_pow_changed, session, &Session::slotPowFactor);
+    connect(ui.sonogramWidget, &DSono::sigFFT_log_changed, session, &Session::slotLogMode);
+    // What each view makes of every block is made with the block, on the worker for a large one.
+    ui.sonogramWidget->declareProducts(session->blockProducts());
+    ui.spectrWidget->declareProducts(session->blockProducts());
+    ui.detectorWidget->declareProducts(session->blockProducts());
+    ui.phasePlanWidget->declareProducts(session->blockProducts());
 
     // A large block is read on a worker; the window shows how far it has come and stays usable.
     // The bar floats over the sonogram's corner, outside every layout, so that showing it moves
@@ -46,34 +56,14 @@ void MainWindow::showBlockProgress(qint64 _done, qint64 _total)
 
 void MainWindow::readBlock(qint64 _first, qint64 _count)
 {
-    // The sonogram's settings may have changed while there was no block to compute.
-    session->setFrameSettings(ui.sonogramWidget->frameSettings());
     if (_count > Session::kSynchronousBlockLimit) {
         // Too long to wait for between two frames: the session announces the block when it is in.
         showBlockProgress(0, 1);
         blockBusy->begin(tr("Reading block"), false);
-        // What the views show of the block is computed with it, so that taking it in only paints.
-        session->setDensityRequest(blockDensityRequest());
         session->startBlockRead(_first, _count);
         return;
     }
     reportBlockRead(session->readBlock(_first, _count), _count);
-}
-
-DensityRequest MainWindow::blockDensityRequest() const
-{
-    DensityRequest request;
-    request.detectorMode = ui.detectorWidget->blockMode();
-    request.tracePicture = ui.detectorWidget->pictureSize();
-    request.planePicture = ui.phasePlanWidget->pictureSize();
-    request.levelsWanted = true;
-    request.levelFrames = ui.sonogramWidget->frameSettings();
-    request.levelChoice = ui.sonogramWidget->levelChoice();
-    request.levelRange = ui.sonogramWidget->currentLevelRange();
-    request.spectrumWanted = true;
-    request.spectrumWindowSize = ui.spectrWidget->currentWindowSize();
-    request.spectrumMode = ui.spectrWidget->currentMode();
-    return request;
 }
 
 void MainWindow::reportBlockRead(const BlockReadResult &_read, qint64 _count)
@@ -116,12 +106,12 @@ void MainWindow::showBlock()
     const SampleBlock *block = &session->block();
     QVector<float> *frameData = session->frameDataBuffer();
     const int rate = int(session->recording().sampleRate);
-    ui.sonogramWidget->setBlock(block, frameData, rate, session->blockDensities());
-    ui.spectrWidget->setBlock(block, frameData, rate, session->blockDensities());
+    ui.sonogramWidget->setBlock(block, frameData, rate);
+    ui.spectrWidget->setBlock(block, frameData, rate);
     ui.spectrWidget->scrollXSetZoomParams(qulonglong(session->fileSamplesAtRead()), qulonglong(block->size()),
                                           qulonglong(std::max<qint64>(session->firstSample(), 0)));
-    ui.detectorWidget->setBlock(block, rate, session->blockDensities());
-    ui.phasePlanWidget->setBlock(block, session->blockDensities());
+    ui.detectorWidget->setBlock(block, rate);
+    ui.phasePlanWidget->setBlock(block);
     showRulerOrigins();
     showOverviewBlock();
 }

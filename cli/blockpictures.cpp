@@ -77,13 +77,16 @@ QImage spectrumPicture(const QVector<float> &frameData, const FrameSettings &set
     return picture;
 }
 
-QImage detectorPicture(const SampleBlock &block, QSize size)
+QImage detectorPicture(const SampleBlock &block, DetectorMode mode, const QVector<float> &correlation, QSize size)
 {
     QImage plot = blankPicture(size, backgroundColor);
     if (block.isEmpty())
         return plot;
     QVector<float> trace;
-    computeMagnitude(block, trace);
+    if (mode == DetectorMode::Correlation)
+        trace = correlation;
+    else
+        computeDetectorTrace(block, mode, trace);
     QVector<int> counts;
     traceDensityCounts(trace, size.width(), size.height(), counts);
     paintDensity(counts, plot, densityPalette());
@@ -101,7 +104,7 @@ QImage planePicture(const SampleBlock &block, QSize size)
     return plot;
 }
 
-QImage blockPicture(const Session &session, PictureView view, QSize size)
+QImage blockPicture(const Session &session, PictureView view, DetectorMode mode, QSize size)
 {
     const QVector<float> &frames = session.frameData();
     const FrameSettings &settings = session.frameSettings();
@@ -112,7 +115,7 @@ QImage blockPicture(const Session &session, PictureView view, QSize size)
     switch (view) {
     case PictureView::Sonogram: return sonogramPicture(frames, settings.windowSize, size);
     case PictureView::Spectrum: return spectrum(size);
-    case PictureView::Detector: return detectorPicture(block, size);
+    case PictureView::Detector: return detectorPicture(block, mode, session.correlationTrace(), size);
     case PictureView::Plane: return planePicture(block, size);
     case PictureView::All: break;
     }
@@ -131,7 +134,8 @@ QImage blockPicture(const Session &session, PictureView view, QSize size)
     QPainter painter(&picture);
     painter.drawImage(0, 0, spectrum(QSize(w, spectrumHeight)));
     painter.drawImage(0, spectrumHeight + gap, sonogramPicture(frames, settings.windowSize, QSize(w, sonogramHeight)));
-    painter.drawImage(0, lowerTop, detectorPicture(block, QSize(detectorWidth, lowerHeight)));
+    painter.drawImage(0, lowerTop,
+                      detectorPicture(block, mode, session.correlationTrace(), QSize(detectorWidth, lowerHeight)));
     painter.drawImage(detectorWidth + gap, lowerTop, planePicture(block, QSize(planeWidth, lowerHeight)));
     return picture;
 }

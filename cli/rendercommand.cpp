@@ -16,6 +16,8 @@ namespace {
 
 const QStringList windowWords = {QStringLiteral("none"), QStringLiteral("hamming"), QStringLiteral("hann"),
                                  QStringLiteral("bartlett"), QStringLiteral("blackman")};  // WindowKind order
+const QStringList detectorWords = {QStringLiteral("amplitude"), QStringLiteral("frequency"), QStringLiteral("phase"),
+                                   QStringLiteral("correlation")};  // DetectorMode order
 const QStringList viewWords = {QStringLiteral("all"), QStringLiteral("sonogram"), QStringLiteral("spectrum"),
                                QStringLiteral("detector"), QStringLiteral("plane"), QStringLiteral("overview")};
 
@@ -60,6 +62,53 @@ bool readView(const QCommandLineParser &parser, PictureView &view, bool &overvie
     return true;
 }
 
+// The detector's mode, and for the correlation the preamble it is searched for.
+struct DetectorChoice
+{
+    DetectorMode mode = DetectorMode::Amplitude;
+    QString preamble;
+};
+
+bool readDetector(const QCommandLineParser &parser, DetectorChoice &choice, CliFailure &failure)
+{
+    const QString word = parser.isSet(QStringLiteral("detector")) ? parser.value(QStringLiteral("detector")).toLower()
+                                                                   : detectorWords.first();
+    const int mode = detectorWords.indexOf(word);
+    if (mode < 0) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--detector"),
+                                 QStringLiteral("\"%1\" is not one of %2").arg(word, detectorWords.join(QStringLiteral(", "))));
+        return false;
+    }
+    choice.mode = DetectorMode(mode);
+    choice.preamble = parser.value(QStringLiteral("preamble"));
+    if (choice.mode == DetectorMode::Correlation && choice.preamble.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--detector"),
+                                 QStringLiteral("correlation needs the preamble: give --preamble FILE"));
+        return false;
+    }
+    return true;
+}
+
+// The block's correlation with the preamble, as the window's Test leaves it in the detector.
+bool correlate(Session &session, const QString &preamble, CliFailure &failure)
+{
+    session.setPreambleFile(preamble);
+    const PreambleSearchOutcome outcome = session.searchPreamble();
+    QString reason = outcome.reason;
+    int status = ExitStatus::Preamble;
+    switch (outcome.status) {
+    case PreambleSearchOutcome::NoPreambleFile: reason = QStringLiteral("no such file"); break;
+    case PreambleSearchOutcome::EmptyPreamble: reason = QStringLiteral("holds not one 16-bit I/Q sample"); break;
+    case PreambleSearchOutcome::OutOfMemory: status = ExitStatus::Memory; break;
+    case PreambleSearchOutcome::PreambleTooLong:
+    case PreambleSearchOutcome::PreambleUnreadable:
+    case PreambleSearchOutcome::PreambleUnusable: break;
+    default: return true;
+    }
+    failure = CliFailure::of(status, preamble, reason);
+    return false;
+}
+
 bool writePicture(const QImage &picture, OutputTarget &target, CliFailure &failure)
 {
     QByteArray png;
@@ -80,9 +129,9 @@ bool writePicture(const QImage &picture, OutputTarget &target, CliFailure &failu
 }
 
 // Refuses an output that is a file the command reads, before any work is done.
-bool checkOutput(const OutputTarget &target, const Recording &recording, CliFailure &failure)
+bool checkOutput(const OutputTarget &target, const Recording &recording, const QString &preamble, CliFailure &failure)
 {
-    const QString refusal = target.refusal(inputFilesOf(recording));
+    const QString refusal = target.refusal(inputFilesOf(recording, preamble));
     if (refusal.isEmpty())
         return true;
     failure = CliFailure::of(ExitStatus::OutputFile, QString(), refusal);
@@ -112,14 +161,17 @@ bool paintOverview(const Recording &recording, const BlockOptions &options, QSiz
 
 // The chosen views of the block the options choose.
 bool paintBlock(const Recording &recording, const BlockOptions &options, const FrameSettings &settings,
-                PictureView view, QSize size, QImage &picture, CliFailure &failure)
+                PictureView view, const DetectorChoice &detector, QSize size, QImage &picture, CliFailure &failure)
 {
     Session session;
     // The settings first, so that the read computes the frame data once, under them.
     session.setFrameSettings(settings);
     if (!readRequestedBlock(session, recording, options, failure))
         return false;
-    picture = blockPicture(session, view, size);
+    const bool shown = view == PictureView::All || view == PictureView::Detector;
+    if (shown && detector.mode == DetectorMode::Correlation && !correlate(session, detector.preamble, failure))
+        return false;
+    picture = blockPicture(session, view, detector.mode, size);
     return true;
 }
 
@@ -151,6 +203,12 @@ int runRender(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("view"),
                                         QStringLiteral("all (default), sonogram, spectrum, detector, plane or overview."),
                                         QStringLiteral("V")));
+    parser.addOption(QCommandLineOption(QStringLiteral("detector"),
+                                        QStringLiteral("Detector: amplitude (default), frequency, phase or correlation."),
+                                        QStringLiteral("MODE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("preamble"),
+                                        QStringLiteral("The preamble (16-bit I/Q) the correlation is searched for."),
+                                        QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("Picture width in pixels (default 1024)."),
                                         QStringLiteral("W")));
     parser.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("Picture height in pixels (default 768)."),
@@ -164,12 +222,13 @@ int runRender(const QStringList &arguments)
     BlockOptions blockOptions;
     FrameSettings settings;
     PictureView view = PictureView::All;
+    DetectorChoice detector;
     bool overview = false;
     qint64 width = 0;
     qint64 height = 0;
     const bool parsed = parseArguments(parser, arguments, failure) && readRecordingOptions(parser, recordingOptions, failure)
                         && readBlockOptions(parser, blockOptions, failure) && readFrameSettings(parser, settings, failure)
-                        && readView(parser, view, overview, failure)
+                        && readView(parser, view, overview, failure) && readDetector(parser, detector, failure)
                         && readInteger(parser, QStringLiteral("width"), 16, 8192, 1024, width, failure)
                         && readInteger(parser, QStringLiteral("height"), 16, 8192, 768, height, failure);
     if (!parsed) {
@@ -190,9 +249,9 @@ int runRender(const QStringList &arguments)
     QImage picture;
     const QSize size{int(width), int(height)};
     OutputTarget target = output == QLatin1String("-") ? OutputTarget::standardOutput() : OutputTarget(output);
-    if (!describeRecording(files.first(), recordingOptions, recording, failure) || !checkOutput(target, recording, failure)
+    if (!describeRecording(files.first(), recordingOptions, recording, failure) || !checkOutput(target, recording, detector.preamble, failure)
         || !(overview ? paintOverview(recording, blockOptions, size, picture, failure)
-                      : paintBlock(recording, blockOptions, settings, view, size, picture, failure))
+                      : paintBlock(recording, blockOptions, settings, view, detector, size, picture, failure))
         || !checkPicture(picture, size, output, failure) || !writePicture(picture, target, failure)) {
         reportFailure(command, failure);
         return failure.status;

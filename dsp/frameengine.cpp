@@ -39,19 +39,18 @@ int powRounds(int powFactor)
     return rounds;
 }
 
-// Magnitudes of one transformed frame into its place in the frame data, halves swapped when
-// asked (so 0 Hz lands in the middle), then dB when asked. The frame is still in L1 here.
-void storeFrame(const Complex32f *spectrum, float *out, int windowSize, bool swapHalves, bool decibels)
+// Magnitudes of one transformed frame into its place in the frame data, halves swapped (so 0 Hz
+// lands in the middle), then dB when asked. The frame is still in L1 here.
+void storeFrame(const Complex32f *spectrum, float *out, int windowSize, bool decibels)
 {
     const int half = windowSize / 2;
-    if (swapHalves && windowSize % 2 == 0) {
+    if (windowSize % 2 == 0) {
         vec::magnitude(spectrum, out + half, half);
         vec::magnitude(spectrum + half, out, half);
     } else {
         vec::magnitude(spectrum, out, windowSize);
-        if (swapHalves)
-            for (int j = 0; j < half; ++j)
-                std::swap(out[j], out[half + j]);
+        for (int j = 0; j < half; ++j)
+            std::swap(out[j], out[half + j]);
     }
     if (decibels)
         vec::toDecibels(out, windowSize);
@@ -61,7 +60,7 @@ void storeFrame(const Complex32f *spectrum, float *out, int windowSize, bool swa
 // runs out of place (FFTW is faster that way at these sizes) between two frame buffers that
 // serve the whole call; nothing is allocated per frame.
 void transformSpan(const Complex32f *samples, qint64 count, float *out, int windowSize, WindowKind kind,
-                   bool swapHalves, bool decibels)
+                   bool decibels)
 {
     const qint64 frames = count / windowSize;
     if (frames == 0)
@@ -73,7 +72,7 @@ void transformSpan(const Complex32f *samples, qint64 count, float *out, int wind
     for (qint64 k = 0; k < frames; ++k) {
         vec::multiplyByWindow(samples + k * windowSize, window->data(), frame.get(), windowSize);
         plan->execute(frame.get(), spectrum.get());
-        storeFrame(spectrum.get(), out + k * windowSize, windowSize, swapHalves, decibels);
+        storeFrame(spectrum.get(), out + k * windowSize, windowSize, decibels);
     }
 }
 
@@ -106,19 +105,10 @@ void computeFrameData(const SampleBlock &block, QVector<float> &frameData, const
     }
 
     float *out = frameData.data();
-    transformSpan(samples, count, out, windowSize, settings.windowKind, true, settings.logMode);
+    transformSpan(samples, count, out, windowSize, settings.windowKind, settings.logMode);
     // The tail belongs to no frame; it is cleared so nothing of an earlier block lingers in it.
     const qint64 covered = qint64(count / windowSize) * windowSize;
     std::fill(out + covered, out + count, 0.0f);
-}
-
-void transformFrames(const SampleBlock &samples, QVector<float> &out, int windowSize, WindowKind kind)
-{
-    if (out.size() != samples.size())
-        out.resize(samples.size());
-    if (windowSize <= 0 || samples.isEmpty())
-        return;
-    transformSpan(samples.constData(), samples.size(), out.data(), windowSize, kind, false, false);
 }
 
 void normalizePeak(SampleBlock &samples, float target)
@@ -136,33 +126,4 @@ void squareSamples(SampleBlock &samples)
     if (samples.isEmpty())
         return;
     vec::square(samples.data(), samples.size());
-}
-
-void applyWindow(Complex32f *frame, int windowSize, WindowKind kind)
-{
-    if (kind == WindowKind::None || windowSize <= 0)
-        return;
-    std::vector<float> w(static_cast<std::size_t>(windowSize));
-    vec::windowCoefficients(kind, w.data(), windowSize);
-    vec::multiplyByWindow(frame, w.data(), frame, windowSize);
-}
-
-void swapFrameHalves(QVector<float> &out, int windowSize)
-{
-    if (windowSize <= 1)
-        return;
-    const int frames = out.size() / windowSize;
-    const int half = windowSize / 2;
-    float *data = out.data();
-    for (int k = 0; k < frames; ++k) {
-        float *frame = data + qint64(k) * windowSize;
-        std::swap_ranges(frame, frame + half, frame + half);
-    }
-}
-
-void toDecibels(QVector<float> &out)
-{
-    if (out.isEmpty())
-        return;
-    vec::toDecibels(out.data(), out.size());
 }

@@ -29,17 +29,8 @@ inline bool sameFrameSettings(const FrameSettings &a, const FrameSettings &b)
 // plan cache and one frame buffer serves all frames.
 void computeFrameData(const SampleBlock &block, QVector<float> &frameData, const FrameSettings &settings);
 
-// The steps, each usable on its own.
-// Frames of samples into out (resized to samples.size() when it differs): window, DFT / W,
-// magnitudes in the DFT's natural order. Entries after the last whole frame are not written.
-void transformFrames(const SampleBlock &samples, QVector<float> &out, int windowSize, WindowKind kind);
+// The Pow steps.
 // Every component times target / (largest |re| or |im|); nothing when that is 0.
 void normalizePeak(SampleBlock &samples, float target);
 // z → z·z for every sample.
 void squareSamples(SampleBlock &samples);
-// Both parts of the W values times the window (t = k/(W − 1)); None changes nothing.
-void applyWindow(Complex32f *frame, int windowSize, WindowKind kind);
-// Exchanges the two halves of every whole frame; the rest is not touched.
-void swapFrameHalves(QVector<float> &out, int windowSize);
-// 20·log10 of every entry above 0; the others stay as they are.
-void toDecibels(QVector<float> &out);

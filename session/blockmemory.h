@@ -1,5 +1,7 @@
 #pragma once
 
+#include "availablememory.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -10,13 +12,10 @@
 // and the views' traces and copies (about 17, measured), rounded up.
 constexpr qint64 kPeakBytesPerBlockSample = 32;
 
-// Memory the system can give without swapping (MemAvailable), less where the process's own
-// address-space limit (ulimit -v) leaves less room; −1 when neither says.
-qint64 availableMemoryBytes();
-
-// Empty when neededBytes fit in availableBytes (a negative availableBytes is unknown: everything
-// fits); otherwise "<what> needs N MB of memory; M MB are available".
-QString memoryRefusal(const QString &what, qint64 neededBytes, qint64 availableBytes);
+// The bytes a block of count samples needs at the peak.
+qint64 blockMemoryNeeded(qint64 count);
+// How a block of count samples is named in a memory refusal.
+QString blockMemoryName(qint64 count);
 
 // Empty when a block of count samples fits in availableBytes (a negative availableBytes is
 // unknown: everything fits); otherwise the message that names the size and the memory it would

@@ -4,15 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <algorithm>
 
 Overview::Overview(QObject *parent) : QObject(parent) {}
 
-Overview::~Overview()
-{
-    stopWorker();
-}
+Overview::~Overview() = default;
 
 Overview::FileKey Overview::keyOf(const Recording &recording)
 {
@@ -32,7 +28,7 @@ void Overview::show(const Recording &_recording)
     const FileKey wanted = keyOf(_recording);
     if (wanted == key && (isRunning() || progress_ >= 1.0))
         return;
-    stopWorker();
+    job.drop();
     key = wanted;
     recording_ = _recording;
     sampleCount_ = overviewSampleCount(_recording);
@@ -58,61 +54,60 @@ void Overview::show(const Recording &_recording)
         return;
     }
 
-    // The worker reads its own file handle and fills its own bins; the GUI thread only ever
-    // sees copies handed over between chunks.
-    const quint64 myGeneration = ++generation;
-    cancelFlag = std::make_shared<std::atomic<bool>>(false);
-    const auto cancelled = cancelFlag;
+    // The worker reads its own file handle and fills its own bins; this thread only ever sees
+    // copies handed over between chunks.
+    auto bins = std::make_shared<QVector<OverviewBin>>(binCount);
     const Recording recording = _recording;
     const qint64 total = sampleCount_;
-    QPointer<Overview> self(this);
-    worker = QThread::create([=]() {
-        QVector<OverviewBin> bins(binCount);
-        auto handOver = [&](double fraction, bool done) {
-            QMetaObject::invokeMethod(
-                self, [=] { if (self) self->takeChunk(myGeneration, bins, fraction, done); }, Qt::QueuedConnection);
-        };
+    JobRunner::Job scan;
+    scan.priority = QThread::LowPriority;
+    scan.work = [this, bins, recording, total](JobContext &context) {
         QElapsedTimer sinceReport;
         sinceReport.start();
-        const OverviewScanResult scan = scanOverview(recording, total, bins, [&](qint64 samplesDone) {
-            const bool done = samplesDone >= total;
+        scanOverview(recording, total, *bins, [&](qint64 samplesDone) {
             // A handful of updates a second is progressive enough and costs nothing.
-            if (done || sinceReport.elapsed() >= 100) {
+            if (samplesDone < total && sinceReport.elapsed() >= 100) {
                 sinceReport.restart();
-                handOver(double(samplesDone) / double(total), done);
+                const QVector<OverviewBin> partial = *bins;
+                const double fraction = double(samplesDone) / double(total);
+                context.post([this, partial, fraction]() { takeChunk(partial, fraction); });
             }
-            return !cancelled->load();
+            return !context.progress.cancelled();
         });
-        // An unreadable file ends with what there is, as an empty overview.
-        if (scan.status == OverviewScanResult::Unreadable)
-            handOver(1.0, true);
-    });
-    worker->start(QThread::LowPriority);
+    };
+    // An unreadable file ends with what there is, as an empty overview.
+    scan.finished = [this, bins](bool _cancelled) {
+        if (!_cancelled)
+            finish(*bins);
+    };
+    job.start(std::move(scan));
     emit started();
     emit progressChanged(0.0);
 }
 
-void Overview::takeChunk(quint64 _generation, QVector<OverviewBin> _bins, double fraction, bool done)
+void Overview::takeChunk(const QVector<OverviewBin> &_bins, double fraction)
 {
-    if (_generation != generation)
-        return;  // a cancelled or replaced computation
-    bins_ = std::move(_bins);
+    bins_ = _bins;
     progress_ = fraction;
     emit changed();
     emit progressChanged(fraction);
-    if (done) {
-        cache.insert(key.path, qMakePair(key, bins_));
-        stopWorker();
-        emit finished(true);
-    }
+}
+
+void Overview::finish(const QVector<OverviewBin> &_bins)
+{
+    bins_ = _bins;
+    progress_ = 1.0;
+    emit changed();
+    emit progressChanged(1.0);
+    cache.insert(key.path, qMakePair(key, bins_));
+    emit finished(true);
 }
 
 void Overview::cancel()
 {
     if (!isRunning())
         return;
-    stopWorker();
-    ++generation;
+    job.drop();
     // What was computed stays on the screen; asked again, the file is computed anew.
     key = FileKey{};
     emit finished(false);
@@ -122,14 +117,4 @@ void Overview::clear()
 {
     cancel();
     cache.clear();
-}
-
-void Overview::stopWorker()
-{
-    if (!worker)
-        return;
-    cancelFlag->store(true);
-    worker->wait();
-    delete worker;
-    worker = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobrunner.h"
 #include "overviewcolumns.h"
 #include "overviewscan.h"
 #include "recording.h"
@@ -7,11 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QThread>
 #include <QVector>
-#include <atomic>
-#include <memory>
 
 // The overview of a whole recording, computed in a worker thread in chunks so that the window
 // stays responsive (a 10 GB file fills in over seconds while the user works). Partial results
@@ -39,7 +36,7 @@ public:
     // Forgets every cached overview and stops the computation.
     void clear();
 
-    bool isRunning() const { return worker != nullptr; }
+    bool isRunning() const { return job.isRunning(); }
     double progress() const { return progress_; }
     qint64 sampleCount() const { return sampleCount_; }
     const QVector<OverviewBin> &bins() const { return bins_; }
@@ -70,8 +67,8 @@ private:
         }
     };
     static FileKey keyOf(const Recording &recording);
-    void stopWorker();
-    void takeChunk(quint64 generation, QVector<OverviewBin> bins, double fraction, bool done);
+    void takeChunk(const QVector<OverviewBin> &bins, double fraction);
+    void finish(const QVector<OverviewBin> &bins);
 
     FileKey key;
     Recording recording_;
@@ -80,7 +77,5 @@ private:
     double progress_ = 0.0;
     QHash<QString, QPair<FileKey, QVector<OverviewBin>>> cache;
 
-    QThread *worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> cancelFlag;
-    quint64 generation = 0;
+    JobRunner job;
 };

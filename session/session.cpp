@@ -99,6 +99,10 @@ BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
     if (centerFreq_ != 0.0 && recording_.sampleRate > 0)
         shiftFrequency(block_.data(), block_.size(), float(centerFreq_) / float(recording_.sampleRate), 0);
     computeFrames(frameSettings_);
+    // A small block's products are made in line, so that the views take them as from a worker.
+    BlockProducts::Orders orders = products_.order();
+    BlockProducts::make(orders, blockFrames(), []() { return false; });
+    products_.offer(std::move(orders));
     applyBlock(_first, read.fileSamples);
     return read;
 }
@@ -121,7 +125,7 @@ void Session::applyBlock(qint64 _first, qint64 _fileSamples)
     fileSamplesAtRead_ = _fileSamples;
     emit blockChanged();
     // Whatever the views did not take no longer matches what they show.
-    blockDensities_.forget();
+    products_.forget();
     // The markers of the previous block go; the file's markers of this one come back.
     emit blockMarkersChanged(MarkerList());
     refreshMarkers();
@@ -135,6 +139,34 @@ void Session::setFrameSettings(const FrameSettings &_settings)
     framesCurrent_ = false;
 }
 
+void Session::slotWindowSize(int _ws)
+{
+    FrameSettings settings = frameSettings_;
+    settings.windowSize = _ws;
+    setFrameSettings(settings);
+}
+
+void Session::slotWindowKind(int _win)
+{
+    FrameSettings settings = frameSettings_;
+    settings.windowKind = WindowKind(_win);
+    setFrameSettings(settings);
+}
+
+void Session::slotPowFactor(int _pow)
+{
+    FrameSettings settings = frameSettings_;
+    settings.powFactor = _pow;
+    setFrameSettings(settings);
+}
+
+void Session::slotLogMode(int _log)
+{
+    FrameSettings settings = frameSettings_;
+    settings.logMode = _log != 0;
+    setFrameSettings(settings);
+}
+
 void Session::computeFrames(const FrameSettings &_settings)
 {
     if (framesCurrent_ && sameFrameSettings(_settings, frameSettings_))
@@ -142,8 +174,8 @@ void Session::computeFrames(const FrameSettings &_settings)
     frameSettings_ = _settings;
     if (block_.isEmpty())
         return;
-    // What the worker made of the frame data it had is not of this frame data.
-    blockDensities_.forget();
+    // What was made of the frame data before is not of this frame data.
+    products_.forgetFrameProducts();
     ::computeFrameData(block_, frameData_, frameSettings_);
     framesCurrent_ = true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "blockfile.h"
-#include "blockdensities.h"
+#include "blockproducts.h"
 #include "complexsample.h"
 #include "folderstep.h"
 #include "frameengine.h"
 #include "inputfiles.h"
 #include "jobprogress.h"
+#include "jobrunner.h"
 #include "markerindex.h"
 #include "markerrecord.h"
 #include "preamblesettings.h"
@@ -21,7 +22,6 @@
 
 #include <memory>
 
-class QThread;
 struct BlockJob;
 struct RecordingDescription;
 
@@ -106,25 +106,27 @@ public:
     // is dropped, and of several requests made meanwhile only the last is read. A block that
     // would not fit in the available memory is refused before anything is allocated.
     void startBlockRead(qint64 _first, qint64 _count);
-    // True while a worker reads or computes a block whose result is still wanted.
+    // True while a worker reads or computes a block whose result is still wanted, or a request
+    // waits for its turn.
     bool blockReadRunning() const;
-    // What the views will show of the blocks read from now on: a worker computes it with its
-    // block, so that the views only paint when it is in.
-    void setDensityRequest(const DensityRequest &_request) { densityRequest_ = _request; }
-    // What the worker computed for the views with the current block, while blockChanged is
-    // announced; nothing at other times or for a block read by readBlock.
-    BlockDensities *blockDensities() { return &blockDensities_; }
+    // What the views make of every block: they declare it here, the Session has it made with each
+    // block (on the worker with a large one) and offers it while blockChanged is announced.
+    BlockProducts &blockProducts() { return products_; }
 
     // ---- the frame data of the block
-    // Makes the frame data that of the current block under _settings; nothing is computed when it
-    // already is. An empty block leaves the frame data as it was.
+    // Makes the frame data that of the current block under _settings, which become the frame
+    // settings; nothing is computed when it already is. An empty block leaves the frame data as it was.
     void computeFrames(const FrameSettings &_settings);
     // The settings the next block's frame data is computed under, without computing anything now.
     void setFrameSettings(const FrameSettings &_settings);
     const QVector<float> &frameData() const { return frameData_; }
     // The storage itself, for a view that reads it in place and must not see it move.
     QVector<float> *frameDataBuffer() { return &frameData_; }
+    // The frame settings: those the frame data was made under once a block is in, and those the
+    // next block's is made under.
     const FrameSettings &frameSettings() const { return frameSettings_; }
+    // The block with its frame data and the settings that made them, for whatever works on both.
+    BlockFrames blockFrames() const { return BlockFrames{block_, frameData_, frameSettings_}; }
 
     // ---- the markers of the marker file
     enum class MarkerLoad { Hidden, NoFile, Unreadable, Read };
@@ -199,6 +201,13 @@ public:
     // Every marker position a user sees, absolute: the shown file markers and the search results.
     QVector<qint64> shownMarkerPositions() const;
 
+public slots:
+    // The sonogram's announcements of its frame settings, which the Session follows.
+    void slotWindowSize(int _ws);
+    void slotWindowKind(int _win);
+    void slotPowFactor(int _pow);
+    void slotLogMode(int _log);
+
 signals:
     // How far a whole-recording search has come (in scored positions).
     void recordingSearchProgress(qint64 _done, qint64 _total);
@@ -230,13 +239,12 @@ private:
     MarkerList blockMarkers() const;
     void forgetRecordingSearch();
     void finishRecordingSearch(const RecordingSearchResult &_result);
-    void launchBlockJob(qint64 _first, qint64 _count);
-    void finishBlockJob(const std::shared_ptr<BlockJob> &_job);
+    void finishBlockJob(BlockJob &_job, bool _cancelled);
     void cancelBlockJobs();
     void applyBlock(qint64 _first, qint64 _fileSamples);
-    // What every block read does first, on either path: takes the file's current size (a
-    // changed count is announced) and refuses a block that would not fit in the available
-    // memory before anything is allocated. The status is Read when the read may go on.
+    // What a block read on the GUI thread does first: takes the file's current size (a changed
+    // count is announced) and refuses a block that would not fit in the available memory before
+    // anything is allocated. The status is Read when the read may go on.
     BlockReadResult prepareBlockRead(qint64 _count);
 
     Recording recording_;
@@ -257,19 +265,11 @@ private:
     QMap<uint, QString> markerLabels_;
     QMap<uint, bool> markerColorVisible_;
 
-    // The worker's job while its thread lives (even when superseded), and the last request made
-    // meanwhile.
-    std::shared_ptr<BlockJob> runningJob_;
-    QThread *worker_ = nullptr;
+    BlockProducts products_;
     // The storage of the block and frame data that the last worker's result replaced, handed to
     // the next worker so that stepping with one large size allocates (and faults in) nothing.
     SampleBlock spareBlock_;
     QVector<float> spareFrameData_;
-    DensityRequest densityRequest_;
-    BlockDensities blockDensities_;
-    bool pendingRequest_ = false;
-    qint64 pendingFirst_ = 0;
-    qint64 pendingCount_ = 0;
 
     QString preamFilePath_;
     PreambleSearchSettings preambleSettings_;
@@ -279,4 +279,7 @@ private:
     struct RecordingSearchJob;
     std::unique_ptr<RecordingSearchJob> recordingSearch_;
     QVector<qint64> recordingResults_;
+
+    // Destroyed first: a job still running is stopped and waited for before anything else goes.
+    JobRunner blockJobs_;
 };

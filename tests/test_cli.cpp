@@ -120,6 +120,7 @@ private slots:
     void renderShowsTheWindowsFrameData();
     void renderedPictureHasTheCarrierAtItsColumn();
     void renderedOverviewShowsTheBurstsAtTheirColumns();
+    void renderedDetectorFollowsTheMode();
     void exportWritesTheSessionsBlock();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
@@ -244,6 +245,39 @@ void TestCli::renderedPictureHasTheCarrierAtItsColumn()
                  .status,
              0);
     QCOMPARE(QImage(all).size(), QSize(1024, 768));
+}
+
+void TestCli::renderedDetectorFollowsTheMode()
+{
+    // The window's block in each detector mode, painted here, is what the command line paints;
+    // the correlation is that of the window's preamble search of the block.
+    MainWindow window;
+    window.openSignalFile(demoFile(QStringLiteral("demo.sgn")), DemoLayout::SampleRate);
+    window.readBlock(0, 60000);
+    Session &session = window.currentSession();
+    session.setPreambleFile(demoFile(QStringLiteral("preamble.pre")));
+    QCOMPARE(session.searchPreamble().status, PreambleSearchOutcome::Found);
+    const QSize size(400, 120);
+    const struct { const char *word; DetectorMode mode; } cases[] = {
+        {"amplitude", DetectorMode::Amplitude}, {"frequency", DetectorMode::Frequency},
+        {"phase", DetectorMode::Phase}, {"correlation", DetectorMode::Correlation}};
+    QVector<QImage> pictures;
+    for (const auto &c : cases) {
+        const QImage expected = detectorPicture(window.currentBlock(), c.mode, session.correlationTrace(), size);
+        const QString out = path(QStringLiteral("detector.png"));
+        const Run run = runCli(QStringList{QStringLiteral("render")} + demoFormat
+                               + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--size"),
+                                             QStringLiteral("60000"), QStringLiteral("--view"), QStringLiteral("detector"),
+                                             QStringLiteral("--detector"), QLatin1String(c.word), QStringLiteral("--preamble"),
+                                             demoFile(QStringLiteral("preamble.pre")), QStringLiteral("--width"),
+                                             QStringLiteral("400"), QStringLiteral("--height"), QStringLiteral("120"),
+                                             QStringLiteral("-o"), out});
+        QCOMPARE(run.status, 0);
+        const QImage rendered = QImage(out).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(rendered == expected.convertToFormat(QImage::Format_ARGB32), c.word);
+        QVERIFY2(!pictures.contains(rendered), c.word);
+        pictures.append(rendered);
+    }
 }
 
 void TestCli::renderedOverviewShowsTheBurstsAtTheirColumns()
@@ -396,6 +430,17 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
     QTest::newRow("fft size") << (QStringList{QStringLiteral("render"), QStringLiteral("--fft"), QStringLiteral("300")} + demoFormat
                                   + QStringList{demo, QStringLiteral("-o"), noFolder})
                               << 2 << QStringLiteral("--fft: 300 is not one of");
+    QTest::newRow("detector mode") << (QStringList{QStringLiteral("render"), QStringLiteral("--detector"), QStringLiteral("power")}
+                                       + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
+                                   << 2 << QStringLiteral("--detector: \"power\" is not one of amplitude, frequency, phase, correlation");
+    QTest::newRow("correlation without preamble")
+        << (QStringList{QStringLiteral("render"), QStringLiteral("--detector"), QStringLiteral("correlation")} + demoFormat
+            + QStringList{demo, QStringLiteral("-o"), noFolder})
+        << 2 << QStringLiteral("--detector: correlation needs the preamble");
+    QTest::newRow("correlation, missing preamble")
+        << (QStringList{QStringLiteral("render"), QStringLiteral("--detector"), QStringLiteral("correlation"),
+                        QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
+        << 2 << missing + QStringLiteral(": no such file");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("render"), QStringLiteral("--colour"), demo} << 2
                                     << QStringLiteral("Unknown option 'colour'");
     QTest::newRow("missing preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo})

@@ -2,6 +2,7 @@
 #include "fftplan.h"
 #include "frameengine.h"
 #include "test_dsp_reference.h"
+#include "vectorops.h"
 
 #include <QtTest>
 
@@ -186,32 +187,6 @@ private slots:
         squareSamples(s);
         QCOMPARE(s[0].re, -3.0f);
         QCOMPARE(s[0].im, 4.0f);
-        // swapFrameHalves leaves the entries after the last whole frame alone.
-        QVector<float> halves{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-        swapFrameHalves(halves, 4);
-        QCOMPARE(halves, (QVector<float>{2, 3, 0, 1, 6, 7, 4, 5, 8, 9}));
-        // toDecibels: positive entries only.
-        QVector<float> levels{100.0f, 0.0f, -3.0f, 1.0f, 0.001f};
-        toDecibels(levels);
-        QCOMPARE(levels[0], 40.0f);
-        QCOMPARE(levels[1], 0.0f);
-        QCOMPARE(levels[2], -3.0f);
-        QCOMPARE(levels[3], 0.0f);
-        QVERIFY(std::fabs(levels[4] + 60.0f) < 1e-4f);
-        // applyWindow: Hann of length 5 is 0, 0.5, 1, 0.5, 0 on both parts.
-        Complex32f frame[5] = {{2, 2}, {2, 2}, {2, 2}, {2, -2}, {2, 2}};
-        applyWindow(frame, 5, WindowKind::Hann);
-        QVERIFY(std::fabs(frame[0].re) < 1e-7f);
-        QCOMPARE(frame[2].re, 2.0f);
-        QCOMPARE(frame[3].im, -1.0f);
-        // transformFrames: natural order, tail untouched, resized to N.
-        QVector<float> out(4, 7.0f);
-        const SampleBlock dc(130, Complex32f{1.0f, 0.0f});
-        transformFrames(dc, out, 128, WindowKind::None);
-        QCOMPARE(out.size(), 130);
-        QVERIFY(std::fabs(out[0] - 1.0f) < 1e-6f);
-        QVERIFY(out[64] < 1e-6f);
-        QCOMPARE(out[128], 0.0f);
     }
 
     void decibelsMatchTheLibraryLogarithm()
@@ -221,14 +196,14 @@ private slots:
         for (float v = 1e-44f; v < 1e30f; v *= 1.37f)
             values.append(v);
         QVector<float> db = values;
-        toDecibels(db);
+        vec::toDecibels(db.data(), db.size());
         for (int i = 0; i < values.size(); ++i) {
             const double want = 20.0 * std::log10(double(values[i]));
             QVERIFY2(std::fabs(db[i] - want) <= 2e-6 * std::fabs(want) + 2e-6,
                      qPrintable(QString("%1: %2 vs %3").arg(values[i]).arg(db[i]).arg(want)));
         }
         QVector<float> special{std::numeric_limits<float>::infinity(), std::nanf("")};
-        toDecibels(special);
+        vec::toDecibels(special.data(), special.size());
         QVERIFY(std::isinf(special[0]));
         QVERIFY(std::isnan(special[1]));
     }

@@ -38,6 +38,32 @@ Recording rampRecording(const QString &path)
     return recording;
 }
 
+// A product of the samples, and one of the frame data.
+void countPlane(const BlockFrames &frames, const QSize &size, QVector<int> &counts)
+{
+    planeDensityCounts(frames.block, size.width(), size.height(), counts);
+}
+
+struct FrameSum
+{
+    double sum = 0.0;
+    int values = 0;
+};
+
+double directSum(const QVector<float> &values)
+{
+    double sum = 0.0;
+    for (float v : values)
+        sum += v;
+    return sum;
+}
+
+void sumFrames(const BlockFrames &frames, const int &, FrameSum &made)
+{
+    made.sum = directSum(frames.frameData);
+    made.values = frames.frameData.size();
+}
+
 bool sameSamples(const SampleBlock &a, const SampleBlock &b)
 {
     return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(Complex32f)) == 0;
@@ -96,75 +122,82 @@ private slots:
         QCOMPARE(session.frameSettings().windowSize, 1024);
     }
 
-    // The worker counts the detector's trace and the phase plane of its block for the mode and
-    // sizes asked for; a view takes them once, while blockChanged is announced, and only for that
-    // mode and size. A block read on the GUI thread has none.
-    void workerCountsThePicturesAskedFor()
+    // What a view declares is made with the block: on the worker for a large block, in line for a
+    // small one, the same either way, and offered while blockChanged is announced.
+    void productsAreMadeWithTheBlock()
     {
-        const QSize trace(300, 101);
         const QSize plane(151, 120);
+        QSize wanted = plane;
         Session session;
         session.openRecording(rampRecording(path));
-        DensityRequest request;
-        request.detectorMode = DetectorMode::Amplitude;
-        request.tracePicture = trace;
-        request.planePicture = plane;
-        request.levelsWanted = true;
-        request.levelChoice = LevelChoice{100.0f, 355.0f, true, false};
-        session.setDensityRequest(request);
-        QVector<int> traceCounts;
-        QVector<int> planeCounts;
-        int valueCount = -1;
-        QVector<quint8> levels;
-        LevelRange range;
-        FrameSettings otherFrames;
-        otherFrames.windowSize = 1024;
-        QVector<bool> taken;
-        const auto taking = connect(&session, &Session::blockChanged, this, [&]() {
-            BlockDensities *densities = session.blockDensities();
-            taken = {densities->takeTrace(DetectorMode::Phase, trace, traceCounts, valueCount),
-                     densities->takeTrace(DetectorMode::Amplitude, QSize(300, 100), traceCounts, valueCount),
-                     densities->takePlane(QSize(150, 120), planeCounts),
-                     densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
-                     densities->takePlane(plane, planeCounts),
-                     densities->takeTrace(DetectorMode::Amplitude, trace, traceCounts, valueCount),
-                     densities->takePlane(plane, planeCounts),
-                     densities->takeLevels(otherFrames, request.levelChoice, range, levels),
-                     densities->takeLevels(FrameSettings(), LevelChoice{100.0f, 355.0f, false, false}, range, levels),
-                     densities->takeLevels(FrameSettings(), request.levelChoice, range, levels),
-                     densities->takeLevels(FrameSettings(), request.levelChoice, range, levels)};
+        DeclaredProduct<QSize, QVector<int>> counts;
+        counts.declare(session.blockProducts(), [&wanted]() { return std::optional<QSize>(wanted); }, &countPlane, false);
+        DeclaredProduct<int, FrameSum> sum;
+        sum.declare(session.blockProducts(), []() { return std::optional<int>(0); }, &sumFrames, true);
+        QVector<int> taken;
+        FrameSum summed;
+        int takes = 0;
+        connect(&session, &Session::blockChanged, this, [&]() {
+            QVector<int> *made = counts.take(wanted);
+            const FrameSum *madeSum = sum.peek(0);
+            takes = (made ? 1 : 0) + (madeSum ? 1 : 0);
+            if (made)
+                taken.swap(*made);
+            if (madeSum)
+                summed = *madeSum;
+            QVERIFY(!counts.take(wanted));  // taken once
         });
+
         QSignalSpy changed(&session, &Session::blockChanged);
         session.startBlockRead(700, kBig);
         QVERIFY(changed.wait(20000));
-        QCOMPARE(taken, (QVector<bool>{false, false, false, true, true, false, false, false, false, true, false}));
-        QCOMPARE(valueCount, int(kBig));
-
-        QVector<float> magnitudes;
-        computeMagnitude(session.block(), magnitudes);
+        QCOMPARE(takes, 2);
+        const QVector<int> onWorker = taken;
         QVector<int> expected;
-        traceDensityCounts(magnitudes, trace.width(), trace.height(), expected);
-        QVERIFY(traceCounts == expected);
         planeDensityCounts(session.block(), plane.width(), plane.height(), expected);
-        QVERIFY(planeCounts == expected);
-        LevelRange expectedRange;
-        QVector<quint8> expectedLevels;
-        derivePaletteLevels(session.frameData(), request.levelChoice, expectedRange, expectedLevels);
-        QVERIFY(levels == expectedLevels);
-        QCOMPARE(range.levelMin, expectedRange.levelMin);
-        QCOMPARE(range.levelMax, expectedRange.levelMax);
+        QVERIFY(onWorker == expected);
+        QCOMPARE(summed.values, session.frameData().size());
+        QCOMPARE(summed.sum, directSum(session.frameData()));
+        // Outside the announcement nothing is offered.
+        QVERIFY(!counts.take(wanted) && !sum.peek(0));
 
-        // Untaken pictures do not outlive their announcement, and the GUI thread's reads have none.
-        disconnect(taking);
-        session.startBlockRead(900, kBig);
-        QVERIFY(changed.wait(20000));
-        QVERIFY(!session.blockDensities()->takePlane(plane, planeCounts));
+        QCOMPARE(session.readBlock(700, kBig).status, BlockReadResult::Read);
+        QCOMPARE(takes, 2);
+        QVERIFY(taken == onWorker);
+        QCOMPARE(summed.sum, directSum(session.frameData()));
+    }
+
+    // A product ordered under settings the view no longer has, or made of frame data that was made
+    // again, is not taken; the view makes its own.
+    void staleProductsAreNotTaken()
+    {
+        QSize wanted(100, 80);
+        Session session;
+        session.openRecording(rampRecording(path));
+        DeclaredProduct<QSize, QVector<int>> counts;
+        counts.declare(session.blockProducts(), [&wanted]() { return std::optional<QSize>(wanted); }, &countPlane, false);
+        DeclaredProduct<int, FrameSum> sum;
+        sum.declare(session.blockProducts(), []() { return std::optional<int>(0); }, &sumFrames, true);
+        bool countsTaken = true;
+        bool sumTaken = true;
         connect(&session, &Session::blockChanged, this, [&]() {
-            taken = {session.blockDensities()->takePlane(plane, planeCounts)};
+            countsTaken = counts.take(wanted) != nullptr;
+            sumTaken = sum.peek(0) != nullptr;
         });
-        QCOMPARE(session.readBlock(0, kBig).status, BlockReadResult::Read);
-        QCOMPARE(taken.size(), 1);
-        QVERIFY(!taken.first());
+        QSignalSpy changed(&session, &Session::blockChanged);
+        session.startBlockRead(0, kBig);
+        wanted = QSize(100, 81);           // the view was resized while the worker ran
+        session.slotWindowSize(1024);      // and the sonogram took another window size
+        QVERIFY(changed.wait(20000));
+        QVERIFY(!countsTaken);
+        QVERIFY(!sumTaken);
+        QCOMPARE(session.frameSettings().windowSize, 1024);
+
+        // Ordered and taken under the same settings, both are taken.
+        session.startBlockRead(0, kBig);
+        QVERIFY(changed.wait(20000));
+        QVERIFY(countsTaken);
+        QVERIFY(sumTaken);
     }
 
     void newerRequestsSupersedeOlderOnes()

@@ -17,6 +17,13 @@ const QColor selectionFill(0, 255, 60, 100);
 // Farther left or right than any picture or rubber band can reach.
 constexpr int offPictureColumn = 1 << 24;
 
+void makeTraceCounts(const BlockFrames &frames, const DetectorOrder &order, DetectorCounts &made)
+{
+    computeDetectorTrace(frames.block, order.mode, made.values);
+    traceDensityCounts(made.values, order.size.width(), order.size.height(), made.counts);
+    made.valueCount = made.values.size();
+}
+
 } // namespace
 
 DDetector::DDetector(QWidget *parent) : DPlot(parent)
@@ -61,16 +68,26 @@ QAction *DDetector::createModeAction(const QString &text, DetectorMode value, co
     return action;
 }
 
-void DDetector::setBlock(const SampleBlock *_block, int _sampleRate, BlockDensities *_densities)
+void DDetector::setBlock(const SampleBlock *_block, int _sampleRate)
 {
     block = _block;
     sampleRate = _sampleRate;
     // A correlation belongs to the block it was searched in.
     mode = blockMode();
     drawBackground();
-    drawTrace(_densities);
+    drawTrace();
     update();
     emit sigAxesChanged();
+}
+
+void DDetector::declareProducts(BlockProducts &_products)
+{
+    traceProduct.declare(
+        _products,
+        [this]() {
+            return plotImage.isNull() ? std::nullopt : std::optional<DetectorOrder>(DetectorOrder{blockMode(), plotImage.size()});
+        },
+        &makeTraceCounts, false);
 }
 
 void DDetector::setMarkers(MarkerList _markers)
@@ -110,12 +127,16 @@ void DDetector::drawBackground()
     showPlainBackground();
 }
 
-void DDetector::drawTrace(BlockDensities *_densities)
+void DDetector::drawTrace()
 {
     if (!block || block->isEmpty() || plotImage.isNull())
         return;
-    if (_densities && _densities->takeTrace(mode, plotImage.size(), densityCounts, traceValueCount)) {
-        // Counted with the block on the worker: the values, as large as the block, are not kept.
+    DetectorCounts *made =
+        mode != DetectorMode::Correlation ? traceProduct.take(DetectorOrder{mode, plotImage.size()}) : nullptr;
+    if (made) {
+        // Counted with the block: the values, as large as the block, stay with the product.
+        densityCounts.swap(made->counts);
+        traceValueCount = made->valueCount;
         traceValues = QVector<float>();
     } else {
         computeTraceValues();

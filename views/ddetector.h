@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blockdensities.h"
+#include "blockproducts.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "markerlines.h"
@@ -14,6 +14,21 @@
 class QAction;
 class QActionGroup;
 
+// What the detector makes of every block: its trace's density counts in a mode and picture size.
+struct DetectorOrder
+{
+    DetectorMode mode = DetectorMode::Phase;
+    QSize size;
+
+    bool operator==(const DetectorOrder &o) const { return mode == o.mode && size == o.size; }
+};
+struct DetectorCounts
+{
+    QVector<int> counts;
+    int valueCount = 0;
+    QVector<float> values;  // the trace the counts were made of, kept for the next block's
+};
+
 // Time-domain density trace of the block: amplitude, frequency, phase or a correlation.
 // Shows the block's markers as vertical lines; a rubber band selects them and Delete asks the
 // owner to remove them.
@@ -24,9 +39,10 @@ class DDetector : public DPlot
 public:
     explicit DDetector(QWidget *parent = nullptr);
 
-    // Shows a new block; its trace's counts are taken from _densities when they were computed for
-    // the mode and picture size it is drawn in, and computed here otherwise.
-    void setBlock(const SampleBlock *_block, int _sampleRate, BlockDensities *_densities = nullptr);
+    void setBlock(const SampleBlock *_block, int _sampleRate);
+    // Declares the trace's counts of every block, made with the block and taken when they were
+    // made for the mode and picture size it is drawn in.
+    void declareProducts(BlockProducts &_products);
     void setMarkers(MarkerList _markers);
     void showCorrelation(const QVector<float> *_values);
 
@@ -61,7 +77,7 @@ private:
     void createModeActions();
     QAction *createModeAction(const QString &text, DetectorMode value, const QKeySequence &shortcut);
     void drawBackground();
-    void drawTrace(BlockDensities *_densities = nullptr);
+    void drawTrace();
     void computeTraceValues();
     void showContextMenu(const QPoint &globalPos);
     void selectMarkersInBand();
@@ -97,4 +113,5 @@ private:
     QActionGroup *modeGroup = nullptr;
     QVector<QRgb> densityPalette;
     QVector<int> densityCounts;  // reused between pictures so a redraw allocates nothing new
+    DeclaredProduct<DetectorOrder, DetectorCounts> traceProduct;
 };

@@ -6,18 +6,34 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace {
+
+void makeCounts(const BlockFrames &frames, const QSize &size, QVector<int> &counts)
+{
+    planeDensityCounts(frames.block, size.width(), size.height(), counts);
+}
+
+}  // namespace
+
 DPhasePlan::DPhasePlan(QWidget *parent) : DPlot(parent)
 {
     densityPalette = ::densityPalette();
     update();
 }
 
-void DPhasePlan::setBlock(const SampleBlock *_block, BlockDensities *_densities)
+void DPhasePlan::setBlock(const SampleBlock *_block)
 {
     block = _block;
     drawBackground();
-    drawPlane(_densities);
+    drawPlane();
     update();
+}
+
+void DPhasePlan::declareProducts(BlockProducts &_products)
+{
+    countsProduct.declare(
+        _products, [this]() { return plotImage.isNull() ? std::nullopt : std::optional<QSize>(plotImage.size()); },
+        &makeCounts, false);
 }
 
 void DPhasePlan::drawBackground()
@@ -25,11 +41,13 @@ void DPhasePlan::drawBackground()
     showPlainBackground();
 }
 
-void DPhasePlan::drawPlane(BlockDensities *_densities)
+void DPhasePlan::drawPlane()
 {
     if (!block || block->isEmpty() || plotImage.isNull())
         return;
-    if (!_densities || !_densities->takePlane(plotImage.size(), densityCounts))
+    if (QVector<int> *made = countsProduct.take(plotImage.size()))
+        densityCounts.swap(*made);
+    else
         planeDensityCounts(*block, plotImage.width(), plotImage.height(), densityCounts);
     // The density picture writes every pixel, so the background need not be copied first.
     paintDensity(densityCounts, plotImage, densityPalette);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blockdensities.h"
+#include "blockproducts.h"
 #include "complexsample.h"
 #include "dplot.h"
 
@@ -14,9 +14,10 @@ class DPhasePlan : public DPlot
 public:
     explicit DPhasePlan(QWidget *parent = nullptr);
 
-    // Shows a new block; its counts are taken from _densities when they were computed for the
-    // picture size, and computed here otherwise.
-    void setBlock(const SampleBlock *_block, BlockDensities *_densities = nullptr);
+    void setBlock(const SampleBlock *_block);
+    // Declares the counts of every block, made with the block and taken when they were made for
+    // the picture size.
+    void declareProducts(BlockProducts &_products);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -29,11 +30,12 @@ protected:
 
 private:
     void drawBackground();
-    void drawPlane(BlockDensities *_densities = nullptr);
+    void drawPlane();
     void paintCross(QPainter &painter) const;
 
     const SampleBlock *block = nullptr;
     QRect plotRect;
     QVector<QRgb> densityPalette;
     QVector<int> densityCounts;  // reused between pictures so a redraw allocates nothing new
+    DeclaredProduct<QSize, QVector<int>> countsProduct;
 };

@@ -75,23 +75,40 @@ int DSono::actionData() const
     return action ? action->data().toInt() : -1;
 }
 
+namespace {
+
+void makeLevels(const BlockFrames &frames, const SonoLevelOrder &order, SonoLevels &made)
+{
+    made.made = !frames.frameData.isEmpty();
+    made.range = order.range;
+    derivePaletteLevels(frames.frameData, order.choice, made.range, made.levels);
+}
+
+}  // namespace
+
 // ---- block and settings
 
-void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate,
-                     BlockDensities *_densities)
+void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate)
 {
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
     drawBackground();
-    computeFrameData(_densities);
+    computeFrameData();
     drawSonogram();
     drawStrip();
     update();
     emit sigAxesChanged();
 }
 
-void DSono::computeFrameData(BlockDensities *_densities)
+void DSono::declareProducts(BlockProducts &_products)
+{
+    levelProduct.declare(
+        _products, [this]() { return std::optional<SonoLevelOrder>(SonoLevelOrder{levelChoice(), levelRange}); },
+        &makeLevels, true);
+}
+
+void DSono::computeFrameData()
 {
     if (!hasBlock() || frameData == nullptr)
         return;
@@ -100,7 +117,7 @@ void DSono::computeFrameData(BlockDensities *_densities)
     else
         ::computeFrameData(*block, *frameData, frameSettings());
     emit sigSpectrChanged();
-    deriveBrightLevels(_densities);
+    deriveBrightLevels();
 }
 
 LevelChoice DSono::levelChoice() const
@@ -112,10 +129,13 @@ LevelChoice DSono::levelChoice() const
     return LevelChoice{float(brightLevel + 100), float(brightLevel + 355), measure, false};
 }
 
-void DSono::deriveBrightLevels(BlockDensities *_densities)
+void DSono::deriveBrightLevels()
 {
     const LevelChoice choice = levelChoice();
-    if (_densities && _densities->takeLevels(frameSettings(), choice, levelRange, levels)) {
+    SonoLevels *made = levelProduct.take(SonoLevelOrder{choice, levelRange});
+    if (made && made->made) {
+        levelRange = made->range;
+        levels.swap(made->levels);
         if (choice.measure)
             levelRangeKnown = true;
         return;

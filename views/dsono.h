@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blockdensities.h"
+#include "blockproducts.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "frameengine.h"
@@ -8,6 +8,7 @@
 #include "markerlinestamps.h"
 #include "markerrecord.h"
 #include "sonoimage.h"
+#include "sonolevels.h"
 #include "sonopointer.h"
 #include "windowkind.h"
 
@@ -16,6 +17,26 @@
 #include <functional>
 
 class QActionGroup;
+
+// What the sonogram makes of every block: its frame data's palette positions under a level
+// choice, and the range kept where the choice measures none.
+struct SonoLevelOrder
+{
+    LevelChoice choice;
+    LevelRange range;
+
+    bool operator==(const SonoLevelOrder &o) const
+    {
+        return choice == o.choice &&
+               (choice.measure || (range.levelMin == o.range.levelMin && range.levelMax == o.range.levelMax));
+    }
+};
+struct SonoLevels
+{
+    bool made = false;  // false for frame data without a value
+    LevelRange range;   // the range the levels were made with
+    QVector<quint8> levels;
+};
 
 // The sonogram of the current block: one pixel row per DFT frame, frequency across. It owns the
 // spectral settings, computes the window's frame data from the block, and reports frame choices,
@@ -27,10 +48,10 @@ class DSono : public DPlot
 public:
     explicit DSono(QWidget *parent = nullptr);
 
-    // Shows a new block; the levels of its frame data are taken from _densities when they were
-    // made of the same frame settings under the same level choice, and derived here otherwise.
-    void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate,
-                  BlockDensities *_densities = nullptr);
+    void setBlock(const SampleBlock *_block, QVector<float> *_frameData, int _sampleRate);
+    // Declares the levels of every block, made with the block and taken when they were made of
+    // its frame data under the level choice in force.
+    void declareProducts(BlockProducts &_products);
     // How the next frame data becomes palette positions, as things stand, and the range used
     // where the choice measures none.
     LevelChoice levelChoice() const;
@@ -105,9 +126,9 @@ private:
                          void (DSono::*slot)());
     void colorsChanged() override;
     void rebuildPalette();
-    void computeFrameData(BlockDensities *_densities = nullptr);
+    void computeFrameData();
     void deriveLevels(float lo, float hi, bool measure);
-    void deriveBrightLevels(BlockDensities *_densities = nullptr);
+    void deriveBrightLevels();
     void drawBackground();
     void drawSonogram();
     void drawStrip();
@@ -123,6 +144,7 @@ private:
     QVector<float> *frameData = nullptr;
     int sampleRate = 0;
     FrameComputer frameComputer;
+    DeclaredProduct<SonoLevelOrder, SonoLevels> levelProduct;
 
     // Spectral settings.
     int windowSize = 512;

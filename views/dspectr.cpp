@@ -38,13 +38,28 @@ QAction *DSpectr::addModeAction(const QString &text, SpectrumMode value)
 
 // ---- data and settings
 
-void DSpectr::setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate,
-                       BlockDensities *_densities)
+namespace {
+
+void makeSummary(const BlockFrames &frames, const SpectrumOrder &order, SpectrumSummary &made)
+{
+    summarizeSpectrum(frames.frameData, order.windowSize, order.mode, made);
+}
+
+}  // namespace
+
+void DSpectr::declareProducts(BlockProducts &_products)
+{
+    summaryProduct.declare(
+        _products, [this]() { return std::optional<SpectrumOrder>(SpectrumOrder{windowSize, mode}); }, &makeSummary,
+        true);
+}
+
+void DSpectr::setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate)
 {
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
-    summaryStale = !(_densities && _densities->takeSpectrum(windowSize, mode, summary));
+    summaryStale = true;
     drawBackground();
     drawSpectrum();
     fillImage(stripImage, backgroundColor_.rgb());
@@ -179,7 +194,12 @@ void DSpectr::renderSpectrum()
     if (!hasBlock() || plotImage.isNull())
         return;
     if (summaryStale) {
-        summarizeSpectrum(*frameData, windowSize, mode, summary);
+        // Made with the block when it is still of this frame data, window size and mode; a copy
+        // shares its values.
+        if (const SpectrumSummary *made = summaryProduct.peek(SpectrumOrder{windowSize, mode}))
+            summary = *made;
+        else
+            summarizeSpectrum(*frameData, windowSize, mode, summary);
         summaryStale = false;
     }
     const int plotHeight = plotImage.height();

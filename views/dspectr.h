@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blockdensities.h"
+#include "blockproducts.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "spectrumcompute.h"
@@ -9,6 +9,15 @@
 #include <QMenu>
 
 class QAction;
+
+// What the spectrum makes of every block: the summary of its frame data for a window size and mode.
+struct SpectrumOrder
+{
+    int windowSize = 512;
+    SpectrumMode mode = SpectrumMode::Current;
+
+    bool operator==(const SpectrumOrder &o) const { return windowSize == o.windowSize && mode == o.mode; }
+};
 
 // The spectrum of the sonogram's chosen frame, or the mean or peak over all frames, with a bar
 // that shows where the block lies in the file.
@@ -19,10 +28,10 @@ class DSpectr : public DPlot
 public:
     explicit DSpectr(QWidget *parent = nullptr);
 
-    // Shows a new block; the summary of its frame data is taken from _densities when it was made
-    // for the window size and mode shown, and made here otherwise.
-    void setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate,
-                  BlockDensities *_densities = nullptr);
+    void setBlock(const SampleBlock *_block, const QVector<float> *_frameData, int _sampleRate);
+    // Declares the summary of every block's frame data, made with the block and taken when it was
+    // made for the window size and mode shown.
+    void declareProducts(BlockProducts &_products);
     int currentWindowSize() const { return windowSize; }
     SpectrumMode currentMode() const { return mode; }
 
@@ -109,6 +118,7 @@ private:
     // window size or the mode may have changed (summaryStale), not for a resize, zoom or grid.
     SpectrumSummary summary;
     bool summaryStale = true;
+    DeclaredProduct<SpectrumOrder, SpectrumSummary> summaryProduct;
 
     // Working storage of drawSpectrum, kept so that redraws do not allocate.
     QVector<float> spectrumValuesBuffer;
