@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr double resetFactor = 8.0;     // a gap this many median runs long ends a row
+constexpr double resetFactor = 8.0;     // a gap this many median gaps long ends a row
 constexpr double resetSymbols = 20.0;   // in nrz or manchester, a gap longer than this many symbols ends a row
 constexpr double clusterSpread = 0.25;  // values within ±25 % of their mean form one width
 constexpr double clusterRatio = 1.4;    // two widths at least this far apart
-constexpr double glitchShare = 0.2;     // of the median run
+constexpr double glitchShare = 0.1;     // of the median gap
 constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
 constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
@@ -96,13 +96,17 @@ Widths forcedWidths(std::vector<double> v)
     return widths;
 }
 
-// Resets: gaps many times the median run.
+// Resets: gaps many times the median gap (not the median run: the gaps of ppm are many pulses long).
 double resetOf(const std::vector<LevelRun> &runs)
 {
-    std::vector<double> durations;
-    for (const LevelRun &run : runs)
+    std::vector<double> gaps, all;
+    for (const LevelRun &run : runs) {
         if (run.level >= 0)
-            durations.push_back(double(run.samples));
+            all.push_back(double(run.samples));
+        if (run.level == 0)
+            gaps.push_back(double(run.samples));
+    }
+    std::vector<double> &durations = gaps.empty() ? all : gaps;
     if (durations.empty())
         return 0.0;
     std::nth_element(durations.begin(), durations.begin() + qint64(durations.size() / 2), durations.end());
@@ -240,7 +244,7 @@ LineCoding lineCodingNamed(const QString &name)
 LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding coding, double symbol)
 {
     LineDecoding decoding;
-    // Glitches of noise, a fraction of the median run, are no symbols of their own.
+    // Glitches of noise, a tenth of the median gap, are no symbols of their own.
     const std::vector<LevelRun> runs = mergeShortRuns(keyedRuns, qint64(glitchShare * resetOf(keyedRuns) / resetFactor));
     const double reset = resetOf(runs);
     std::vector<Row> rows = rowsOf(runs, reset);
@@ -304,7 +308,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     if (!(unit > 0))
         return decoding;
     // Symbols of one level in a row (a byte of zeros) are no reset.
-    rows = rowsOf(runs, std::max(reset, resetSymbols * unit));
+    rows = rowsOf(runs, resetSymbols * unit);
     if (!(std::isfinite(symbol) && symbol > 0)) {
         // Refined over the runs of the rows as they now are, the long runs weighing in.
         durations.clear();
