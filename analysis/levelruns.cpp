@@ -34,6 +34,11 @@ std::vector<LevelRun> mergeShortRuns(const std::vector<LevelRun> &runs, qint64 m
             merged.back().samples += run.samples;
             continue;
         }
+        // A short first run takes the level of the one after it.
+        if (merged.size() == 1 && merged.back().samples < minimum) {
+            merged.back() = LevelRun{run.level, merged.back().samples + run.samples};
+            continue;
+        }
         merged.push_back(run);
     }
     return merged;

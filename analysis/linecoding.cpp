@@ -7,10 +7,13 @@
 
 namespace {
 
-constexpr double resetFactor = 8.0;     // a gap this many median runs long ends a row
+constexpr double resetFactor = 8.0;     // a gap this many median gaps long ends a row
 constexpr double resetSymbols = 20.0;   // in nrz or manchester, a gap longer than this many symbols ends a row
 constexpr double clusterSpread = 0.25;  // values within ±25 % of their mean form one width
 constexpr double clusterRatio = 1.4;    // two widths at least this far apart
+constexpr double glitchShare = 0.1;     // of the median gap
+constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
+constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
 
 using Row = std::vector<LevelRun>;
@@ -36,12 +39,11 @@ bool within(const std::vector<double> &v, size_t a, size_t b, double mean)
 }
 
 // One width, two, or neither: the sorted values split at their largest ratio.
-Widths widthsOf(std::vector<double> v)
+Widths strictWidths(const std::vector<double> &v)
 {
     Widths widths;
     if (v.empty())
         return widths;
-    std::sort(v.begin(), v.end());
     // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
     size_t split = 1;
     for (size_t k = 1; k < v.size(); ++k)
@@ -64,6 +66,19 @@ Widths widthsOf(std::vector<double> v)
     return widths;
 }
 
+// The widths of most of the values: a few far longer ones (a sync, a delimiter) left out.
+Widths widthsOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
+    for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
+        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)));
+        if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
+            return widths;
+    }
+    return Widths();
+}
+
 // The two widths as given by force: split midway between the extremes.
 Widths forcedWidths(std::vector<double> v)
 {
@@ -81,13 +96,17 @@ Widths forcedWidths(std::vector<double> v)
     return widths;
 }
 
-// Resets: gaps many times the median run.
+// Resets: gaps many times the median gap (not the median run: the gaps of ppm are many pulses long).
 double resetOf(const std::vector<LevelRun> &runs)
 {
-    std::vector<double> durations;
-    for (const LevelRun &run : runs)
+    std::vector<double> gaps, all;
+    for (const LevelRun &run : runs) {
         if (run.level >= 0)
-            durations.push_back(double(run.samples));
+            all.push_back(double(run.samples));
+        if (run.level == 0)
+            gaps.push_back(double(run.samples));
+    }
+    std::vector<double> &durations = gaps.empty() ? all : gaps;
     if (durations.empty())
         return 0.0;
     std::nth_element(durations.begin(), durations.begin() + qint64(durations.size() / 2), durations.end());
@@ -222,9 +241,11 @@ LineCoding lineCodingNamed(const QString &name)
     return LineCoding::None;
 }
 
-LineDecoding decodeLines(const std::vector<LevelRun> &runs, LineCoding coding, double symbol)
+LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding coding, double symbol)
 {
     LineDecoding decoding;
+    // Glitches of noise, a tenth of the median gap, are no symbols of their own.
+    const std::vector<LevelRun> runs = mergeShortRuns(keyedRuns, qint64(glitchShare * resetOf(keyedRuns) / resetFactor));
     const double reset = resetOf(runs);
     std::vector<Row> rows = rowsOf(runs, reset);
     if (rows.empty())
@@ -246,13 +267,23 @@ LineDecoding decodeLines(const std::vector<LevelRun> &runs, LineCoding coding, d
         if (widths.count != 2)
             return decoding;
         const double middle = 0.5 * (widths.shorter + widths.longer);
+        const double sync = outlierRatio * widths.longer;
         for (const Row &row : rows) {
             std::string bits;
             for (size_t k = 0; k < row.size(); ++k) {
-                if (coding == LineCoding::Pwm && row[k].level == 1)
-                    bits.push_back(double(row[k].samples) < middle ? '1' : '0');
-                else if (coding == LineCoding::Ppm && row[k].level == 0 && k > 0 && k + 1 < row.size())
-                    bits.push_back(double(row[k].samples) < middle ? '0' : '1');
+                const bool keyedRun = coding == LineCoding::Pwm ? row[k].level == 1
+                                                                : row[k].level == 0 && k > 0 && k + 1 < row.size();
+                if (!keyedRun)
+                    continue;
+                const double width = double(row[k].samples);
+                // A sync or delimiter ends a row.
+                if (width > sync) {
+                    if (!bits.empty())
+                        decoding.rows.push_back(bits);
+                    bits.clear();
+                    continue;
+                }
+                bits.push_back((width < middle) == (coding == LineCoding::Pwm) ? '1' : '0');
             }
             if (!bits.empty())
                 decoding.rows.push_back(bits);
@@ -277,7 +308,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &runs, LineCoding coding, d
     if (!(unit > 0))
         return decoding;
     // Symbols of one level in a row (a byte of zeros) are no reset.
-    rows = rowsOf(runs, std::max(reset, resetSymbols * unit));
+    rows = rowsOf(runs, resetSymbols * unit);
     if (!(std::isfinite(symbol) && symbol > 0)) {
         // Refined over the runs of the rows as they now are, the long runs weighing in.
         durations.clear();

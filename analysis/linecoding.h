@@ -14,7 +14,7 @@
 //   a rise (low then high) is 1;
 // - pwm: pulses of two widths, with a fixed gap or a fixed period; a short pulse is 1;
 // - ppm: pulses of one width, gaps of two; a long gap is 1.
-// A gap far longer than the rest (eight times the median run), or no carrier at all, ends a row.
+// A gap far longer than the rest (eight times the median gap), or no carrier at all, ends a row.
 enum class LineCoding { None, Nrz, Manchester, Pwm, Ppm };
 
 // nrz, manchester, pwm, ppm; empty for None.
