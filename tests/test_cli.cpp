@@ -352,6 +352,8 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
     QTest::newRow("empty preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), path(QStringLiteral("short.pre"))}
                                         + demoFormat + QStringList{demo})
                                     << 2 << QStringLiteral("holds not one 16-bit I/Q sample");
+    QTest::newRow("bursts, missing file") << (QStringList{QStringLiteral("bursts")} + demoFormat + QStringList{missing}) << 2
+                                          << QStringLiteral("tarvix-cli bursts: ") + missing + QStringLiteral(": no such file");
     QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
 }
 
@@ -385,7 +387,7 @@ void TestCli::failedRenderLeavesTheOutputAlone()
 void TestCli::helpPerCommand()
 {
     const struct { const char *command; const char *option; } cases[] = {
-        {"info", "--json"}, {"render", "--view"}, {"find", "--preamble"}, {"export", "--sigmf"}};
+        {"info", "--json"}, {"render", "--view"}, {"find", "--preamble"}, {"export", "--sigmf"}, {"bursts", "--min-duration"}};
     for (const auto &c : cases) {
         const Run run = runCli(QStringList{QLatin1String(c.command), QStringLiteral("--help")});
         QCOMPARE(run.status, 0);
@@ -396,6 +398,7 @@ void TestCli::helpPerCommand()
     const Run run = runCli(QStringList{QStringLiteral("--help")});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("render"));
+    QVERIFY(run.out.contains("bursts"));
     QCOMPARE(runCli(QStringList()).status, 2);
 }
 
