@@ -7,6 +7,7 @@
 #include "recordingsamples.h"
 #include "regiontracker.h"
 #include "regularfile.h"
+#include "vectorops.h"
 
 #include <QFile>
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
 constexpr int floorFramesWanted = 256;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
-constexpr int floorUpdateFrames = 128;       // a floor moves slowly; its thresholds follow every so many frames
+constexpr int floorUpdateFrames = 256;       // a floor moves slowly; its thresholds follow every so many frames
 constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
@@ -85,7 +86,11 @@ BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, co
     plan.thresholdDb = settings.thresholdDb;
     // A burst of the minimum length may fill one frame fewer than its length, or two partly.
     plan.minFrames = std::max<qint64>(1, qint64(std::ceil(settings.minDurationS / frameS)) - 1);
-    plan.windowEnergy = FrameLevels(plan.frameSize).windowEnergy();
+    // The window's energy without the transform: making one would plan it for nothing here.
+    std::vector<float> window(static_cast<size_t>(plan.frameSize));
+    vec::windowCoefficients(WindowKind::Hann, window.data(), plan.frameSize);
+    for (float w : window)
+        plan.windowEnergy += double(w) * double(w);
     return plan;
 }
 
@@ -132,9 +137,24 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     auto counted = [&](qint64 frame) { return frame % plan.floorStride == 0; };
     // Levels relative to a band level, as the floors count them and the thresholds are set.
     std::vector<quint8> relative(static_cast<size_t>(bins));
-    auto relativeTo = [&](const quint8 *cells, int band) {
-        for (int b = 0; b < bins; ++b)
-            relative[size_t(b)] = quint8(std::clamp(int(cells[b]) - band + relativeLevel, 0, 254));
+    auto relativeTo = [&relative, bins](const quint8 *__restrict cells, int band) {
+        quint8 *__restrict out = relative.data();
+        const int shift = relativeLevel - band;
+        const int n = bins;
+        // Byte arithmetic that saturates at 0 and 254, in forms the vectoriser makes single
+        // instructions of.
+        if (shift >= 0) {
+            const quint8 up = quint8(std::min(shift, 254));
+            const quint8 most = quint8(254 - up);
+            for (int b = 0; b < n; ++b)
+                out[b] = quint8((cells[b] < most ? cells[b] : most) + up);
+        } else {
+            const quint8 down = quint8(std::min(-shift, 255));
+            for (int b = 0; b < n; ++b) {
+                const quint8 v = cells[b] > down ? quint8(cells[b] - down) : quint8(0);
+                out[b] = v > 254 ? quint8(254) : v;
+            }
+        }
         return relative.data();
     };
     auto bandOf = [&](qint64 frame) { return bandRing[size_t(frame % ringFrames)]; };
