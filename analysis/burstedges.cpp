@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int sustained = 3;  // band samples above the midpoint that make an edge
+constexpr int sustained = 3;         // band samples above the midpoint that make an edge
+constexpr double typicalShare = 0.3;  // of the burst's median stretch, that an edge's stretch must last
 
 // The mean power of the upper of two clusters of amplitudes: the burst's level while it is on,
 // whether it is on all the time or keyed on and off.
@@ -32,7 +33,10 @@ double onPower(std::vector<double> amplitudes)
         power = highPower / double(highCount);
         if (lowCount == 0)
             break;
-        split = 0.5 * (lowSum / double(lowCount) + highSum / double(highCount));
+        const double next = 0.5 * (lowSum / double(lowCount) + highSum / double(highCount));
+        if (next == split)
+            break;
+        split = next;
     }
     return power;
 }
@@ -41,7 +45,7 @@ std::vector<double> amplitudesOf(const std::vector<Complex32f> &band)
 {
     std::vector<double> amplitude(band.size());
     for (size_t m = 0; m < band.size(); ++m)
-        amplitude[m] = std::hypot(double(band[m].re), double(band[m].im));
+        amplitude[m] = std::sqrt(double(band[m].re) * band[m].re + double(band[m].im) * band[m].im);
     return amplitude;
 }
 
@@ -109,7 +113,7 @@ BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower
         return edges;
     std::vector<double> amplitude(static_cast<size_t>(n));
     for (qint64 m = 0; m < n; ++m)
-        amplitude[size_t(m)] = std::hypot(double(band[size_t(m)].re), double(band[size_t(m)].im));
+        amplitude[size_t(m)] = std::sqrt(double(band[size_t(m)].re) * band[size_t(m)].re + double(band[size_t(m)].im) * band[size_t(m)].im);
 
     // Half the burst's amplitude, with the noise's power added as it adds to the envelope's.
     const double noise = std::max(noisePower, 0.0);
@@ -122,7 +126,11 @@ BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower
     const double reach = std::sqrt(0.5 * (on - noise) + noise);
     const int need = int(std::min<qint64>(sustained, coreEnd - coreBegin));
 
-    qint64 first = -1, last = -1;  // the first and last samples of the burst's own stretches
+    struct Stretch
+    {
+        qint64 begin, end;
+    };
+    std::vector<Stretch> stretches;
     for (qint64 m = 0; m < n;) {
         if (amplitude[size_t(m)] < middle) {
             ++m;
@@ -132,11 +140,29 @@ BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower
         double peak = 0.0;
         for (; m < n && amplitude[size_t(m)] >= middle; ++m)
             peak = std::max(peak, amplitude[size_t(m)]);
-        if (m - begin < need || peak < reach)
+        if (m - begin >= need && peak >= reach)
+            stretches.push_back(Stretch{begin, m});
+    }
+    // The burst's own stretches last a fair part of its typical one (its pulses, or the whole of
+    // an unkeyed burst); noise that climbs as high does so only briefly.
+    std::vector<qint64> lengths;
+    for (const Stretch &s : stretches) {
+        if (s.end > coreBegin && s.begin < coreEnd)
+            lengths.push_back(s.end - s.begin);
+    }
+    qint64 shortest = need;
+    if (!lengths.empty()) {
+        auto middleLength = lengths.begin() + qint64(lengths.size() / 2);
+        std::nth_element(lengths.begin(), middleLength, lengths.end());
+        shortest = std::max<qint64>(need, qint64(typicalShare * double(*middleLength)));
+    }
+    qint64 first = -1, last = -1;  // the first and last samples of the burst's own stretches
+    for (const Stretch &s : stretches) {
+        if (s.end - s.begin < shortest)
             continue;
         if (first < 0)
-            first = begin;
-        last = m - 1;
+            first = s.begin;
+        last = s.end - 1;
     }
     if (first < 0)
         return edges;

@@ -9,8 +9,9 @@
 // Where a burst begins and ends on its band-limited envelope: where the amplitude crosses half
 // the burst's (its level while on over the frames the coarse pass found active, with the
 // noise's power added as noise adds it to the envelope), at the first and last stretch above
-// that lasts a few samples and climbs to 70 % of the burst's amplitude, so that noise in the
-// margin, or a blip of noise the coarse pass joined to the burst, is not taken for it. Positions are in band samples, between
+// that climbs to 70 % of the burst's amplitude and lasts a few samples and at least 30 % of the
+// median stretch of the active frames, so that noise in the margin, or a blip of noise the
+// coarse pass joined to the burst, is not taken for it. Positions are in band samples, between
 // samples where the crossing lies between them.
 struct BurstEdges
 {

@@ -44,6 +44,11 @@ void BurstMeasurer::transformRun(qint64 first, qint64 count)
 {
     run.resize(int(count));
     readRecordingSamples(file, plan.recording, first, count, run.data());
+    // Without the receiver's constant offset, which would sit in a burst at the centre's band.
+    for (Complex32f &z : run) {
+        z.re -= plan.offset.re;
+        z.im -= plan.offset.im;
+    }
     spectrum.transform(run.constData(), count);
     transformed.first = first;
     transformed.count = count;

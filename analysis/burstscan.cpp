@@ -7,6 +7,7 @@
 #include "recordingsamples.h"
 #include "regiontracker.h"
 #include "regularfile.h"
+#include "vectorops.h"
 
 #include <QFile>
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
 constexpr int floorFramesWanted = 256;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
-constexpr int floorUpdateFrames = 128;       // a floor moves slowly; its thresholds follow every so many frames
+constexpr int floorUpdateFrames = 256;       // a floor moves slowly; its thresholds follow every so many frames
 constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
@@ -27,7 +28,8 @@ constexpr int noiseLevel = 72;               // where the probe puts the quarter
 // A region must hold this many cells 3 dB above the threshold: noise crosses the threshold often
 // enough to join a few cells, hardly ever 3 dB more twice (hysteresis, as edges are traced).
 constexpr qint64 minStrongCells = 2;
-constexpr int relativeLevel = 128;           // where a frame's band level sits in the levels the floors count
+constexpr int relativeLevel = 128;
+constexpr qint64 bandSmoothing = 16;         // frames either side whose band levels' median a frame's may not exceed           // where a frame's band level sits in the levels the floors count
 
 bool openRecording(const Recording &recording, QFile &file, QString *reason)
 {
@@ -85,7 +87,11 @@ BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, co
     plan.thresholdDb = settings.thresholdDb;
     // A burst of the minimum length may fill one frame fewer than its length, or two partly.
     plan.minFrames = std::max<qint64>(1, qint64(std::ceil(settings.minDurationS / frameS)) - 1);
-    plan.windowEnergy = FrameLevels(plan.frameSize).windowEnergy();
+    // The window's energy without the transform: making one would plan it for nothing here.
+    std::vector<float> window(static_cast<size_t>(plan.frameSize));
+    vec::windowCoefficients(WindowKind::Hann, window.data(), plan.frameSize);
+    for (float w : window)
+        plan.windowEnergy += double(w) * double(w);
     return plan;
 }
 
@@ -99,9 +105,17 @@ bool BurstScanPlan::probe(QString *reason)
     std::vector<float> powers(static_cast<size_t>(frameSize));
     SampleBlock run(frameSize * probeFrames);
     const qint64 probes = std::min<qint64>(probeCount, std::max<qint64>(1, frames / probeFrames));
+    std::vector<float> meansRe, meansIm;
     for (qint64 p = 0; p < probes; ++p) {
         const qint64 frame = frames * p / probes;
         readRecordingSamples(file, recording, frame * frameSize, run.size(), run.data());
+        double re = 0, im = 0;
+        for (const Complex32f &z : run) {
+            re += z.re;
+            im += z.im;
+        }
+        meansRe.push_back(float(re / run.size()));
+        meansIm.push_back(float(im / run.size()));
         for (int f = 0; f < probeFrames; ++f) {
             levels.powers(run.constData() + f * frameSize, powers.data());
             for (float power : powers)
@@ -111,6 +125,11 @@ bool BurstScanPlan::probe(QString *reason)
     auto quarter = raw.begin() + qint64(raw.size() / 4);
     std::nth_element(raw.begin(), quarter, raw.end());
     rawBase = *quarter - noiseLevel;
+    auto median = [](std::vector<float> &v) {
+        std::nth_element(v.begin(), v.begin() + qint64(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    offset = Complex32f{median(meansRe), median(meansIm)};
     return true;
 }
 
@@ -125,19 +144,54 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     }
     const int bins = plan.frameSize;
     const qint64 window = plan.floorHalfWindow;
-    const qint64 ringFrames = 2 * window + 2;
+    // The ring holds the floor's window and the band levels' smoothing beyond it.
+    const qint64 ringFrames = 2 * window + 2 * bandSmoothing + 2;
     std::vector<quint8> ring(static_cast<size_t>(ringFrames * bins));
+    std::vector<int> frameBand(static_cast<size_t>(ringFrames));        // each frame's own band level
+    std::vector<qint64> bandFrame(static_cast<size_t>(ringFrames), -1);  // the frame whose band is kept
     std::vector<int> bandRing(static_cast<size_t>(ringFrames));
     auto ringFrame = [&](qint64 frame) { return ring.data() + (frame % ringFrames) * bins; };
     auto counted = [&](qint64 frame) { return frame % plan.floorStride == 0; };
     // Levels relative to a band level, as the floors count them and the thresholds are set.
     std::vector<quint8> relative(static_cast<size_t>(bins));
-    auto relativeTo = [&](const quint8 *cells, int band) {
-        for (int b = 0; b < bins; ++b)
-            relative[size_t(b)] = quint8(std::clamp(int(cells[b]) - band + relativeLevel, 0, 254));
+    auto relativeTo = [&relative, bins](const quint8 *__restrict cells, int band) {
+        quint8 *__restrict out = relative.data();
+        const int shift = relativeLevel - band;
+        const int n = bins;
+        // Byte arithmetic that saturates at 0 and 254, in forms the vectoriser makes single
+        // instructions of.
+        if (shift >= 0) {
+            const quint8 up = quint8(std::min(shift, 254));
+            const quint8 most = quint8(254 - up);
+            for (int b = 0; b < n; ++b)
+                out[b] = quint8((cells[b] < most ? cells[b] : most) + up);
+        } else {
+            const quint8 down = quint8(std::min(-shift, 255));
+            for (int b = 0; b < n; ++b) {
+                const quint8 v = cells[b] > down ? quint8(cells[b] - down) : quint8(0);
+                out[b] = v > 254 ? quint8(254) : v;
+            }
+        }
         return relative.data();
     };
-    auto bandOf = [&](qint64 frame) { return bandRing[size_t(frame % ringFrames)]; };
+    // A frame's band level: its own where that lies below the median of the frames' around it (a
+    // strong pulse that leaves the converter less room for the noise), else that median (a pulse
+    // whose own spread lifts the whole band does not lower its own cells).
+    std::vector<int> nearBand;
+    auto bandOf = [&](qint64 frame) {
+        const size_t slot = size_t(frame % ringFrames);
+        if (bandFrame[slot] != frame) {
+            nearBand.clear();
+            const qint64 last = std::min(plan.frames - 1, frame + bandSmoothing);
+            for (qint64 f = std::max<qint64>(0, frame - bandSmoothing); f <= last; ++f)
+                nearBand.push_back(frameBand[size_t(f % ringFrames)]);
+            auto middle = nearBand.begin() + qint64(nearBand.size() / 2);
+            std::nth_element(nearBand.begin(), middle, nearBand.end());
+            bandRing[slot] = std::min(frameBand[slot], *middle);
+            bandFrame[slot] = frame;
+        }
+        return bandRing[slot];
+    };
 
     FrameSource source(file, plan.recording, plan.frameSize);
     FrameLevels levels(plan.frameSize);
@@ -175,17 +229,20 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     const qint64 begin = firstFrame - firstFrame % period;
     qint64 added = std::max<qint64>(0, begin - window);  // next frame into the window
     qint64 removed = added;                              // next frame out of it
-    if (added > 0)
-        levels.prime(source.frame(added - 1));
+    qint64 read = std::max<qint64>(0, added - bandSmoothing);  // next frame to read
+    if (read > 0)
+        levels.prime(source.frame(read - 1));
     for (qint64 frame = begin; frame < endFrame; ++frame) {
         const qint64 hi = std::min(plan.frames - 1, frame + window);
         const qint64 lo = std::max<qint64>(0, frame - window);
+        for (; read <= std::min(plan.frames - 1, hi + bandSmoothing); ++read) {
+            quint8 *cells = ringFrame(read);
+            levels.levels(source.frame(read), cells);
+            frameBand[size_t(read % ringFrames)] = bandLevel(cells, bins);
+        }
         for (; added <= hi; ++added) {
-            quint8 *cells = ringFrame(added);
-            levels.levels(source.frame(added), cells);
-            bandRing[size_t(added % ringFrames)] = bandLevel(cells, bins);
             if (counted(added))
-                quantiles.add(relativeTo(cells, bandOf(added)));
+                quantiles.add(relativeTo(ringFrame(added), bandOf(added)));
         }
         for (; removed < lo; ++removed) {
             if (counted(removed))

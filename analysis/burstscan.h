@@ -2,6 +2,7 @@
 
 #include "burst.h"
 #include "burstregion.h"
+#include "complexsample.h"
 #include "recording.h"
 
 #include <QString>
@@ -28,11 +29,14 @@ struct BurstScanPlan
     int rawBase = 0;             // FrameLevels' base for this recording
     qint64 minFrames = 1;        // shorter regions are dropped unless at a joint
     double windowEnergy = 0.0;   // Σ w² of the frames' window
+    Complex32f offset{0, 0};     // the recording's constant offset (a receiver's DC), from the probe
 
     // frames of samples at the settings; rawBase from probe() .
     static BurstScanPlan make(const Recording &recording, qint64 samples, const BurstSettings &settings);
     // The level base from a few frames spread over the recording: its noise sits about 72 levels
-    // (27 dB) above the bottom of the levels. False with reason when the file cannot be read.
+    // (27 dB) above the bottom of the levels; and its constant offset, the median of the probes'
+    // means (a burst in one probe does not move it). False with reason when the file cannot be
+    // read.
     bool probe(QString *reason);
 };
 

@@ -44,13 +44,14 @@ void FrameLevels::transform(const Complex32f *frame)
 
 void FrameLevels::powersInOrder(float *__restrict powersOut) const
 {
-    const int half = n / 2;
+    const int size = n;
+    const int half = size / 2;
     // The transform's negative frequencies (its upper half) come first.
     const Complex32f *__restrict x = out.get();
-    for (int k = 0; k < n - half; ++k)
+    for (int k = 0; k < size - half; ++k)
         powersOut[k] = x[k + half].re * x[k + half].re + x[k + half].im * x[k + half].im;
     for (int k = 0; k < half; ++k)
-        powersOut[k + n - half] = x[k].re * x[k].re + x[k].im * x[k].im;
+        powersOut[k + size - half] = x[k].re * x[k].re + x[k].im * x[k].im;
 }
 
 void FrameLevels::prime(const Complex32f *frame)
@@ -67,12 +68,16 @@ void FrameLevels::levels(const Complex32f *frame, quint8 *__restrict levelsOut)
     if (!primed)
         previous = current;
     primed = true;
-    for (int k = 0; k < n; ++k) {
-        const float p = 0.5f * (current[size_t(k)] + previous[size_t(k)]);
+    const float *__restrict now = current.data();
+    const float *__restrict before = previous.data();
+    const int size = n;
+    const int offset = base;
+    for (int k = 0; k < size; ++k) {
+        const float p = 0.5f * (now[k] + before[k]);
         quint32 bits;
         std::memcpy(&bits, &p, sizeof bits);
-        const int level = int(bits >> 20) - base;
-        levelsOut[k] = quint8(std::min(254, std::max(0, level)));
+        const int level = int(bits >> 20) - offset;
+        levelsOut[k] = quint8(level < 0 ? 0 : level > 254 ? 254 : level);
     }
     current.swap(previous);
 }

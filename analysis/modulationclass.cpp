@@ -1,6 +1,7 @@
 #include "modulationclass.h"
 
 #include "fftplan.h"
+#include "vectorops.h"
 #include "symboltiming.h"
 
 #include <algorithm>
@@ -48,9 +49,12 @@ Clusters twoClusters(const std::vector<float> &v)
         }
         if (lowCount == 0 || highCount == 0)
             break;
-        c.low = lowSum / double(lowCount);
-        c.high = highSum / double(highCount);
+        const double low = lowSum / double(lowCount), high = highSum / double(highCount);
         c.lowShare = double(lowCount) / double(v.size());
+        if (low == c.low && high == c.high)
+            break;
+        c.low = low;
+        c.high = high;
     }
     c.split = 0.5 * (c.low + c.high);
     double squares = 0;
@@ -96,7 +100,7 @@ std::vector<float> amplitudes(const std::vector<Complex32f> &band)
 {
     std::vector<float> a(band.size());
     for (size_t m = 0; m < band.size(); ++m)
-        a[m] = std::hypot(band[m].re, band[m].im);
+        a[m] = std::sqrt(band[m].re * band[m].re + band[m].im * band[m].im);
     return a;
 }
 
@@ -135,19 +139,24 @@ bool isOnOff(const std::vector<float> &amplitude, double noisePower, double reso
 void phaseTiming(const std::vector<Complex32f> &band, double squareLine, ModulationEstimate &estimate)
 {
     // The carrier's frequency is half the square's line; its phase half the square's mean phase.
+    // The samples turned back by the carrier, the turn kept by a rotation renewed every so often.
     const double step = pi * squareLine;
+    std::vector<std::complex<double>> turned(band.size());
+    const std::complex<double> rotation = std::polar(1.0, -step);
+    std::complex<double> turn = 1.0;
     std::complex<double> sum = 0;
     for (size_t m = 0; m < band.size(); ++m) {
-        const std::complex<double> z(band[m].re, band[m].im);
-        const std::complex<double> turned = z * std::polar(1.0, -step * double(m));
-        sum += turned * turned;
+        if (m % 1024 == 0)
+            turn = std::polar(1.0, -step * double(m));
+        turned[m] = std::complex<double>(band[m].re, band[m].im) * turn;
+        sum += turned[m] * turned[m];
+        turn *= rotation;
     }
-    const double phase = 0.5 * std::arg(sum);
+    const std::complex<double> back = std::polar(1.0, -0.5 * std::arg(sum));
     std::vector<float> level(band.size());
     double scale = 0;
     for (size_t m = 0; m < band.size(); ++m) {
-        const std::complex<double> z(band[m].re, band[m].im);
-        level[m] = float(std::real(z * std::polar(1.0, -step * double(m) - phase)));
+        level[m] = float(std::real(turned[m] * back));
         scale += std::abs(level[m]);
     }
     scale /= double(band.size());
@@ -161,12 +170,10 @@ bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &e
 {
     if (band.size() < 8)
         return false;
-    std::vector<float> step(band.size() - 1);
-    for (size_t m = 1; m < band.size(); ++m) {
-        const std::complex<float> a(band[m - 1].re, band[m - 1].im);
-        const std::complex<float> b(band[m].re, band[m].im);
-        step[m - 1] = std::arg(b * std::conj(a));
-    }
+    // The phase step from each sample to the next (the kernel gives its negative).
+    std::vector<float> steps(band.size());
+    vec::phaseStep(band.data(), steps.data(), qint64(band.size()), -1.0f);
+    const std::vector<float> step(steps.begin() + 1, steps.end());
     std::vector<float> smooth(step.size());
     for (size_t m = 0; m < step.size(); ++m) {
         const size_t lo = m > 0 ? m - 1 : m;

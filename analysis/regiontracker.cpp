@@ -1,6 +1,7 @@
 #include "regiontracker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -10,36 +11,50 @@ constexpr int levelSpan = 66;  // 25 dB in levels of 0.376 dB: a run joins regio
 } // namespace
 
 RegionTracker::RegionTracker(int _bins, int _holdFrames, int _gapBins)
-    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins)
+    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins), active(size_t(_bins))
 {
 }
 
-void RegionTracker::collectRuns(const quint8 *levels, const quint8 *threshold, const quint8 *strong,
-                                const quint8 *bridge)
+void RegionTracker::collectRuns(const quint8 *__restrict levels, const quint8 *__restrict threshold,
+                                const quint8 *strong, const quint8 *bridge)
 {
     runs.clear();
-    // Most frames hold no active cell at all: one branch-free pass finds out.
-    int any = 0;
-    for (int b = 0; b < bins; ++b)
-        any |= levels[b] >= threshold[b];
+    // The active cells as a byte mask in one branch-free pass; most frames hold none, or a few
+    // that are found eight bins at a time.
+    quint8 *__restrict mask = active.data();
+    const int n = bins;  // a local bound: the vectoriser cannot tell a member from the mask
+    quint8 any = 0;
+    for (int b = 0; b < n; ++b) {
+        const quint8 m = quint8(levels[b] >= threshold[b]);
+        mask[b] = m;
+        any |= m;
+    }
     if (!any)
         return;
     int b = 0;
     while (b < bins) {
-        if (levels[b] < threshold[b]) {
+        if (b + 8 <= bins) {
+            quint64 word;
+            std::memcpy(&word, mask + b, sizeof word);
+            if (word == 0) {
+                b += 8;
+                continue;
+            }
+        }
+        if (!mask[b]) {
             ++b;
             continue;
         }
         Run run{b, b, levels[b]};
-        int active = 1;
+        int count = 1;
         bool strongCell = levels[b] >= strong[b];
         int gap = 0;
         int k = b + 1;
         for (; k < bins; ++k) {
-            if (levels[k] >= threshold[k]) {
+            if (mask[k]) {
                 run.high = k;
                 run.peak = std::max<int>(run.peak, levels[k]);
-                ++active;
+                ++count;
                 strongCell = strongCell || levels[k] >= strong[k];
                 gap = 0;
             } else if (!(bridge && bridge[k]) && ++gap > gapBins) {
@@ -47,7 +62,7 @@ void RegionTracker::collectRuns(const quint8 *levels, const quint8 *threshold, c
             }
         }
         b = k;
-        if (active >= 2 || strongCell)
+        if (count >= 2 || strongCell)
             runs.push_back(run);
     }
 }

@@ -53,6 +53,7 @@ private:
     Open &openRegion(qint64 frame, const Run &run);
     void close(size_t index, std::vector<BurstRegion> &closed);
 
+    std::vector<quint8> active;  // the frame's active cells, 1 or 0
     std::vector<Run> runs;
     std::vector<Open> open;
     std::vector<std::vector<qint64>> spare;  // recency arrays of closed regions, for reuse

@@ -35,13 +35,13 @@ void RunSpectrum::transform(const Complex32f *samples, qint64 count)
 
 double RunSpectrum::power(qint64 bin) const
 {
-    const Complex32f &x = bins[((bin % size_) + size_) % size_];
+    const Complex32f &x = bins[bin & (size_ - 1)];
     return double(x.re) * x.re + double(x.im) * x.im;
 }
 
 double RunSpectrum::frequency(qint64 bin) const
 {
-    const qint64 k = ((bin % size_) + size_) % size_;
+    const qint64 k = bin & (size_ - 1);
     return double(k >= size_ / 2 ? k - size_ : k) / double(size_);
 }
 
@@ -58,8 +58,14 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
     result.width = width;
     result.step = double(size_) / double(m);
 
-    FftBuffer in = allocateFftBuffer(m);
-    FftBuffer out = allocateFftBuffer(m);
+    if (bandCapacity < m) {
+        bandIn = allocateFftBuffer(m);
+        bandOut = allocateFftBuffer(m);
+        bandCapacity = m;
+    }
+    std::fill(bandIn.get(), bandIn.get() + m, Complex32f{0.0f, 0.0f});
+    Complex32f *in = bandIn.get();
+    Complex32f *out = bandOut.get();
     const double half = 0.5 * width;
     const float scale = float(1.0 / double(size_));
     for (qint64 j = -m / 2; j < m / 2; ++j) {
@@ -70,12 +76,12 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
             gain = past >= skirt ? 0.0 : 0.5 + 0.5 * std::cos(pi * past / skirt);
         if (gain == 0.0)
             continue;
-        const Complex32f &x = bins[((centreBin + j) % size_ + size_) % size_];
+        const Complex32f &x = bins[(centreBin + j) & (size_ - 1)];
         const float g = float(gain) * scale;
         in[(j + m) % m] = Complex32f{x.re * g, x.im * g};
     }
-    FftPlan::get(int(m), FftDirection::Backward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
+    FftPlan::get(int(m), FftDirection::Backward, false, FftPlanning::Estimate)->execute(in, out);
     const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
-    result.samples.assign(out.get(), out.get() + own);
+    result.samples.assign(out, out + own);
     return result;
 }

@@ -17,7 +17,8 @@ struct BandSignal
     double width = 0.0;               // of the band kept whole, cycles per run sample
 };
 
-// The unscaled DFT of a run of samples padded with zeros to a power of two.
+// The unscaled DFT of a run of samples padded with zeros to a power of two. Not for use from two
+// threads at once.
 class RunSpectrum
 {
 public:
@@ -39,4 +40,8 @@ private:
     FftBuffer bins;
     FftBuffer scratch;
     qint64 capacity = 0;
+    // The band's transform, reused from band to band.
+    mutable FftBuffer bandIn;
+    mutable FftBuffer bandOut;
+    mutable qint64 bandCapacity = 0;
 };

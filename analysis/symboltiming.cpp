@@ -8,17 +8,53 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double elementSpread = 0.35;  // intervals within ±35 % of the tenth percentile form the element
-constexpr double searchSpan = 0.25;     // periods searched: the element ± 25 %
-constexpr int searchSteps = 200;
+constexpr double searchSpan = 0.25;     // periods searched: the element ± 25 % in steps of 0.5 %
+constexpr int searchSteps = 100;
+constexpr double firstSpan = 32;        // elements of transitions the search looks at
 constexpr double agreement = 0.7;       // the transitions' phases on the grid: |mean of e^(iφ)|
 
 // How well the crossings fall on a grid of this period: 1 when on it exactly, about 0 at random.
 double coherence(const std::vector<double> &crossings, double period)
 {
     std::complex<double> sum = 0;
-    for (double t : crossings)
-        sum += std::polar(1.0, 2 * pi * t / period);
+    for (double t : crossings) {
+        const double phase = 2 * pi * std::fmod(t, period) / period;
+        sum += std::complex<double>(std::cos(phase), std::sin(phase));
+    }
     return std::abs(sum) / double(crossings.size());
+}
+
+// The period within [low, high] (in steps + 1 candidates) on whose grid the crossings fall best.
+double bestPeriod(const std::vector<double> &crossings, double low, double high, int steps, double &best)
+{
+    double period = low;
+    for (int step = 0; step <= steps; ++step) {
+        const double candidate = low + (high - low) * step / steps;
+        const double c = coherence(crossings, candidate);
+        if (c > best) {
+            best = c;
+            period = candidate;
+        }
+    }
+    return period;
+}
+
+// The least-squares period of the first `count` crossings, each placed on the grid of `period`.
+double fittedPeriod(const std::vector<double> &crossings, size_t count, double period)
+{
+    const double origin = crossings.front();
+    double kt = 0, kk = 0, k1 = 0, t1 = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = crossings[i] - origin;
+        const double k = std::round(t / period);
+        kt += k * t;
+        kk += k * k;
+        k1 += k;
+        t1 += t;
+    }
+    const double n = double(count);
+    const double denominator = n * kk - k1 * k1;
+    return denominator > 0 ? (n * kt - k1 * t1) / denominator : period;
 }
 
 } // namespace
@@ -71,31 +107,31 @@ SymbolTiming symbolTiming(const std::vector<double> &crossings)
     if (intervals.size() < 2)
         return timing;
 
-    // The period near the element that the transitions agree with best.
-    double best = 0.0, period = timing.element;
-    for (int step = -searchSteps; step <= searchSteps; ++step) {
-        const double candidate = timing.element * (1.0 + searchSpan * step / searchSteps);
-        const double c = coherence(crossings, candidate);
-        if (c > best) {
-            best = c;
-            period = candidate;
-        }
-    }
-    if (best < agreement)
-        return timing;
-    // Each transition's place on the grid, and the period that fits those places best.
+    // The period near the element on whose grid the first transitions fall best (over a few
+    // dozen elements the grid's phase drifts little for a period a step off), then fitted by
+    // least squares over ever longer stretches, each fit placing the next stretch's transitions.
     const double origin = crossings.front();
-    double kt = 0, kk = 0, k1 = 0, t1 = 0;
-    const double n = double(crossings.size());
-    for (double t : crossings) {
-        const double k = std::round((t - origin) / period);
-        kt += k * t;
-        kk += k * k;
-        k1 += k;
-        t1 += t;
+    auto within = [&](double span) {
+        size_t count = 0;
+        while (count < crossings.size() && crossings[count] - origin <= span)
+            ++count;
+        return count;
+    };
+    double span = firstSpan * timing.element;
+    const size_t first = std::max(within(span), std::min<size_t>(crossings.size(), 16));
+    const std::vector<double> start(crossings.begin(), crossings.begin() + qint64(first));
+    double best = 0.0;
+    double period = bestPeriod(start, timing.element * (1 - searchSpan), timing.element * (1 + searchSpan), searchSteps, best);
+    size_t fitted = first;
+    for (;;) {
+        period = fittedPeriod(crossings, fitted, period);
+        if (fitted == crossings.size())
+            break;
+        span *= 4;
+        fitted = std::max(fitted, within(span));
     }
-    const double denominator = n * kk - k1 * k1;
-    if (denominator > 0)
-        timing.symbol = (n * kt - k1 * t1) / denominator;
+    if (!(period > 0) || coherence(crossings, period) < agreement)
+        return timing;
+    timing.symbol = period;
     return timing;
 }

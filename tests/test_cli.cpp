@@ -484,6 +484,8 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
         << 2 << demo + QStringLiteral(": the span of 11 samples from sample 479990 lies beyond the recording");
     QTest::newRow("demod, coding word") << QStringList{QStringLiteral("demod"), QStringLiteral("--coding"), QStringLiteral("ask"), demo}
                                         << 2 << QStringLiteral("--coding: \"ask\" is none of");
+    QTest::newRow("bursts, missing file") << (QStringList{QStringLiteral("bursts")} + demoFormat + QStringList{missing}) << 2
+                                          << QStringLiteral("tarvix-cli bursts: ") + missing + QStringLiteral(": no such file");
     QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
 
     // Preambles that cannot be searched for are refused before they are read whole.
@@ -726,7 +728,8 @@ void TestCli::helpPerCommand()
 {
     // Each help names only the defaults its command honours: export needs --start and --size.
     const struct { const char *command; const char *option; bool namesDefaults; } cases[] = {
-        {"info", "--json", false}, {"render", "--view", true}, {"find", "--preamble", true}, {"export", "--sigmf", false}};
+        {"info", "--json", false}, {"render", "--view", true}, {"find", "--preamble", true}, {"export", "--sigmf", false},
+        {"bursts", "--min-duration", true}};
     for (const auto &c : cases) {
         const Run run = runCli(QStringList{QLatin1String(c.command), QStringLiteral("--help")});
         QCOMPARE(run.status, 0);
@@ -738,6 +741,7 @@ void TestCli::helpPerCommand()
     const Run run = runCli(QStringList{QStringLiteral("--help")});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("render"));
+    QVERIFY(run.out.contains("bursts"));
     QCOMPARE(runCli(QStringList()).status, 2);
 }
 
