@@ -46,16 +46,16 @@ const Recording &recording()
         for (qint64 at = 0; at < recordingSamples; at += slice) {
             QVector<TestBursts::Sample> samples = TestBursts::noise(slice, noisePower, 1000 + std::uint64_t(at / slice));
             for (qint64 b = 0; b + spacing <= slice; b += spacing) {
-                TestBursts::Spec spec;
-                spec.keying = TestBursts::Keying(random.below(4));
-                spec.start = b + random.below(int(spacing / 2));
-                spec.length = 1000 + random.below(18000);
-                spec.offsetHz = random.uniform(-400000, 400000);
-                spec.symbolRate = random.uniform(300, 50000);
-                spec.deviationHz = spec.symbolRate;
-                spec.snrDb = random.uniform(10, 30);
-                spec.seed = ++seed;
-                TestBursts::addBurst(samples, spec, sampleRate, noisePower);
+                TestBursts::Shape shape;
+                shape.keying = TestBursts::Keying(random.below(4));
+                shape.start = b + random.below(int(spacing / 2));
+                shape.length = 1000 + random.below(18000);
+                shape.offsetHz = random.uniform(-400000, 400000);
+                shape.symbolRate = random.uniform(300, 50000);
+                shape.deviationHz = shape.symbolRate;
+                shape.snrDb = random.uniform(10, 30);
+                shape.seed = ++seed;
+                TestBursts::addBurst(samples, shape, sampleRate, noisePower);
             }
             file.write(TestBursts::toCu8(samples));
         }

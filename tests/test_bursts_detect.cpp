@@ -16,33 +16,33 @@ namespace {
 
 using TestBursts::Keying;
 using TestBursts::Sample;
-using TestBursts::Spec;
+using TestBursts::Shape;
 
 constexpr double rate = 1e6;
 constexpr double noisePower = 100.0;
 constexpr double gain = 10.0;  // noise of 70 steps of a 16-bit component
 
-QVector<Sample> noiseWith(qint64 count, const QVector<Spec> &specs, std::uint64_t seed)
+QVector<Sample> noiseWith(qint64 count, const QVector<Shape> &shapes, std::uint64_t seed)
 {
     QVector<Sample> samples = TestBursts::noise(count, noisePower, seed);
-    for (const Spec &spec : specs)
-        TestBursts::addBurst(samples, spec, rate, noisePower);
+    for (const Shape &shape : shapes)
+        TestBursts::addBurst(samples, shape, rate, noisePower);
     return samples;
 }
 
-Spec burst(Keying keying, qint64 start, qint64 length, double offsetHz, double symbolRate, double snrDb,
+Shape burst(Keying keying, qint64 start, qint64 length, double offsetHz, double symbolRate, double snrDb,
            std::uint64_t seed, double deviationHz = 0)
 {
-    Spec spec;
-    spec.keying = keying;
-    spec.start = start;
-    spec.length = length;
-    spec.offsetHz = offsetHz;
-    spec.symbolRate = symbolRate;
-    spec.deviationHz = deviationHz;
-    spec.snrDb = snrDb;
-    spec.seed = seed;
-    return spec;
+    Shape shape;
+    shape.keying = keying;
+    shape.start = start;
+    shape.length = length;
+    shape.offsetHz = offsetHz;
+    shape.symbolRate = symbolRate;
+    shape.deviationHz = deviationHz;
+    shape.snrDb = snrDb;
+    shape.seed = seed;
+    return shape;
 }
 
 QString keyingName(Keying keying)
@@ -152,8 +152,8 @@ void TestBurstsDetect::singleBurstsAreMeasured()
     QFETCH(double, snr);
     QFETCH(qint64, length);
     QFETCH(double, offset);
-    const Spec spec = burst(Keying(keying), 70001, length, offset, symbolRate, snr, quint64(length) + quint64(snr), deviation);
-    const BurstScanResult result = find(QStringLiteral("single.cs16"), noiseWith(200000, {spec}, 3));
+    const Shape shape = burst(Keying(keying), 70001, length, offset, symbolRate, snr, quint64(length) + quint64(snr), deviation);
+    const BurstScanResult result = find(QStringLiteral("single.cs16"), noiseWith(200000, {shape}, 3));
     QCOMPARE(result.status, BurstScanResult::Finished);
     QCOMPARE(result.samples, qint64(200000));
     QCOMPARE(result.bursts.size(), 1);
@@ -161,8 +161,8 @@ void TestBurstsDetect::singleBurstsAreMeasured()
 
     const double symbol = rate / symbolRate;
     const double edgeTolerance = std::max(0.01 * double(length), Keying(keying) == Keying::Cw ? 0.0 : symbol);
-    QVERIFY2(std::abs(double(b.start - spec.start)) <= edgeTolerance, qPrintable(QString::number(b.start)));
-    QVERIFY2(std::abs(double(b.start + b.samples - spec.start - spec.length)) <= edgeTolerance,
+    QVERIFY2(std::abs(double(b.start - shape.start)) <= edgeTolerance, qPrintable(QString::number(b.start)));
+    QVERIFY2(std::abs(double(b.start + b.samples - shape.start - shape.length)) <= edgeTolerance,
              qPrintable(QString::number(b.start + b.samples)));
     QVERIFY(!b.cut);
     QVERIFY2(std::abs(b.offsetHz - offset) <= std::max(0.02 * b.bandwidthHz, 200.0), qPrintable(QString::number(b.offsetHz)));
@@ -184,10 +184,10 @@ void TestBurstsDetect::singleBurstsAreMeasured()
 // longer than the hold.
 void TestBurstsDetect::simultaneousBurstsOnTwoFrequenciesAreTwo()
 {
-    const QVector<Spec> specs = {burst(Keying::Ook, 50000, 30000, -100000, 4000, 20, 1),
+    const QVector<Shape> shapes = {burst(Keying::Ook, 50000, 30000, -100000, 4000, 20, 1),
                                  burst(Keying::Fsk, 60000, 30000, 100000, 10000, 20, 2, 20000),
                                  burst(Keying::Ook, 110000, 20000, -100000, 4000, 20, 3)};
-    const BurstScanResult result = find(QStringLiteral("two.cs16"), noiseWith(200000, specs, 5));
+    const BurstScanResult result = find(QStringLiteral("two.cs16"), noiseWith(200000, shapes, 5));
     QCOMPARE(result.bursts.size(), 3);
     const Burst &a = result.bursts[0], &b = result.bursts[1], &c = result.bursts[2];
     QVERIFY(std::abs(a.start - 50000) < 250 && std::abs(a.offsetHz + 100000) < 1000);
@@ -201,7 +201,7 @@ void TestBurstsDetect::simultaneousBurstsOnTwoFrequenciesAreTwo()
 // the default hold of 10 ms) is one burst; with a hold of 1 ms it falls apart.
 void TestBurstsDetect::gapsInsideAPacketDoNotSplitIt()
 {
-    const QVector<Spec> groups = {burst(Keying::Ook, 50000, 6000, 0, 5000, 20, 1),
+    const QVector<Shape> groups = {burst(Keying::Ook, 50000, 6000, 0, 5000, 20, 1),
                                   burst(Keying::Ook, 58000, 6000, 0, 5000, 20, 2),
                                   burst(Keying::Ook, 72000, 6000, 0, 5000, 20, 3)};
     const QVector<Sample> samples = noiseWith(150000, groups, 7);
@@ -232,14 +232,14 @@ void TestBurstsDetect::aBurstAcrossTheJointsIsFoundOnce()
 {
     QFETCH(qint64, start);
     const qint64 total = 4 * 1000 * 1000;
-    const QVector<Spec> specs = {burst(Keying::Fsk, start, 10000, 50000, 10000, 20, 4, 20000),
+    const QVector<Shape> shapes = {burst(Keying::Fsk, start, 10000, 50000, 10000, 20, 4, 20000),
                                  burst(Keying::Ook, start + 2000, 6000, -200000, 2000, 20, 5)};
-    const BurstScanResult result = find(QStringLiteral("long.cs16"), noiseWith(total, specs, 9));
+    const BurstScanResult result = find(QStringLiteral("long.cs16"), noiseWith(total, shapes, 9));
     QCOMPARE(result.bursts.size(), 2);
     for (int k = 0; k < 2; ++k) {
         const Burst &b = result.bursts[k];
-        QVERIFY2(std::abs(b.start - specs[k].start) <= 100, qPrintable(QString::number(b.start)));
-        QVERIFY2(std::abs(b.start + b.samples - specs[k].start - specs[k].length) <= 500,
+        QVERIFY2(std::abs(b.start - shapes[k].start) <= 100, qPrintable(QString::number(b.start)));
+        QVERIFY2(std::abs(b.start + b.samples - shapes[k].start - shapes[k].length) <= 500,
                  qPrintable(QString::number(b.samples)));
     }
 }
@@ -279,10 +279,10 @@ void TestBurstsDetect::aCarrierIsOneBurstAsLongAsTheRecording()
 void TestBurstsDetect::burstsCutByTheEndsAreFlagged()
 {
     const qint64 total = 200000;
-    const QVector<Spec> specs = {burst(Keying::Fsk, -4000, 14000, 60000, 10000, 20, 1, 20000),
+    const QVector<Shape> shapes = {burst(Keying::Fsk, -4000, 14000, 60000, 10000, 20, 1, 20000),
                                  burst(Keying::Ook, 90000, 10000, -60000, 4000, 20, 2),
                                  burst(Keying::Psk, total - 9000, 20000, 200000, 10000, 20, 3)};
-    const BurstScanResult result = find(QStringLiteral("cut.cs16"), noiseWith(total, specs, 15));
+    const BurstScanResult result = find(QStringLiteral("cut.cs16"), noiseWith(total, shapes, 15));
     QCOMPARE(result.bursts.size(), 3);
     QCOMPARE(result.bursts[0].start, qint64(0));
     QVERIFY(std::abs(result.bursts[0].samples - 10000) <= 100);
@@ -309,16 +309,16 @@ void TestBurstsDetect::everyFormatFindsTheSameBurst()
 {
     QFETCH(int, resolution);
     QFETCH(double, scale);
-    const Spec spec = burst(Keying::Ook, 40000, 20000, -80000, 2000, 25, 3);
-    const Recording recording = write(QStringLiteral("format.raw"), noiseWith(150000, {spec}, 17), resolution, scale);
+    const Shape shape = burst(Keying::Ook, 40000, 20000, -80000, 2000, 25, 3);
+    const Recording recording = write(QStringLiteral("format.raw"), noiseWith(150000, {shape}, 17), resolution, scale);
     const BurstScanResult result = findBursts(recording);
     QCOMPARE(result.bursts.size(), 1);
     const Burst &b = result.bursts.first();
-    QVERIFY(std::abs(b.start - spec.start) <= 100);
-    QVERIFY(std::abs(b.offsetHz - spec.offsetHz) <= 200);
+    QVERIFY(std::abs(b.start - shape.start) <= 100);
+    QVERIFY(std::abs(b.offsetHz - shape.offsetHz) <= 200);
     // The burst's amplitude in steps of the format, against its full scale: a complex tone at
     // full scale is 0 dBFS.
-    const double amplitude = std::sqrt(noisePower * spec.referenceBandwidth() / rate * std::pow(10.0, spec.snrDb / 10)) * scale;
+    const double amplitude = std::sqrt(noisePower * shape.referenceBandwidth() / rate * std::pow(10.0, shape.snrDb / 10)) * scale;
     const double expected = 20 * std::log10(amplitude / fullScaleOf(resolution));
     QVERIFY2(std::abs(b.peakDbfs - expected) <= 2.5, qPrintable(QStringLiteral("%1 %2").arg(b.peakDbfs).arg(expected)));
 }

@@ -174,16 +174,16 @@ void TestBurstsFloor::piecesGiveWhatOnePassGives()
     QVector<TestBursts::Sample> samples = TestBursts::noise(total, 100, 21);
     TestBursts::Random random(22);
     for (qint64 at = 20000; at < total - 40000; at += 37000 + random.below(20000)) {
-        TestBursts::Spec spec;
-        spec.keying = TestBursts::Keying(random.below(4));
-        spec.start = at;
-        spec.length = 2000 + random.below(30000);
-        spec.offsetHz = random.uniform(-400000, 400000);
-        spec.symbolRate = random.uniform(1000, 20000);
-        spec.deviationHz = spec.symbolRate;
-        spec.snrDb = random.uniform(8, 25);
-        spec.seed = quint64(at);
-        TestBursts::addBurst(samples, spec, 1e6, 100);
+        TestBursts::Shape shape;
+        shape.keying = TestBursts::Keying(random.below(4));
+        shape.start = at;
+        shape.length = 2000 + random.below(30000);
+        shape.offsetHz = random.uniform(-400000, 400000);
+        shape.symbolRate = random.uniform(1000, 20000);
+        shape.deviationHz = shape.symbolRate;
+        shape.snrDb = random.uniform(8, 25);
+        shape.seed = quint64(at);
+        TestBursts::addBurst(samples, shape, 1e6, 100);
     }
     QVERIFY(writeFile(recording.path, TestBursts::toCs16(samples, 10)));
     BurstScanPlan plan = BurstScanPlan::make(recording, total, BurstSettings());

@@ -83,28 +83,28 @@ void TestCliBursts::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(QFileInfo(QStringLiteral(TARVIX_CLI)).isExecutable());
     QVector<TestBursts::Sample> samples = TestBursts::noise(300000, 100, 1);
-    TestBursts::Spec ook;
+    TestBursts::Shape ook;
     ook.keying = TestBursts::Keying::Ook;
     ook.start = -3000;
     ook.length = 20000;
     ook.offsetHz = -150000;
     ook.symbolRate = 2000;
     ook.snrDb = 25;
-    TestBursts::Spec fsk = ook;
+    TestBursts::Shape fsk = ook;
     fsk.keying = TestBursts::Keying::Fsk;
     fsk.start = 100000;
     fsk.offsetHz = 100000;
     fsk.symbolRate = 10000;
     fsk.deviationHz = 20000;
     fsk.seed = 2;
-    TestBursts::Spec cw = ook;
+    TestBursts::Shape cw = ook;
     cw.keying = TestBursts::Keying::Cw;
     cw.start = 200000;
     cw.length = 30000;
     cw.offsetHz = 50000;
     cw.seed = 3;
-    for (const TestBursts::Spec &spec : {ook, fsk, cw})
-        TestBursts::addBurst(samples, spec, rate, 100);
+    for (const TestBursts::Shape &shape : {ook, fsk, cw})
+        TestBursts::addBurst(samples, shape, rate, 100);
     const QByteArray bytes = TestBursts::toCs16(samples, 10);
     raw = path(QStringLiteral("three.raw"));
     QVERIFY(writeFile(raw, bytes));

@@ -522,14 +522,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     QVector<Detector> detectors;
-    QStringList specs = parser.values(QStringLiteral("records"));
-    if (specs.isEmpty())
-        specs << QStringLiteral("json:.bursts.jsonl:tarvix");
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    QStringList listings = parser.values(QStringLiteral("records"));
+    if (listings.isEmpty())
+        listings << QStringLiteral("json:.bursts.jsonl:tarvix");
+    for (const QString &listing : listings) {
+        const QStringList parts = listing.split(QLatin1Char(':'));
         const QStringList kinds = {QStringLiteral("json"), QStringLiteral("rtl433"), QStringLiteral("truth")};
         if (parts.size() < 2 || !kinds.contains(parts[0]) || parts[1].isEmpty()) {
-            fail(QStringLiteral("--records %1: give json, rtl433 or truth, a suffix and optionally a name").arg(spec));
+            fail(QStringLiteral("--records %1: give json, rtl433 or truth, a suffix and optionally a name").arg(listing));
             return 2;
         }
         detectors.append(Detector{parts[0], parts[1], parts.value(2, parts[1])});

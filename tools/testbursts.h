@@ -29,7 +29,7 @@ constexpr double TwoPi = 6.283185307179586476925;
 
 enum class Keying { Ook, Fsk, Psk, Cw };
 
-struct Spec
+struct Shape
 {
     Keying keying = Keying::Ook;
     qint64 start = 0;           // first sample; the burst may begin before the recording
@@ -62,33 +62,33 @@ inline QVector<Sample> noise(qint64 count, double power, std::uint64_t seed)
 }
 
 // Adds the burst to samples (noise of noisePower per sample) at sampleRate.
-inline void addBurst(QVector<Sample> &samples, const Spec &spec, double sampleRate, double noisePower)
+inline void addBurst(QVector<Sample> &samples, const Shape &shape, double sampleRate, double noisePower)
 {
-    Random random(spec.seed * 7919 + 17);
+    Random random(shape.seed * 7919 + 17);
     const double amplitude =
-        std::sqrt(noisePower * spec.referenceBandwidth() / sampleRate * std::pow(10.0, spec.snrDb / 10));
-    const double samplesPerSymbol = sampleRate / spec.symbolRate;
-    const qint64 symbols = std::max<qint64>(1, qint64(std::ceil(double(spec.length) / samplesPerSymbol)));
+        std::sqrt(noisePower * shape.referenceBandwidth() / sampleRate * std::pow(10.0, shape.snrDb / 10));
+    const double samplesPerSymbol = sampleRate / shape.symbolRate;
+    const qint64 symbols = std::max<qint64>(1, qint64(std::ceil(double(shape.length) / samplesPerSymbol)));
     double phase = random.uniform(0, TwoPi);
     qint64 symbol = -1;
     int bit = 1;
-    for (qint64 k = 0; k < spec.length; ++k) {
+    for (qint64 k = 0; k < shape.length; ++k) {
         const qint64 s = qint64(double(k) / samplesPerSymbol);
         if (s != symbol) {
             symbol = s;
             bit = (s == 0 || s == symbols - 1) ? 1 : int(random.next() >> 63);
         }
-        double frequency = spec.offsetHz;
+        double frequency = shape.offsetHz;
         double level = 1.0;
         double turn = 0.0;
-        switch (spec.keying) {
+        switch (shape.keying) {
         case Keying::Ook: level = bit; break;
-        case Keying::Fsk: frequency += bit ? spec.deviationHz : -spec.deviationHz; break;
+        case Keying::Fsk: frequency += bit ? shape.deviationHz : -shape.deviationHz; break;
         case Keying::Psk: turn = bit ? 0.0 : TwoPi / 2; break;
         case Keying::Cw: break;
         }
         phase += TwoPi * frequency / sampleRate;
-        const qint64 i = spec.start + k;
+        const qint64 i = shape.start + k;
         if (i >= 0 && i < samples.size())
             samples[int(i)] += amplitude * level * std::polar(1.0, phase + turn);
     }
