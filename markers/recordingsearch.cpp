@@ -3,6 +3,7 @@
 #include "blocksearch.h"
 #include "frequencyshift.h"
 #include "preamblegrouper.h"
+#include "blockfile.h"
 #include "rawsamples.h"
 
 #include <QFile>
@@ -13,35 +14,6 @@
 #include <memory>
 
 namespace {
-
-// Reads samples [first, first + count) of the recording into out, converted, 0 where the
-// recording has none. False when the file gives fewer bytes than it claimed to hold.
-bool readRun(QFile &file, const Recording &recording, bool inverted, qint64 sampleCount, qint64 first,
-             qint64 count, QByteArray &raw, Complex32f *out)
-{
-    const int b = bytesPerSample(recording.resolution);
-    const qint64 lo = std::clamp<qint64>(first, 0, sampleCount);
-    const qint64 hi = std::clamp<qint64>(first + count, lo, sampleCount);
-    std::fill(out, out + count, Complex32f{0.0f, 0.0f});
-    if (hi <= lo)
-        return true;
-    const qint64 bytes = (hi - lo) * b;
-    if (raw.size() < bytes)
-        raw.resize(int(bytes));
-    if (!file.seek(recording.dataOffset + lo * b) || file.read(raw.data(), bytes) != bytes)
-        return false;
-    convertRawSamples(raw.constData(), hi - lo, recording.resolution, inverted, out + (lo - first));
-    return true;
-}
-
-// Whole samples the recording's data holds, from the file as it is now.
-qint64 availableSamples(const Recording &recording, qint64 fileSize)
-{
-    qint64 bytes = std::max<qint64>(0, fileSize - recording.dataOffset);
-    if (recording.dataBytes >= 0)
-        bytes = std::min(bytes, recording.dataBytes);
-    return wholeSampleCount(bytes, recording.resolution);
-}
 
 RecordingSearchResult failure(const QString &reason)
 {
@@ -65,6 +37,52 @@ ToleranceMethod methodOf(const RecordingSearchOptions &options)
     return options.methodChosen ? options.method : toleranceMethod(options.settings);
 }
 
+int lanesOf(const RecordingSearchOptions &options)
+{
+    return options.parallel ? std::max(1, options.lanes) : 1;
+}
+
+// One chunk in the making: its own file handle, scorer and buffers, so that chunks are scored
+// side by side.
+struct Lane
+{
+    Lane(const QString &path, const SampleBlock &preamble, ToleranceMethod method, qint64 bufferLength,
+         qint64 chunkLength)
+        : file(path), scorer(preamble, method), samples(size_t(bufferLength)), scores(size_t(chunkLength)),
+          powers(size_t(chunkLength))
+    {
+    }
+
+    QFile file;
+    PreambleScorer scorer;
+    std::vector<Complex32f> samples;
+    std::vector<float> scores;
+    std::vector<float> powers;
+    qint64 first = 0;  // the chunk's first position
+    qint64 count = 0;  // its positions
+    double gate = 0;
+    bool cutShort = false;  // the file supplied less than the search began with
+};
+
+// Reads the chunk's samples (its positions and the L − 1 after them) and scores its positions,
+// with the floor of its own samples, those of the file among its positions.
+void scoreChunk(Lane &lane, const Recording &recording, const SampleSpan &span, qint64 sampleCount, qint64 lead,
+                const RecordingSearchOptions &options)
+{
+    const qint64 n = lane.count + lead;
+    bool complete = true;
+    const qint64 samplesNow = readSampleRun(lane.file, recording.resolution, span, lane.first, n, options.inverted,
+                                            lane.samples.data(), vec::Stores::Cached, &complete);
+    lane.cutShort = !complete || std::min(lane.first + n, sampleCount) > samplesNow;
+    if (lane.cutShort)
+        return;
+    shiftFrequency(lane.samples.data(), n, float(options.shift));
+    lane.scorer.score(lane.samples.data(), n, 0, lane.count, lane.scores.data(), lane.powers.data());
+    const qint64 own = std::max<qint64>(0, -lane.first);
+    const qint64 ownEnd = std::min(lane.count, sampleCount - lane.first);
+    lane.gate = gatePower(powerLevels(lane.samples.data() + own, std::max<qint64>(0, ownEnd - own)));
+}
+
 }  // namespace
 
 qint64 recordingSearchBytes(qint64 preambleLength, const RecordingSearchOptions &options)
@@ -74,8 +92,8 @@ qint64 recordingSearchBytes(qint64 preambleLength, const RecordingSearchOptions 
     const qint64 chunk = std::max<qint64>(1, options.chunkSamples);
     const qint64 bufferLength = chunk + lead;
     const qint64 chunkBytes = bufferLength * qint64(sizeof(Complex32f)) + 2 * chunk * qint64(sizeof(float))
-                              + bufferLength * 8 /* raw bytes of the widest format */ + (bufferLength / 256 + 1) * 8;
-    return PreambleScorer::memoryBytes(preambleLength, methodOf(options)) + chunkBytes;
+                              + (bufferLength / 256 + 1) * 8;
+    return lanesOf(options) * (PreambleScorer::memoryBytes(preambleLength, methodOf(options)) + chunkBytes);
 }
 
 RecordingSearchResult searchRecording(const Recording &recording, const SampleBlock &preamble,
@@ -84,57 +102,63 @@ RecordingSearchResult searchRecording(const Recording &recording, const SampleBl
     const QFileInfo info(recording.path);
     if (!info.isFile())
         return failure(QStringLiteral("not a regular file"));
-    QFile file(recording.path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(file.errorString());
     RecordingSearchResult result;
     if (preamble.isEmpty())
         return result;
 
-    const qint64 sampleCount = availableSamples(recording, file.size());
+    // The search keeps to the samples the recording held when it began.
+    const qint64 sampleCount = recording.samplesIn(info.size());
+    SampleSpan span = recording.span();
+    span.dataBytes = sampleCount * bytesPerSample(recording.resolution);
     const qint64 lead = preamble.size() - 1;
     const qint64 total = sampleCount + lead;  // positions −(L − 1) .. N − 1
     const qint64 chunkLength = chunkLengthFor(sampleCount, lead, options.chunkSamples);
+    const qint64 chunks = (total + chunkLength - 1) / chunkLength;
+    const int laneCount = int(std::min<qint64>(lanesOf(options), chunks));
 
-    PreambleScorer scorer(preamble, methodOf(options));
+    std::vector<std::unique_ptr<Lane>> lanes;
+    for (int k = 0; k < laneCount; ++k) {
+        lanes.push_back(std::make_unique<Lane>(recording.path, preamble, methodOf(options), chunkLength + lead, chunkLength));
+        if (!lanes.back()->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return failure(lanes.back()->file.errorString());
+    }
     PreambleGrouper grouper;
-    const qint64 bufferLength = chunkLength + lead;
-    std::vector<Complex32f> samples(static_cast<size_t>(bufferLength));
-    std::vector<float> scores(static_cast<size_t>(chunkLength));
-    std::vector<float> powers(static_cast<size_t>(chunkLength));
-    QByteArray raw;
-
-    for (qint64 done = 0; done < total;) {
-        const qint64 first = done - lead;
-        const qint64 count = std::min(chunkLength, total - done);
-        if (!readRun(file, recording, options.inverted, sampleCount, first, count + lead, raw, samples.data())) {
-            // A file cut short meanwhile ends the search where it is: what was found stays.
-            const qint64 samplesNow = availableSamples(recording, QFileInfo(recording.path).size());
-            if (samplesNow >= sampleCount)
-                return failure(QStringLiteral("read error at sample %1: %2").arg(std::max<qint64>(first, 0)).arg(file.errorString()));
-            result.status = RecordingSearchResult::Shrunk;
-            result.samplesNow = samplesNow;
-            result.reason = QStringLiteral("the recording shrank from %1 to %2 samples during the search; the search "
-                                           "ended at sample %3")
-                                .arg(sampleCount)
-                                .arg(samplesNow)
-                                .arg(std::max<qint64>(first, 0));
-            break;
+    for (qint64 done = 0; done < total && result.status == RecordingSearchResult::Finished;) {
+        int used = 0;
+        for (qint64 at = done; used < laneCount && at < total; ++used, at += chunkLength) {
+            lanes[size_t(used)]->first = at - lead;
+            lanes[size_t(used)]->count = std::min(chunkLength, total - at);
         }
-        if (options.shift != 0)
-            shiftFrequency(samples.data(), count + lead, float(options.shift), 0.0f);
-        scorer.score(samples.data(), count + lead, 0, count, scores.data(), powers.data());
-
-        // The floor of the chunk's own samples, those of the file among its positions.
-        const qint64 own = std::max<qint64>(0, -first);
-        const qint64 ownEnd = std::min(count, sampleCount - first);
-        const double gate = gatePower(powerLevels(samples.data() + own, std::max<qint64>(0, ownEnd - own)));
-        addCandidates(grouper, first, scores.data(), powers.data(), count, options.settings.threshold, gate);
-
-        done += count;
-        if (progress && !progress(done, total)) {
-            result.status = RecordingSearchResult::Cancelled;
-            break;
+        auto score = [&](int k) { scoreChunk(*lanes[size_t(k)], recording, span, sampleCount, lead, options); };
+        if (used > 1)
+            options.parallel(used, score);
+        else
+            score(0);
+        // The chunks join the groups in their order, whichever lane scored them.
+        for (int k = 0; k < used; ++k) {
+            Lane &lane = *lanes[size_t(k)];
+            if (lane.cutShort) {
+                // A file cut short meanwhile ends the search where it is: what was found stays.
+                const qint64 samplesNow = recording.samplesNow();
+                const qint64 at = std::max<qint64>(lane.first, 0);
+                if (samplesNow >= sampleCount)
+                    return failure(QStringLiteral("read error at sample %1: %2").arg(at).arg(lane.file.errorString()));
+                result.status = RecordingSearchResult::Shrunk;
+                result.samplesNow = samplesNow;
+                result.reason = QStringLiteral("the recording shrank from %1 to %2 samples during the search; the "
+                                               "search ended at sample %3")
+                                    .arg(sampleCount)
+                                    .arg(samplesNow)
+                                    .arg(at);
+                break;
+            }
+            addCandidates(grouper, lane.first, lane.scores.data(), lane.powers.data(), lane.count,
+                          options.settings.threshold, lane.gate);
+            done += lane.count;
+            if (progress && !progress(done, total)) {
+                result.status = RecordingSearchResult::Cancelled;
+                break;
+            }
         }
     }
     // A cancelled search's last group may still grow; one cut short by the file has nothing more.

@@ -4,6 +4,10 @@
 
 #include <QMetaObject>
 
+#include <exception>
+#include <thread>
+#include <vector>
+
 // A job whose thread lives, wanted or not: the thread ends on its own once the work returns.
 struct JobRunner::Running
 {
@@ -61,6 +65,16 @@ void JobRunner::drop()
         return;
     running_->progress.cancel();
     running_->wanted = false;
+}
+
+void JobRunner::dropAndWait()
+{
+    drop();
+    if (!running_)
+        return;
+    running_->thread->wait();
+    delete running_->thread;
+    running_.reset();
 }
 
 bool JobRunner::isRunning() const
@@ -126,4 +140,32 @@ void JobRunner::threadEnded(quint64 number)
     }
     if (ended->wanted && ended->job.finished)
         ended->job.finished(ended->progress.cancelled());
+}
+
+int JobRunner::cores()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+void JobRunner::runParts(int n, const std::function<void(int part)> &part)
+{
+    std::vector<std::exception_ptr> failures(size_t(std::max(n, 0)));
+    auto guarded = [&part, &failures](int k) {
+        try {
+            part(k);
+        } catch (...) {
+            failures[size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < n; ++k)
+        helpers.emplace_back(guarded, k);
+    if (n > 0)
+        guarded(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }

@@ -56,10 +56,18 @@ public:
     void cancel();
     // Asks the running job to stop and delivers nothing more of it; a waiting job goes.
     void drop();
+    // drop(), then waits until the job's thread has ended.
+    void dropAndWait();
     // A job is running and neither cancelled nor dropped, or waits for its turn.
     bool isRunning() const;
     // A thread still runs (perhaps a cancelled job winding down), or a job waits.
     bool isBusy() const;
+
+    // For work that splits: the parts it is best split into, one per core.
+    static int cores();
+    // Runs part(0) .. part(n − 1) at once, the first on the calling thread and each other on a
+    // thread of its own, and returns when all are done; an exception of a part is rethrown here.
+    static void runParts(int n, const std::function<void(int part)> &part);
 
 private:
     struct Running;
