@@ -5,7 +5,6 @@
 #include "blocksearch.h"
 #include "preamblegrouper.h"
 #include "preamblescorer.h"
-#include "preamblesearch.h"
 #include "recordingsearch.h"
 #include "test_dsp_reference.h"
 #include "testfiles.h"
@@ -243,7 +242,6 @@ void TestPreambleScore::denseBurstsFoundWhereFiveTimesTheMeanFails()
         block[k] = ref::noise(1, 900 + k, 30.0)[0];
     addAt(block, scaled(preamble, 0.9f), p);
 
-    QVERIFY(findPreambles(block, preamble).isEmpty());
     const BlockSearchResult result = searchBlock(block, preamble, PreambleSearchSettings{});
     QVERIFY(result.positions.contains(p));
     QVERIFY(result.scores[p] > 0.99f);
