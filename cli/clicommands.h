@@ -8,3 +8,5 @@ int runInfo(const QStringList &arguments);
 int runRender(const QStringList &arguments);
 int runFind(const QStringList &arguments);
 int runExport(const QStringList &arguments);
+int runBursts(const QStringList &arguments);
+int runDemod(const QStringList &arguments);

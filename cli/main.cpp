@@ -20,6 +20,8 @@ const char usage[] =
     "  render  the views of one block as a PNG picture\n"
     "  find    search whole recordings for a preamble\n"
     "  export  one block as Save Block writes it\n"
+    "  bursts  find and measure every burst of whole recordings\n"
+    "  demod   demodulate every burst (or one span) of recordings into rows of bits\n"
     "\n"
     "Every command takes -r RATE and --format cu8|cs8|cs16|cf32 for what a file does not say,\n"
     "and --help for its own options.\n";
@@ -60,6 +62,10 @@ int runCommand(const QString &command, const QStringList &arguments)
         return runFind(arguments);
     if (command == QLatin1String("export"))
         return runExport(arguments);
+    if (command == QLatin1String("bursts"))
+        return runBursts(arguments);
+    if (command == QLatin1String("demod"))
+        return runDemod(arguments);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         printUsage(stdout);
         return ExitStatus::Ok;

@@ -36,12 +36,13 @@ struct CacheEntry
     int n;
     FftDirection direction;
     bool inPlace;
+    bool measured;
     std::shared_ptr<const FftPlan> plan;
 };
 
-// A handful of sizes is in use at any time (the frame size, a correlation size or two); the
-// least recently used plan goes first.
-constexpr std::size_t maxCachedPlans = 24;
+// A handful of sizes is in use at any time (the frame size, a correlation size or two, the
+// powers of two a burst's measurements use both ways); the least recently used plan goes first.
+constexpr std::size_t maxCachedPlans = 64;
 
 std::list<CacheEntry> &cache()
 {
@@ -57,13 +58,13 @@ bool worthMeasuring(int n) { return n <= 4096 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
-FftPlan::FftPlan(int size, FftDirection direction, bool inPlace) : n(size)
+FftPlan::FftPlan(int size, FftDirection direction, bool inPlace, bool measured) : n(size)
 {
     FftBuffer in = allocateFftBuffer(n);
     FftBuffer out = inPlace ? FftBuffer() : allocateFftBuffer(n);
     auto *i = reinterpret_cast<fftwf_complex *>(in.get());
     auto *o = inPlace ? i : reinterpret_cast<fftwf_complex *>(out.get());
-    const unsigned flags = worthMeasuring(n) ? FFTW_MEASURE : FFTW_ESTIMATE;
+    const unsigned flags = measured ? FFTW_MEASURE : FFTW_ESTIMATE;
     plan = fftwf_plan_dft_1d(n, i, o, direction == FftDirection::Forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
     if (!plan)
         qFatal("FFTW could not plan a transform of %d points", n);
@@ -75,22 +76,23 @@ FftPlan::~FftPlan()
     fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
 }
 
-std::shared_ptr<const FftPlan> FftPlan::get(int n, FftDirection direction, bool inPlace)
+std::shared_ptr<const FftPlan> FftPlan::get(int n, FftDirection direction, bool inPlace, FftPlanning planning)
 {
+    const bool measured = planning == FftPlanning::Auto && worthMeasuring(n);
     std::vector<std::shared_ptr<const FftPlan>> evicted;  // released after the lock
     std::shared_ptr<const FftPlan> result;
     {
         std::lock_guard<std::mutex> lock(plannerMutex());
         auto &entries = cache();
         auto hit = std::find_if(entries.begin(), entries.end(), [&](const CacheEntry &e) {
-            return e.n == n && e.direction == direction && e.inPlace == inPlace;
+            return e.n == n && e.direction == direction && e.inPlace == inPlace && e.measured == measured;
         });
         if (hit != entries.end()) {
             entries.splice(entries.begin(), entries, hit);
             return entries.front().plan;
         }
-        result.reset(new FftPlan(n, direction, inPlace));
-        entries.push_front(CacheEntry{n, direction, inPlace, result});
+        result.reset(new FftPlan(n, direction, inPlace, measured));
+        entries.push_front(CacheEntry{n, direction, inPlace, measured, result});
         while (entries.size() > maxCachedPlans) {
             evicted.push_back(std::move(entries.back().plan));
             entries.pop_back();

@@ -17,6 +17,11 @@ FftBuffer allocateFftBuffer(std::ptrdiff_t n);
 
 enum class FftDirection { Forward, Backward };
 
+// How much care goes into a plan. Auto measures frame-sized transforms (powers of two up to
+// 4096), which are reused for every frame, and estimates the rest; Estimate never measures, for
+// transforms made once or twice per piece of work, where measuring would cost more than it saves.
+enum class FftPlanning { Auto, Estimate };
+
 // An unscaled complex DFT of one size and direction (Forward: X[k] = Σ x[n]·e^(−2πi·kn/N)),
 // planned once and kept in a small process-wide cache, so every later frame and every later
 // computation of the same size reuses it. Planning is serialised; execution is reentrant.
@@ -29,7 +34,8 @@ public:
 
     // The cached plan for size n (n ≥ 1). inPlace plans run with in == out, the others with
     // distinct buffers. Both buffers must come from allocateFftBuffer.
-    static std::shared_ptr<const FftPlan> get(int n, FftDirection direction, bool inPlace);
+    static std::shared_ptr<const FftPlan> get(int n, FftDirection direction, bool inPlace,
+                                              FftPlanning planning = FftPlanning::Auto);
 
     void execute(Complex32f *in, Complex32f *out) const;
     int size() const { return n; }
@@ -38,7 +44,7 @@ public:
     static int cachedPlanCount();
 
 private:
-    FftPlan(int n, FftDirection direction, bool inPlace);
+    FftPlan(int n, FftDirection direction, bool inPlace, bool measured);
     int n;
     void *plan = nullptr;
 };

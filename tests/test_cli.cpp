@@ -8,12 +8,14 @@
 #include "filenamecodec.h"
 #include "mainwindow.h"
 #include "overview.h"
+#include "packetrecording.h"
 #include "session.h"
 #include "testfiles.h"
 #include "windowtestmain.h"
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -108,6 +110,31 @@ QVector<QStringList> csvRecords(const QString &text)
     return records;
 }
 
+// A cu8 recording at 250 kHz: noise and the same on-off keyed packet three times, a short pulse
+// (400 µs) for 1 and a long one (1200 µs) for 0 in a period of 1600 µs, 20 kHz off the centre.
+QByteArray keyedRecording(const QString &packet, QVector<qint64> &starts)
+{
+    constexpr double rate = 250000, period = 400;
+    PacketRecording::Random random(11);
+    const qint64 count = 175000;
+    starts = {25000, 75000, 125000};
+    QByteArray bytes(int(2 * count), '\0');
+    for (qint64 k = 0; k < count; ++k) {
+        double on = 0.0;
+        for (qint64 start : starts) {
+            const qint64 n = k - start;
+            if (n >= 0 && n < qint64(packet.size() * period)) {
+                const qint64 symbol = qint64(n / period);
+                on = double(n - symbol * period) < (packet.at(int(symbol)) == QLatin1Char('1') ? 100 : 300) ? 1.0 : 0.0;
+            }
+        }
+        const double phase = 2 * 3.14159265358979 * 20000.0 / rate * double(k);
+        bytes[int(2 * k)] = char(qBound(0, int(std::lround(127.5 + 60 * on * std::cos(phase) + 4 * random.gaussian())), 255));
+        bytes[int(2 * k + 1)] = char(qBound(0, int(std::lround(127.5 + 60 * on * std::sin(phase) + 4 * random.gaussian())), 255));
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -132,6 +159,7 @@ private slots:
     void findOutputsParseBackWhateverThePath();
     void infoReadsANameByItsBytes();
     void infoCountsSkippedAnnotations();
+    void demodDecodesEveryBurstOrOneSpan();
 
 private:
     QTemporaryDir dir;
@@ -450,6 +478,14 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
     QTest::newRow("empty preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), path(QStringLiteral("short.pre"))}
                                         + demoFormat + QStringList{demo})
                                     << 2 << QStringLiteral("holds not one 16-bit I/Q sample");
+    QTest::newRow("demod, span past the end")
+        << (QStringList{QStringLiteral("demod")} + demoFormat
+            + QStringList{demo, QStringLiteral("--start"), QStringLiteral("479990"), QStringLiteral("--size"), QStringLiteral("11")})
+        << 2 << demo + QStringLiteral(": the span of 11 samples from sample 479990 lies beyond the recording");
+    QTest::newRow("demod, coding word") << QStringList{QStringLiteral("demod"), QStringLiteral("--coding"), QStringLiteral("ask"), demo}
+                                        << 2 << QStringLiteral("--coding: \"ask\" is none of");
+    QTest::newRow("bursts, missing file") << (QStringList{QStringLiteral("bursts")} + demoFormat + QStringList{missing}) << 2
+                                          << QStringLiteral("tarvix-cli bursts: ") + missing + QStringLiteral(": no such file");
     QTest::newRow("no command") << QStringList{QStringLiteral("draw")} << 2 << QStringLiteral("tarvix-cli draw: no such command");
 
     // Preambles that cannot be searched for are refused before they are read whole.
@@ -692,7 +728,8 @@ void TestCli::helpPerCommand()
 {
     // Each help names only the defaults its command honours: export needs --start and --size.
     const struct { const char *command; const char *option; bool namesDefaults; } cases[] = {
-        {"info", "--json", false}, {"render", "--view", true}, {"find", "--preamble", true}, {"export", "--sigmf", false}};
+        {"info", "--json", false}, {"render", "--view", true}, {"find", "--preamble", true}, {"export", "--sigmf", false},
+        {"bursts", "--min-duration", true}};
     for (const auto &c : cases) {
         const Run run = runCli(QStringList{QLatin1String(c.command), QStringLiteral("--help")});
         QCOMPARE(run.status, 0);
@@ -704,6 +741,7 @@ void TestCli::helpPerCommand()
     const Run run = runCli(QStringList{QStringLiteral("--help")});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("render"));
+    QVERIFY(run.out.contains("bursts"));
     QCOMPARE(runCli(QStringList()).status, 2);
 }
 
@@ -823,6 +861,67 @@ void TestCli::infoCountsSkippedAnnotations()
     const Run text = runCli(QStringList{QStringLiteral("info"), meta});
     QCOMPARE(text.status, 0);
     QVERIFY(text.out.contains("  annotations: 2\n  skipped annotations: 6\n"));
+}
+
+void TestCli::demodDecodesEveryBurstOrOneSpan()
+{
+    const QString packet = QStringLiteral("110100111000101101111001");
+    QVector<qint64> starts;
+    const QString recording = path(QStringLiteral("keyed_250k.cu8"));
+    QVERIFY(writeFile(recording, keyedRecording(packet, starts)));
+
+    Run run = runCli(QStringList{QStringLiteral("demod"), recording});
+    QCOMPARE(run.status, 0);
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.takeFirst(), QByteArray("path,start,samples,modulation,coding,symbol_rate,short_us,long_us,rows"));
+    // Every burst has its line; the packets (not whatever else the detector lists) are decoded.
+    QList<QByteArray> decoded;
+    for (const QByteArray &line : qAsConst(lines)) {
+        QCOMPARE(line.split(',').size(), 9);
+        if (!line.split(',').at(4).isEmpty())
+            decoded << line;
+    }
+    QCOMPARE(decoded.size(), starts.size());
+    for (int k = 0; k < decoded.size(); ++k) {
+        const QList<QByteArray> fields = decoded.at(k).split(',');
+        QCOMPARE(QString::fromUtf8(fields.at(0)), recording);
+        QVERIFY(std::abs(fields.at(1).toLongLong() - starts.at(k)) < 20);
+        QCOMPARE(fields.at(3), QByteArray("ook"));
+        QCOMPARE(fields.at(4), QByteArray("pwm"));
+        QCOMPARE(fields.at(5), QByteArray());
+        QVERIFY(std::abs(fields.at(6).toDouble() - 400) < 20);
+        QVERIFY(std::abs(fields.at(7).toDouble() - 1200) < 20);
+        QCOMPARE(QString::fromUtf8(fields.at(8)), packet);
+    }
+
+    // One span, as JSON: exactly the keys of the CSV, rows and their hex as lists.
+    run = runCli(QStringList{QStringLiteral("demod"), QStringLiteral("--json"), QStringLiteral("--start"),
+                             QString::number(starts.at(1) - 1000), QStringLiteral("--size"), QStringLiteral("12000"), recording});
+    QCOMPARE(run.status, 0);
+    lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    const QJsonObject object = QJsonDocument::fromJson(lines.first()).object();
+    QCOMPARE(object.keys(), (QStringList{QStringLiteral("coding"), QStringLiteral("hex"), QStringLiteral("long_us"),
+                                         QStringLiteral("modulation"), QStringLiteral("path"), QStringLiteral("rows"),
+                                         QStringLiteral("samples"), QStringLiteral("short_us"), QStringLiteral("start"),
+                                         QStringLiteral("symbol_rate")}));
+    QCOMPARE(object.value(QStringLiteral("start")).toInt(), int(starts.at(1) - 1000));
+    QCOMPARE(object.value(QStringLiteral("coding")).toString(), QStringLiteral("pwm"));
+    QVERIFY(object.value(QStringLiteral("symbol_rate")).isNull());
+    QCOMPARE(object.value(QStringLiteral("rows")).toArray(), QJsonArray{packet});
+    QCOMPARE(object.value(QStringLiteral("hex")).toArray(), QJsonArray{QStringLiteral("d38b79")});
+
+    // Silence: no burst, nothing decoded; a span of it decodes to a null coding.
+    QVERIFY(writeFile(path(QStringLiteral("quiet_250k.cu8")), QByteArray(200000, char(128))));
+    run = runCli(QStringList{QStringLiteral("demod"), path(QStringLiteral("quiet_250k.cu8"))});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray("path,start,samples,modulation,coding,symbol_rate,short_us,long_us,rows\n"));
+    run = runCli(QStringList{QStringLiteral("demod"), QStringLiteral("--json"), QStringLiteral("--start"), QStringLiteral("0"),
+                             QStringLiteral("--size"), QStringLiteral("2"), path(QStringLiteral("quiet_250k.cu8"))});
+    QCOMPARE(run.status, 1);
+    const QJsonObject quiet = QJsonDocument::fromJson(run.out.trimmed()).object();
+    QVERIFY(quiet.value(QStringLiteral("coding")).isNull());
+    QCOMPARE(quiet.value(QStringLiteral("rows")).toArray(), QJsonArray());
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestCli)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks in build-bench/ (Release) and runs them all.
-# Extra arguments go to every benchmark (for example --benchmark_filter=BM_Frame).
+# Extra arguments go to every benchmark (for example --benchmark_filter=BM_Frame). Ends with the
+# burst list timed beside rtl_433 (tools/bursts_quality.sh --speed-only).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
@@ -19,3 +20,6 @@ if [ -x "$top/build-bench/bench/bench_pipeline" ]; then
   echo "== memory"
   "$top/build-bench/bench/bench_pipeline" --memory
 fi
+# The burst list beside rtl_433's pulse analyser on the same generated 2^26-sample recording.
+echo "== bursts against rtl_433"
+"$top/tools/bursts_quality.sh" --build "$top/build-bench" --speed-only

@@ -1,0 +1,150 @@
+#include "burstdetector.h"
+
+#include "burstjoining.h"
+#include "burstmeasure.h"
+#include "burstpruning.h"
+#include "burstscan.h"
+#include "recordingsamples.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr qint64 progressScale = 1000;
+constexpr qint64 scanShare = 900;   // of the progress: the coarse pass; the rest measures
+
+// Runs work(worker) on `workers` threads and waits, reporting how far done() says the work has
+// come (0 .. 1) every few milliseconds on this thread; stop is set when the job is cancelled.
+template <typename Work, typename Done>
+bool runOnThreads(int workers, Work work, Done done, qint64 from, qint64 to, JobProgress *progress,
+                  std::atomic<bool> &stop)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = workers;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            work(w);
+            std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            finished.notify_all();
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0) {
+            finished.wait_for(lock, std::chrono::milliseconds(50));
+            if (progress && !progress->advance(from + qint64(double(to - from) * done()), progressScale))
+                stop.store(true);
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+    return !stop.load();
+}
+
+int workerCount(qint64 frames, const BurstScanPlan &plan)
+{
+    const int cores = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    // A piece much shorter than its floor window would read mostly context.
+    const qint64 pieceAtLeast = 8 * qint64(plan.floorHalfWindow);
+    return int(std::clamp<qint64>(frames / std::max<qint64>(1, pieceAtLeast), 1, cores));
+}
+
+BurstScanResult failed(const QString &reason)
+{
+    BurstScanResult result;
+    result.status = BurstScanResult::Failed;
+    result.reason = reason;
+    return result;
+}
+
+} // namespace
+
+BurstScanResult findBursts(const Recording &recording, const BurstSettings &settings, JobProgress *progress)
+{
+    const QFileInfo info(recording.path);
+    if (!info.isFile())
+        return failed(info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file"));
+    if (recording.sampleRate <= 0)
+        return failed(QStringLiteral("the sample rate is not known"));
+    BurstScanResult result;
+    result.samples = recordingSampleCount(recording, info.size());
+    BurstScanPlan plan = BurstScanPlan::make(recording, result.samples, settings);
+    if (plan.frames == 0)
+        return result;
+    QString reason;
+    if (!plan.probe(&reason))
+        return failed(reason);
+
+    // The coarse pass: one piece of whole frames per worker.
+    const int pieces = workerCount(plan.frames, plan);
+    std::vector<BurstPieceResult> scanned(static_cast<size_t>(pieces));
+    std::atomic<qint64> framesDone{0};
+    std::atomic<bool> stop{false};
+    auto scanPiece = [&](int p) {
+        scanned[size_t(p)] = scanBurstPiece(plan, plan.frames * p / pieces, plan.frames * (p + 1) / pieces, framesDone, stop);
+    };
+    auto scanDone = [&] { return double(framesDone.load()) / double(plan.frames); };
+    if (!runOnThreads(pieces, scanPiece, scanDone, 0, scanShare, progress, stop)) {
+        result.status = BurstScanResult::Cancelled;
+        return result;
+    }
+    std::vector<std::vector<BurstRegion>> regionsOfPieces;
+    for (BurstPieceResult &piece : scanned) {
+        if (!piece.read)
+            return failed(piece.reason);
+        regionsOfPieces.push_back(std::move(piece.regions));
+    }
+    const std::vector<BurstRegion> regions = stitchPieces(plan, std::move(regionsOfPieces));
+
+    // The measurements: regions taken in turn by the workers.
+    std::vector<Burst> bursts(regions.size());
+    std::vector<char> kept(regions.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> measured{0};
+    std::vector<QString> openFailures(static_cast<size_t>(pieces));
+    auto measure = [&](int w) {
+        BurstMeasurer measurer(plan, settings);
+        if (!measurer.open(&openFailures[size_t(w)]))
+            return;
+        for (size_t i = next++; i < regions.size() && !stop.load(); i = next++) {
+            kept[i] = measurer.measure(regions[i], bursts[i]);
+            ++measured;
+        }
+    };
+    auto measureDone = [&] { return regions.empty() ? 1.0 : double(measured.load()) / double(regions.size()); };
+    const int measurers = int(std::clamp<size_t>(regions.size(), 1, size_t(pieces)));
+    if (!runOnThreads(measurers, measure, measureDone, scanShare, progressScale, progress, stop)) {
+        result.status = BurstScanResult::Cancelled;
+        return result;
+    }
+    for (const QString &failure : openFailures) {
+        if (!failure.isEmpty())
+            return failed(failure);
+    }
+    std::vector<FoundBurst> found;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (kept[i])
+            found.push_back(FoundBurst{regions[i], bursts[i]});
+    }
+    BurstMeasurer measurer(plan, settings);
+    if (!measurer.open(&reason))
+        return failed(reason);
+    pruneBursts(found, settings, plan.frameSize);
+    joinSplitBursts(found, double(recording.sampleRate),
+                    [&](const BurstRegion &region, Burst &burst) { return measurer.measure(region, burst); });
+    removeDuplicates(found);
+    for (const FoundBurst &f : found)
+        result.bursts.append(f.burst);
+    if (progress)
+        progress->advance(progressScale, progressScale);
+    return result;
+}

@@ -1,0 +1,185 @@
+#include "burstedges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int sustained = 3;         // band samples above the midpoint that make an edge
+constexpr double typicalShare = 0.3;  // of the burst's median stretch, that an edge's stretch must last
+
+// The mean power of the upper of two clusters of amplitudes: the burst's level while it is on,
+// whether it is on all the time or keyed on and off.
+double onPower(std::vector<double> amplitudes)
+{
+    const auto [lo, hi] = std::minmax_element(amplitudes.begin(), amplitudes.end());
+    double split = 0.5 * (*lo + *hi);
+    double power = (*hi) * (*hi);
+    for (int pass = 0; pass < 8; ++pass) {
+        double lowSum = 0, highSum = 0, highPower = 0;
+        qint64 lowCount = 0, highCount = 0;
+        for (double a : amplitudes) {
+            if (a >= split) {
+                highSum += a;
+                highPower += a * a;
+                ++highCount;
+            } else {
+                lowSum += a;
+                ++lowCount;
+            }
+        }
+        if (highCount == 0)
+            break;
+        power = highPower / double(highCount);
+        if (lowCount == 0)
+            break;
+        const double next = 0.5 * (lowSum / double(lowCount) + highSum / double(highCount));
+        if (next == split)
+            break;
+        split = next;
+    }
+    return power;
+}
+
+std::vector<double> amplitudesOf(const std::vector<Complex32f> &band)
+{
+    std::vector<double> amplitude(band.size());
+    for (size_t m = 0; m < band.size(); ++m)
+        amplitude[m] = std::sqrt(double(band[m].re) * band[m].re + double(band[m].im) * band[m].im);
+    return amplitude;
+}
+
+// Half the burst's amplitude with the noise's power added as noise adds it to the envelope; 0
+// when the burst does not stand above the noise.
+double middleOf(const std::vector<double> &amplitude, double noisePower, qint64 coreBegin, qint64 coreEnd)
+{
+    const double noise = std::max(noisePower, 0.0);
+    const double on = onPower(std::vector<double>(amplitude.begin() + coreBegin, amplitude.begin() + coreEnd));
+    return on > noise ? std::sqrt(0.25 * (on - noise) + noise) : 0.0;
+}
+
+} // namespace
+
+BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                             const BurstEdges &rough, double radius)
+{
+    BurstEdges edges = rough;
+    const qint64 n = qint64(band.size());
+    coreBegin = std::clamp<qint64>(coreBegin, 0, n);
+    coreEnd = std::clamp<qint64>(coreEnd, coreBegin, n);
+    if (coreEnd <= coreBegin || !rough.found())
+        return edges;
+    const std::vector<double> amplitude = amplitudesOf(band);
+    const double middle = middleOf(amplitude, noisePower, coreBegin, coreEnd);
+    if (!(middle > 0))
+        return edges;
+    // The crossing of the given direction nearest to a position, between samples m - 1 and m.
+    auto nearest = [&](double at, bool rising, double &crossing) {
+        double bestDistance = radius;
+        bool found = false;
+        const qint64 from = std::max<qint64>(1, qint64(std::floor(at - radius)));
+        const qint64 to = std::min<qint64>(n - 1, qint64(std::ceil(at + radius)));
+        for (qint64 m = from; m <= to; ++m) {
+            const double a = amplitude[size_t(m - 1)], b = amplitude[size_t(m)];
+            if (rising ? !(a < middle && b >= middle) : !(a >= middle && b < middle))
+                continue;
+            const double t = double(m - 1) + (middle - a) / (b - a);
+            if (std::abs(t - at) <= bestDistance) {
+                bestDistance = std::abs(t - at);
+                crossing = t;
+                found = true;
+            }
+        }
+        return found;
+    };
+    double t;
+    if (rough.start > 0 && nearest(rough.start, true, t))
+        edges.start = t;
+    if (rough.end < double(n) && nearest(rough.end, false, t))
+        edges.end = t;
+    if (!(edges.end > edges.start))
+        return rough;
+    return edges;
+}
+
+BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                          bool findStart, bool findEnd)
+{
+    BurstEdges edges;
+    const qint64 n = qint64(band.size());
+    coreBegin = std::clamp<qint64>(coreBegin, 0, n);
+    coreEnd = std::clamp<qint64>(coreEnd, coreBegin, n);
+    if (coreEnd <= coreBegin)
+        return edges;
+    std::vector<double> amplitude(static_cast<size_t>(n));
+    for (qint64 m = 0; m < n; ++m)
+        amplitude[size_t(m)] = std::sqrt(double(band[size_t(m)].re) * band[size_t(m)].re + double(band[size_t(m)].im) * band[size_t(m)].im);
+
+    // Half the burst's amplitude, with the noise's power added as it adds to the envelope's.
+    const double noise = std::max(noisePower, 0.0);
+    const double on = onPower(std::vector<double>(amplitude.begin() + coreBegin, amplitude.begin() + coreEnd));
+    if (!(on > noise))
+        return edges;
+    const double middle = std::sqrt(0.25 * (on - noise) + noise);
+    // A stretch above the middle is the burst's when it also reaches most of the burst's level:
+    // noise that crosses the middle for a few samples seldom climbs that far.
+    const double reach = std::sqrt(0.5 * (on - noise) + noise);
+    const int need = int(std::min<qint64>(sustained, coreEnd - coreBegin));
+
+    struct Stretch
+    {
+        qint64 begin, end;
+    };
+    std::vector<Stretch> stretches;
+    for (qint64 m = 0; m < n;) {
+        if (amplitude[size_t(m)] < middle) {
+            ++m;
+            continue;
+        }
+        const qint64 begin = m;
+        double peak = 0.0;
+        for (; m < n && amplitude[size_t(m)] >= middle; ++m)
+            peak = std::max(peak, amplitude[size_t(m)]);
+        if (m - begin >= need && peak >= reach)
+            stretches.push_back(Stretch{begin, m});
+    }
+    // The burst's own stretches last a fair part of its typical one (its pulses, or the whole of
+    // an unkeyed burst); noise that climbs as high does so only briefly.
+    std::vector<qint64> lengths;
+    for (const Stretch &s : stretches) {
+        if (s.end > coreBegin && s.begin < coreEnd)
+            lengths.push_back(s.end - s.begin);
+    }
+    qint64 shortest = need;
+    if (!lengths.empty()) {
+        auto middleLength = lengths.begin() + qint64(lengths.size() / 2);
+        std::nth_element(lengths.begin(), middleLength, lengths.end());
+        shortest = std::max<qint64>(need, qint64(typicalShare * double(*middleLength)));
+    }
+    qint64 first = -1, last = -1;  // the first and last samples of the burst's own stretches
+    for (const Stretch &s : stretches) {
+        if (s.end - s.begin < shortest)
+            continue;
+        if (first < 0)
+            first = s.begin;
+        last = s.end - 1;
+    }
+    if (first < 0)
+        return edges;
+    // The crossings, between the samples either side of the middle.
+    if (!findStart || first == 0) {
+        edges.start = 0.0;
+    } else {
+        const double a = amplitude[size_t(first - 1)];
+        const double b = amplitude[size_t(first)];
+        edges.start = double(first - 1) + (middle - a) / (b - a);
+    }
+    if (!findEnd || last == n - 1) {
+        edges.end = double(n);
+    } else {
+        const double a = amplitude[size_t(last)];
+        const double b = amplitude[size_t(last + 1)];
+        edges.end = double(last) + (a - middle) / (a - b);
+    }
+    return edges;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "complexsample.h"
+
+#include <QtGlobal>
+#include <limits>
+#include <vector>
+
+// Where a burst begins and ends on its band-limited envelope: where the amplitude crosses half
+// the burst's (its level while on over the frames the coarse pass found active, with the
+// noise's power added as noise adds it to the envelope), at the first and last stretch above
+// that climbs to 70 % of the burst's amplitude and lasts a few samples and at least 30 % of the
+// median stretch of the active frames, so that noise in the margin, or a blip of noise the
+// coarse pass joined to the burst, is not taken for it. Positions are in band samples, between
+// samples where the crossing lies between them.
+struct BurstEdges
+{
+    // The rising and the falling crossing; 0 and the band's length where it begins or ends above.
+    double start = std::numeric_limits<double>::quiet_NaN();
+    double end = std::numeric_limits<double>::quiet_NaN();
+    bool found() const { return start == start && end == end && end > start; }
+};
+
+// band: the burst's band signal with a margin around it; noisePower: the noise's mean power in
+// it; [coreBegin, coreEnd): the band samples of the active frames. findStart and findEnd say
+// which edges to look for (a long burst's two ends come from separate runs).
+BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                          bool findStart = true, bool findEnd = true);
+
+// The same edges sharpened on a wider band signal of the same run (band samples of its own):
+// where its amplitude crosses its own middle nearest each rough edge (rough, in this band's
+// samples), within radius samples of it. A narrow band finds a burst in the noise, a wide one
+// places its edges: a band of width B rises in about 1 / B. Edges with no crossing near stay.
+BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                             const BurstEdges &rough, double radius);

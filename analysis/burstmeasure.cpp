@@ -1,0 +1,204 @@
+#include "burstmeasure.h"
+
+#include "burstedges.h"
+#include "modulationclass.h"
+#include "occupiedband.h"
+#include "recordingsamples.h"
+#include "regularfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 longestRun = qint64(1) << 20;  // samples transformed at once
+constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
+constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
+constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
+constexpr double classOversampling = 4.0;       // band samples per cycle of width: transitions placed finely
+constexpr double sharpWidth = 200.0;           // cycles over the burst's length: edges within 0.5 % of it
+constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
+
+double decibels(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : Burst::unknown; }
+
+} // namespace
+
+BurstMeasurer::BurstMeasurer(const BurstScanPlan &_plan, const BurstSettings &_settings)
+    : plan(_plan), settings(_settings)
+{
+}
+
+bool BurstMeasurer::open(QString *reason)
+{
+    if (!isRegularFile(plan.recording.path, reason))
+        return false;
+    file.setFileName(plan.recording.path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void BurstMeasurer::transformRun(qint64 first, qint64 count)
+{
+    run.resize(int(count));
+    readRecordingSamples(file, plan.recording, first, count, run.data());
+    // Without the receiver's constant offset, which would sit in a burst at the centre's band.
+    for (Complex32f &z : run) {
+        z.re -= plan.offset.re;
+        z.im -= plan.offset.im;
+    }
+    spectrum.transform(run.constData(), count);
+    transformed.first = first;
+    transformed.count = count;
+}
+
+bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint64 &start, qint64 &end)
+{
+    transformRun(first, count);
+    // The envelope in the band that holds most of the burst's power, not the wider one of its
+    // frames' bins: a narrow burst stands far higher above the noise there. (The band of 99 %
+    // of keyed rectangular pulses is ten times wider than that of 90 %, for the last 9 %.)
+    const OccupiedBand occupied = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity, coreShare);
+    if (!occupied.found)
+        return false;
+    const double pad = 0.25 * occupied.width() + 2.0 / double(spectrum.size());
+    const BandSignal band = spectrum.band(std::max(coarse.low, occupied.low - pad), std::min(coarse.high, occupied.high + pad));
+    const double noise = noiseDensity * band.width * skirtNoise;
+    const qint64 coreBegin = qint64(std::floor(double(std::max(coarse.start, first) - first) / band.step));
+    const qint64 coreEnd = qint64(std::ceil(double(std::min(coarse.end, first + count) - first) / band.step));
+    const bool findStart = coarse.start >= first;
+    const bool findEnd = coarse.end <= first + count;
+    BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd);
+    if (!edges.found())
+        return false;
+    // Sharpened in the band of nearly all the power, at least wide enough to rise within a
+    // fraction of the burst's length.
+    const OccupiedBand whole = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity);
+    const double length = (edges.end - edges.start) * band.step;
+    const double wide = std::min(1.0, std::max(whole.width() + 2 * pad, sharpWidth / std::max(1.0, length)));
+    const double centre = 0.5 * (occupied.low + occupied.high);
+    const BandSignal sharp = spectrum.band(centre - 0.5 * wide, centre + 0.5 * wide);
+    const double scale = band.step / sharp.step;
+    BurstEdges rough = edges;
+    rough.start = findStart && edges.start > 0 ? edges.start * scale : 0.0;
+    rough.end = findEnd && edges.end < double(band.samples.size()) ? edges.end * scale : double(sharp.samples.size());
+    const BurstEdges sharpened = sharpenBurstEdges(sharp.samples, noiseDensity * sharp.width * skirtNoise,
+                                                   qint64(coreBegin * scale), qint64(coreEnd * scale), rough, 2 * scale);
+    // A crossing lies half a sample before the first sample above it, and after the last.
+    if (findStart)
+        start = first == 0 && edges.start <= edgeSlack ? 0 : first + std::llround(sharpened.start * sharp.step + 0.5);
+    if (findEnd)
+        end = first + count == plan.samples && edges.end >= double(band.samples.size()) - edgeSlack
+                  ? plan.samples
+                  : first + std::llround(sharpened.end * sharp.step + 0.5);
+    return true;
+}
+
+bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64 &end)
+{
+    const qint64 n = plan.frameSize;
+    Band coarse;
+    coarse.start = region.firstFrame * n;
+    coarse.end = std::min(plan.samples, (region.lastFrame + 1) * n);
+    coarse.low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
+    coarse.high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
+    const qint64 first = std::max<qint64>(0, coarse.start - marginFrames * n);
+    const qint64 last = std::min(plan.samples, coarse.end + marginFrames * n);
+    // One run holds the whole burst, or two runs hold its two ends.
+    const bool found = last - first <= longestRun
+                           ? edgesIn(first, last - first, coarse, start, end)
+                           : edgesIn(first, longestRun / 2, coarse, start, end)
+                                 && edgesIn(last - longestRun / 2, longestRun / 2, coarse, start, end);
+    if (!found)
+        return false;
+    start = std::clamp<qint64>(start, 0, plan.samples);
+    end = std::clamp<qint64>(end, start, plan.samples);
+    return end > start;
+}
+
+bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
+{
+    const double rate = double(plan.recording.sampleRate);
+    // White noise of variance σ² per sample gives a bin a mean power |X|² of σ² Σ w²: σ² is the
+    // noise's power per unit of band (cycles per sample), taken as flat across the burst's band.
+    noiseDensity = region.noisePerCell() / plan.windowEnergy;
+
+    qint64 start = 0, end = 0;
+    if (!refineEdges(region, start, end))
+        return false;
+    if (double(end - start) < settings.minDurationS * rate)
+        return false;
+
+    // The spectrum of the run the edges came from serves when the burst fills most of it (the
+    // margins add a little noise); a short burst in a long margin gets a transform of its own.
+    qint64 first = transformed.first, count = transformed.count;
+    if (!(end - start <= longestRun && transformed.first <= start && end <= transformed.first + transformed.count
+          && 2 * (end - start) >= transformed.count)) {
+        first = start;
+        count = std::min(end - start, longestRun);
+        transformRun(first, count);
+    }
+    // A band signal's samples within the burst.
+    auto own = [&](const BandSignal &band) {
+        const qint64 from = std::clamp<qint64>(qint64(std::ceil(double(start - first) / band.step)), 0, qint64(band.samples.size()));
+        const qint64 to = std::clamp<qint64>(qint64(std::floor(double(std::min(end, first + count) - first) / band.step)), from, qint64(band.samples.size()));
+        return std::vector<Complex32f>(band.samples.begin() + from, band.samples.begin() + to);
+    };
+    const qint64 n = plan.frameSize;
+    const double low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
+    const double high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
+
+    const double noisePerBin = double(count) * noiseDensity;
+    const OccupiedBand occupied = occupiedBand(spectrum, low, high, noisePerBin);
+    const OccupiedBand core = occupiedBand(spectrum, low, high, noisePerBin, coreShare);
+    if (!occupied.found || !core.found)
+        return false;
+    const double bandLow = occupied.low;
+    const double bandHigh = occupied.high;
+    double centre = core.centre;
+
+    // The levels in the occupied band, at least a frame bin wide.
+    const double minimumWidth = 1.0 / double(n);
+    const double middle = 0.5 * (bandLow + bandHigh);
+    const double width = std::max(bandHigh - bandLow, minimumWidth);
+    const BandSignal band = spectrum.band(middle - 0.5 * width, middle + 0.5 * width);
+    const double bandNoise = noiseDensity * band.width * skirtNoise;
+    const std::vector<Complex32f> levels = own(band);
+    double power = 0, peak = 0;
+    for (const Complex32f &z : levels) {
+        const double p = double(z.re) * z.re + double(z.im) * z.im;
+        power += p;
+        peak = std::max(peak, p);
+    }
+    power /= double(std::max<size_t>(1, levels.size()));
+    const double fullScale = fullScaleOf(plan.recording.resolution);
+    const double occupiedNoise = noiseDensity * width;
+
+    // The class and timing in the band of most of the power, where the burst stands highest above
+    // the noise, wide enough for a few dozen samples.
+    const double pad = 0.25 * core.width() + 2.0 / double(spectrum.size());
+    const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
+    const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth, classOversampling);
+    const ModulationEstimate modulation =
+        estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise, 1.0 / (keyed.width * keyed.step));
+    if (modulation.modulation == Modulation::Fsk && std::isfinite(modulation.centre))
+        centre = keyed.centre + modulation.centre / keyed.step;
+
+    burst = Burst();
+    burst.start = start;
+    burst.samples = end - start;
+    burst.offsetHz = centre * rate;
+    burst.lowHz = bandLow * rate;
+    burst.highHz = bandHigh * rate;
+    burst.bandwidthHz = (bandHigh - bandLow) * rate;
+    burst.peakDbfs = decibels(peak / (fullScale * fullScale));
+    burst.meanDbfs = decibels(power / (fullScale * fullScale));
+    burst.snrDb = decibels((power - bandNoise) / occupiedNoise);
+    burst.modulation = modulation.modulation;
+    burst.elementUs = modulation.element * keyed.step / rate * 1e6;
+    burst.symbolRate = rate / (modulation.symbol * keyed.step);
+    burst.cut = start == 0 || end == plan.samples;
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "burst.h"
+#include "burstregion.h"
+#include "burstscan.h"
+#include "runspectrum.h"
+
+#include <QFile>
+#include <QString>
+
+// A region of the coarse pass made into a burst: its edges refined to the sample on its
+// band-limited envelope, then measured from its own samples:
+// - the occupied band: where the spectrum's power above the noise, summed from below, reaches
+//   0.5 % and 99.5 %; the centre is the power-weighted mean within it (for fsk, the middle
+//   between the two tones, which does not move with the share of ones and zeros);
+// - peak and mean power of the samples band-limited to the occupied band, in dB relative to the
+//   format's full scale (fullScaleOf);
+// - SNR: that mean power less the noise, against the noise in the occupied band (at least one
+//   frame bin wide), from the coarse pass's floor;
+// - the class, element and symbol rate of estimateModulation.
+// Bursts longer than 2^20 samples have their ends refined on runs at either end and are
+// measured on their first 2^20 samples.
+class BurstMeasurer
+{
+public:
+    BurstMeasurer(const BurstScanPlan &plan, const BurstSettings &settings);
+
+    // False (and reason) when the recording cannot be opened.
+    bool open(QString *reason);
+
+    // False when the region holds no burst once refined: shorter than the minimum, or no power
+    // above the noise.
+    bool measure(const BurstRegion &region, Burst &burst);
+
+private:
+    // The coarse pass's burst: its active frames' samples and its bins' band (cycles per sample).
+    struct Band
+    {
+        qint64 start = 0, end = 0;
+        double low = 0, high = 0;
+    };
+    // Reads samples [first, first + count) and transforms them into spectrum.
+    void transformRun(qint64 first, qint64 count);
+    bool refineEdges(const BurstRegion &region, qint64 &start, qint64 &end);
+    // The edges within samples [first, first + count): those of the coarse burst that lie in it.
+    bool edgesIn(qint64 first, qint64 count, const Band &coarse, qint64 &start, qint64 &end);
+
+    const BurstScanPlan &plan;
+    BurstSettings settings;
+    double noiseDensity = 0.0;  // of the region being measured: noise variance per unit of band (cycles per sample)
+    QFile file;
+    SampleBlock run;
+    RunSpectrum spectrum;
+    struct
+    {
+        qint64 first = 0, count = 0;
+    } transformed;  // the run spectrum holds
+};

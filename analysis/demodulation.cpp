@@ -1,0 +1,87 @@
+#include "demodulation.h"
+
+#include "keyedlevels.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int smoothingRatio = 4;     // symbol over smoothing, at least
+constexpr int largestSmoothing = 4096;
+
+KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 count, int smoothing, double sampleRate)
+{
+    switch (modulation) {
+    case Modulation::Ook: return ookLevels(samples, count, smoothing);
+    case Modulation::Fsk: return fskLevels(samples, count, smoothing, sampleRate);
+    case Modulation::Psk: return pskLevels(samples, count, smoothing);
+    default: return KeyedLevels();
+    }
+}
+
+// The shortest time the decoding rests on: a symbol, half of one, or the shorter width.
+double shortestElement(const LineDecoding &decoding)
+{
+    switch (decoding.coding) {
+    case LineCoding::Nrz: return decoding.symbol;
+    case LineCoding::Manchester: return 0.5 * decoding.symbol;
+    case LineCoding::Pwm:
+    case LineCoding::Ppm: return decoding.shortWidth;
+    case LineCoding::None: break;
+    }
+    return 0.0;
+}
+
+// Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
+// element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
+Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
+                          const DemodSettings &settings)
+{
+    Demodulation result;
+    result.modulation = modulation;
+    const bool rateGiven = std::isfinite(settings.symbolRate) && settings.symbolRate > 0;
+    const double symbol = rateGiven ? sampleRate / settings.symbolRate : LineDecoding::unknown;
+    int first = 1, last = largestSmoothing;
+    if (rateGiven)
+        first = last = std::max(1, int(symbol / (2 * smoothingRatio)));
+    for (int smoothing = first; smoothing <= last && smoothing * smoothingRatio * 2 <= count; smoothing *= 2) {
+        const KeyedLevels levels = levelsOf(modulation, samples, count, smoothing, sampleRate);
+        const LineDecoding decoding = decodeLines(levels.runs, settings.coding, symbol);
+        if (decoding.coding == LineCoding::None || decoding.rows.empty()
+            || (!rateGiven && shortestElement(decoding) < smoothingRatio * smoothing))
+            continue;
+        result.coding = decoding.coding;
+        result.rows = decoding.rows;
+        result.deviationHz = levels.deviationHz;
+        const double perUs = sampleRate / 1e6;
+        if (decoding.coding == LineCoding::Pwm || decoding.coding == LineCoding::Ppm) {
+            result.shortUs = decoding.shortWidth / perUs;
+            result.longUs = decoding.longWidth / perUs;
+        } else {
+            result.symbolRate = sampleRate / decoding.symbol;
+        }
+        return result;
+    }
+    return result;
+}
+
+} // namespace
+
+Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRate, Modulation modulation,
+                        const DemodSettings &settings)
+{
+    if (settings.modulation != Modulation::Unknown)
+        modulation = settings.modulation;
+    if (modulation == Modulation::Ook || modulation == Modulation::Fsk || modulation == Modulation::Psk)
+        return demodulateAs(modulation, samples, count, sampleRate, settings);
+    Demodulation result;
+    if (modulation == Modulation::Cw)
+        return result;
+    for (Modulation tried : {Modulation::Ook, Modulation::Fsk, Modulation::Psk}) {
+        result = demodulateAs(tried, samples, count, sampleRate, settings);
+        if (result.decoded())
+            return result;
+    }
+    result.modulation = modulation;
+    return result;
+}

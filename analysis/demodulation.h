@@ -1,0 +1,36 @@
+#pragma once
+
+#include "burst.h"
+#include "complexsample.h"
+#include "linecoding.h"
+
+#include <QtGlobal>
+#include <limits>
+
+// A burst from its samples to its bits: its levels decided by its class (keyedlevels.h), their
+// timing and line coding recognised (linecoding.h), each parameter fitted to this burst alone.
+
+struct DemodSettings
+{
+    Modulation modulation = Modulation::Unknown;  // Unknown: the burst's class (ook, fsk, psk tried in turn when it has none)
+    LineCoding coding = LineCoding::None;         // None: recognised
+    double symbolRate = std::numeric_limits<double>::quiet_NaN();  // symbols per second; NaN: estimated
+};
+
+struct Demodulation
+{
+    static constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+    Modulation modulation = Modulation::Unknown;
+    LineCoding coding = LineCoding::None;   // None: nothing decoded, no rows
+    double symbolRate = unknown;            // nrz and manchester
+    double shortUs = unknown;               // pwm: the pulses', ppm: the gaps' two widths
+    double longUs = unknown;
+    double deviationHz = unknown;           // fsk
+    std::vector<std::string> rows;
+
+    bool decoded() const { return coding != LineCoding::None && !rows.empty(); }
+};
+
+// samples: the burst with its centre at (or near) 0 Hz; modulation: its class as measured.
+Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRate, Modulation modulation,
+                        const DemodSettings &settings = DemodSettings());

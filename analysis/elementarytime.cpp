@@ -1,0 +1,69 @@
+#include "elementarytime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double slack = 0.28;
+constexpr double largestMultiple = 40.0;
+constexpr double fittingShare = 0.9;
+constexpr int largestDivisor = 6;
+
+// The least-squares unit of the durations that fit unit; 0 when too few fit.
+double refined(const std::vector<double> &durations, double unit)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        double dm = 0.0, mm = 0.0;
+        size_t fit = 0;
+        for (double d : durations) {
+            const double m = std::round(d / unit);
+            if (m < 1 || m > largestMultiple || std::abs(d / unit - m) > slack)
+                continue;
+            dm += d * m;
+            mm += m * m;
+            ++fit;
+        }
+        if (double(fit) < fittingShare * double(durations.size()) || mm <= 0.0)
+            return 0.0;
+        unit = dm / mm;
+    }
+    return unit;
+}
+
+} // namespace
+
+double elementaryTime(const std::vector<double> &durations, double minimum)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (durations.size() < 2)
+        return none;
+    std::vector<double> sorted = durations;
+    std::sort(sorted.begin(), sorted.end());
+    // The shortest durations that recur (a rare glitch does not count): those near the twentieth
+    // percentile.
+    const double shortish = sorted[sorted.size() / 20];
+    double sum = 0.0;
+    int count = 0;
+    for (double d : sorted) {
+        if (d > 1.3 * shortish)
+            break;
+        if (d >= 0.7 * shortish) {
+            sum += d;
+            ++count;
+        }
+    }
+    if (count == 0 || !(sum > 0.0))
+        return none;
+    const double shortest = sum / count;
+    for (int divisor = 1; divisor <= largestDivisor; ++divisor) {
+        const double unit = shortest / divisor;
+        if (unit < minimum)
+            break;
+        const double fitted = refined(durations, unit);
+        if (fitted >= minimum)
+            return fitted;
+    }
+    return none;
+}

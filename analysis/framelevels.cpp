@@ -1,0 +1,89 @@
+#include "framelevels.h"
+
+#include "vectorops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+FrameLevels::FrameLevels(int frameSize)
+    : n(frameSize), window(size_t(frameSize)), plan(FftPlan::get(frameSize, FftDirection::Forward, false)),
+      in(allocateFftBuffer(frameSize)), out(allocateFftBuffer(frameSize)), current(size_t(frameSize)),
+      previous(size_t(frameSize))
+{
+    vec::windowCoefficients(WindowKind::Hann, window.data(), n);
+    for (float w : window)
+        energy += double(w) * double(w);
+}
+
+int FrameLevels::rawLevel(float power)
+{
+    quint32 bits;
+    std::memcpy(&bits, &power, sizeof bits);
+    return int(bits >> 20);
+}
+
+double FrameLevels::continuousRawLevel(float power)
+{
+    quint32 bits;
+    std::memcpy(&bits, &power, sizeof bits);
+    return double(bits >> 20) + double(bits & 0xFFFFFu) / double(1u << 20);
+}
+
+double FrameLevels::powerOfRawLevel(double rawLevel)
+{
+    const double octave = std::floor(rawLevel / 8.0);
+    return std::ldexp(1.0 + (rawLevel / 8.0 - octave), int(octave) - 127);
+}
+
+void FrameLevels::transform(const Complex32f *frame)
+{
+    vec::multiplyByWindow(frame, window.data(), in.get(), n);
+    plan->execute(in.get(), out.get());
+}
+
+void FrameLevels::powersInOrder(float *__restrict powersOut) const
+{
+    const int size = n;
+    const int half = size / 2;
+    // The transform's negative frequencies (its upper half) come first.
+    const Complex32f *__restrict x = out.get();
+    for (int k = 0; k < size - half; ++k)
+        powersOut[k] = x[k + half].re * x[k + half].re + x[k + half].im * x[k + half].im;
+    for (int k = 0; k < half; ++k)
+        powersOut[k + size - half] = x[k].re * x[k].re + x[k].im * x[k].im;
+}
+
+void FrameLevels::prime(const Complex32f *frame)
+{
+    transform(frame);
+    powersInOrder(previous.data());
+    primed = true;
+}
+
+void FrameLevels::levels(const Complex32f *frame, quint8 *__restrict levelsOut)
+{
+    transform(frame);
+    powersInOrder(current.data());
+    if (!primed)
+        previous = current;
+    primed = true;
+    const float *__restrict now = current.data();
+    const float *__restrict before = previous.data();
+    const int size = n;
+    const int offset = base;
+    for (int k = 0; k < size; ++k) {
+        const float p = 0.5f * (now[k] + before[k]);
+        quint32 bits;
+        std::memcpy(&bits, &p, sizeof bits);
+        const int level = int(bits >> 20) - offset;
+        levelsOut[k] = quint8(level < 0 ? 0 : level > 254 ? 254 : level);
+    }
+    current.swap(previous);
+}
+
+void FrameLevels::powers(const Complex32f *frame, float *powersOut)
+{
+    transform(frame);
+    powersInOrder(powersOut);
+}

@@ -1,0 +1,161 @@
+#include "keyedlevels.h"
+
+#include "twolevels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr double minimumContrast = 2.0;   // on level over off level, in amplitude, for keying to count
+constexpr double minimumSeparation = 3.0; // two frequencies or phases this many spreads apart
+constexpr float hysteresis = 0.1f;        // of the distance between the levels
+constexpr double Pi = 3.14159265358979323846;
+
+std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothing)
+{
+    std::vector<float> e(static_cast<size_t>(count));
+    for (qint64 k = 0; k < count; ++k)
+        e[size_t(k)] = std::hypot(samples[k].re, samples[k].im);
+    movingMean(e, smoothing);
+    return e;
+}
+
+// Where a carrier is present: the envelope above a third of its on level when it keys on and
+// off, everywhere when it does not.
+std::vector<char> carrierMask(const std::vector<float> &e)
+{
+    const TwoLevels levels = twoLevels(e);
+    std::vector<char> mask(e.size(), 1);
+    if (!levels.found || levels.high < minimumContrast * std::max(levels.low, 1e-30))
+        return mask;
+    const float floor = float(levels.low + 0.33 * (levels.high - levels.low));
+    for (size_t k = 0; k < e.size(); ++k)
+        mask[k] = e[k] > floor;
+    return mask;
+}
+
+std::vector<float> masked(const std::vector<float> &v, const std::vector<char> &mask)
+{
+    std::vector<float> kept;
+    kept.reserve(v.size());
+    for (size_t k = 0; k < v.size(); ++k)
+        if (mask[k])
+            kept.push_back(v[k]);
+    return kept;
+}
+
+KeyedLevels keyed(std::vector<LevelRun> runs, qint64 smoothing)
+{
+    KeyedLevels levels;
+    levels.runs = mergeShortRuns(runs, std::max<qint64>(1, smoothing / 2));
+    trimRuns(levels.runs, LevelRun::NoCarrier);
+    return levels;
+}
+
+} // namespace
+
+KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing)
+{
+    const std::vector<float> e = envelope(samples, count, smoothing);
+    const TwoLevels levels = twoLevels(e);
+    if (!levels.found || levels.high < minimumContrast * std::max(levels.low, 1e-30))
+        return KeyedLevels();
+    // Each level follows the samples decided for it, over several symbols' time, so that the
+    // threshold stays midway through a fade.
+    const double follow = 1.0 / std::max(64.0, 32.0 * smoothing);
+    double on = levels.high, off = levels.low;
+    std::vector<float> u(e.size());
+    for (size_t k = 0; k < e.size(); ++k) {
+        const double middle = 0.5 * (on + off);
+        if (e[k] > middle)
+            on += follow * (e[k] - on);
+        else
+            off += follow * (e[k] - off);
+        u[k] = float((e[k] - middle) / std::max(on - off, 1e-30));
+    }
+    KeyedLevels result = keyed(sliceLevels(u, hysteresis), smoothing);
+    trimRuns(result.runs, 0);
+    return result;
+}
+
+KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, double sampleRate)
+{
+    if (count < 2)
+        return KeyedLevels();
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing));
+    std::vector<float> f(size_t(count), 0.0f);
+    for (qint64 k = 1; k < count; ++k) {
+        const std::complex<float> a(samples[k].re, samples[k].im), b(samples[k - 1].re, samples[k - 1].im);
+        f[size_t(k)] = std::arg(a * std::conj(b));
+    }
+    f[0] = f[1];
+    movingMean(f, smoothing);
+    const TwoLevels tones = twoLevels(masked(f, mask));
+    if (!tones.found || tones.high - tones.low < minimumSeparation * tones.spread)
+        return KeyedLevels();
+    const double middle = 0.5 * (tones.low + tones.high);
+    std::vector<float> u(f.size());
+    for (size_t k = 0; k < f.size(); ++k)
+        u[k] = float((f[k] - middle) / (tones.high - tones.low));
+    KeyedLevels result = keyed(sliceLevels(u, hysteresis, &mask), smoothing);
+    result.deviationHz = 0.5 * (tones.high - tones.low) / (2 * Pi) * sampleRate;
+    return result;
+}
+
+KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
+{
+    if (count < 4)
+        return KeyedLevels();
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing));
+    using C = std::complex<double>;
+    std::vector<C> x(static_cast<size_t>(count));
+    for (qint64 k = 0; k < count; ++k)
+        x[size_t(k)] = C(samples[k].re, samples[k].im);
+    // Squaring takes away a phase of 0 or π and leaves twice the carrier's frequency.
+    C turn = 0.0;
+    for (qint64 k = 1; k < count; ++k)
+        if (mask[size_t(k)] && mask[size_t(k - 1)])
+            turn += x[size_t(k)] * x[size_t(k)] * std::conj(x[size_t(k - 1)] * x[size_t(k - 1)]);
+    const double step = 0.5 * std::arg(turn);
+    for (qint64 k = 0; k < count; ++k)
+        x[size_t(k)] *= std::polar(1.0, -step * double(k));
+    // The phase of each block from its squared samples, kept continuous from block to block.
+    const qint64 block = std::max<qint64>(256, 32 * qint64(smoothing));
+    std::vector<float> u(static_cast<size_t>(count));
+    double phase = 0.0;
+    bool first = true;
+    for (qint64 b = 0; b < count; b += block) {
+        const qint64 end = std::min(count, b + block);
+        C squares = 0.0;
+        double power = 0.0;
+        for (qint64 k = b; k < end; ++k) {
+            squares += x[size_t(k)] * x[size_t(k)];
+            power += std::norm(x[size_t(k)]);
+        }
+        double p = 0.5 * std::arg(squares);
+        if (!first) {
+            while (p - phase > Pi / 2)
+                p -= Pi;
+            while (p - phase < -Pi / 2)
+                p += Pi;
+        }
+        first = false;
+        phase = p;
+        const double scale = 1.0 / std::sqrt(std::max(power / double(end - b), 1e-30));
+        for (qint64 k = b; k < end; ++k)
+            u[size_t(k)] = float(std::real(x[size_t(k)] * std::polar(1.0, -phase)) * scale);
+    }
+    movingMean(u, smoothing);
+    const TwoLevels phases = twoLevels(masked(u, mask));
+    if (!phases.found || phases.high - phases.low < minimumSeparation * phases.spread)
+        return KeyedLevels();
+    KeyedLevels result = keyed(sliceLevels(u, hysteresis * 2, &mask), smoothing);
+    // Two phases have no order of their own: the burst's first one is called 1.
+    if (!result.runs.empty() && result.runs.front().level == 0)
+        for (LevelRun &run : result.runs)
+            if (run.level >= 0)
+                run.level = 1 - run.level;
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+#include <limits>
+#include <vector>
+
+// A keyed burst as the stretches of its decided levels: what the line decoding reads its bits from.
+
+struct LevelRun
+{
+    static constexpr int NoCarrier = -1;  // frequency or phase keying: nothing transmitted here
+    int level = 0;                        // 1: on, the upper tone or the first phase; 0: the other
+    qint64 samples = 0;
+};
+
+struct KeyedLevels
+{
+    std::vector<LevelRun> runs;   // begins and ends with the burst's signal, not its silence
+    double deviationHz = std::numeric_limits<double>::quiet_NaN();  // fsk: each tone's distance from their middle
+};
+
+// The runs of the signs of u (positive: level 1), a level changing only once u has passed the
+// other side by hysteresis; where carrier is given and false, the level is NoCarrier.
+std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis, const std::vector<char> *carrier = nullptr);
+
+// Runs shorter than minimum samples (a glitch of noise) merged into the run before them.
+std::vector<LevelRun> mergeShortRuns(const std::vector<LevelRun> &runs, qint64 minimum);
+
+// Leading and trailing runs at level at most below dropped.
+void trimRuns(std::vector<LevelRun> &runs, int below);
+
+// The moving mean of v over window samples (centred), in place.
+void movingMean(std::vector<float> &v, int window);

@@ -1,0 +1,360 @@
+#include "linecoding.h"
+
+#include "elementarytime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double resetFactor = 8.0;     // a gap this many median gaps long ends a row
+constexpr double resetSymbols = 20.0;   // in nrz or manchester, a gap longer than this many symbols ends a row
+constexpr double clusterSpread = 0.25;  // values within ±25 % of their mean form one width
+constexpr double clusterRatio = 1.4;    // two widths at least this far apart
+constexpr double glitchShare = 0.1;     // of the median gap
+constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
+constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
+constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
+
+using Row = std::vector<LevelRun>;
+
+struct Widths
+{
+    int count = 0;          // 1 or 2 widths; 0: neither
+    double shorter = 0.0;
+    double longer = 0.0;
+};
+
+double meanOf(const std::vector<double> &v, size_t a, size_t b)
+{
+    double sum = 0.0;
+    for (size_t k = a; k < b; ++k)
+        sum += v[k];
+    return sum / double(b - a);
+}
+
+bool within(const std::vector<double> &v, size_t a, size_t b, double mean)
+{
+    return std::abs(v[a] - mean) <= clusterSpread * mean && std::abs(v[b - 1] - mean) <= clusterSpread * mean;
+}
+
+// One width, two, or neither: the sorted values split at their largest ratio.
+Widths strictWidths(const std::vector<double> &v)
+{
+    Widths widths;
+    if (v.empty())
+        return widths;
+    // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
+    size_t split = 1;
+    for (size_t k = 1; k < v.size(); ++k)
+        if (v[k] / v[k - 1] > v[split] / v[split - 1])
+            split = k;
+    if (v.size() >= 2) {
+        const double a = meanOf(v, 0, split), b = meanOf(v, split, v.size());
+        if (within(v, 0, split, a) && within(v, split, v.size(), b) && b >= clusterRatio * a) {
+            widths.count = 2;
+            widths.shorter = a;
+            widths.longer = b;
+            return widths;
+        }
+    }
+    const double mean = meanOf(v, 0, v.size());
+    if (within(v, 0, v.size(), mean)) {
+        widths.count = 1;
+        widths.shorter = widths.longer = mean;
+    }
+    return widths;
+}
+
+// The widths of most of the values: a few far longer ones (a sync, a delimiter) left out.
+Widths widthsOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
+    for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
+        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)));
+        if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
+            return widths;
+    }
+    return Widths();
+}
+
+// The two widths as given by force: split midway between the extremes.
+Widths forcedWidths(std::vector<double> v)
+{
+    Widths widths;
+    if (v.empty())
+        return widths;
+    const auto range = std::minmax_element(v.begin(), v.end());
+    const double middle = 0.5 * (*range.first + *range.second);
+    std::vector<double> low, high;
+    for (double x : v)
+        (x < middle ? low : high).push_back(x);
+    widths.count = 2;
+    widths.shorter = low.empty() ? *range.first : meanOf(low, 0, low.size());
+    widths.longer = high.empty() ? *range.second : meanOf(high, 0, high.size());
+    return widths;
+}
+
+// Resets: gaps many times the median gap (not the median run: the gaps of ppm are many pulses long).
+double resetOf(const std::vector<LevelRun> &runs)
+{
+    std::vector<double> gaps, all;
+    for (const LevelRun &run : runs) {
+        if (run.level >= 0)
+            all.push_back(double(run.samples));
+        if (run.level == 0)
+            gaps.push_back(double(run.samples));
+    }
+    std::vector<double> &durations = gaps.empty() ? all : gaps;
+    if (durations.empty())
+        return 0.0;
+    std::nth_element(durations.begin(), durations.begin() + qint64(durations.size() / 2), durations.end());
+    return resetFactor * durations[durations.size() / 2];
+}
+
+std::vector<Row> rowsOf(const std::vector<LevelRun> &runs, double reset)
+{
+    std::vector<Row> rows(1);
+    for (const LevelRun &run : runs) {
+        if (run.level == LevelRun::NoCarrier || (run.level == 0 && double(run.samples) > reset)) {
+            if (!rows.back().empty())
+                rows.emplace_back();
+            continue;
+        }
+        rows.back().push_back(run);
+    }
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+// Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
+int unitsOf(qint64 samples, double unit) { return int(std::lround(double(samples) / unit)); }
+
+std::string halvesOf(const Row &row, double unit)
+{
+    std::string halves;
+    for (const LevelRun &run : row)
+        halves.append(size_t(std::min(unitsOf(run.samples, unit), 64)), run.level ? '1' : '0');
+    return halves;
+}
+
+// Manchester bits of a row's half symbols, aligned so that the most symbols change in their
+// middle (the burst may begin with the silent half of its first symbol); violations counts those
+// that do not.
+std::string manchesterBits(const Row &row, double unit, int &violations, int &symbols)
+{
+    const std::string halves = halvesOf(row, unit);
+    std::string best;
+    int bestViolations = -1;
+    for (int lead = 0; lead < 2; ++lead) {
+        std::string h = halves;
+        if (lead)
+            h.insert(h.begin(), h.front() == '1' ? '0' : '1');
+        if (h.size() % 2)
+            h.push_back(h.back() == '1' ? '0' : '1');
+        std::string bits;
+        int bad = 0;
+        for (size_t k = 0; k + 1 < h.size(); k += 2) {
+            if (h[k] == h[k + 1])
+                ++bad;
+            else
+                bits.push_back(h[k + 1]);
+        }
+        if (bestViolations < 0 || bad < bestViolations) {
+            best = bits;
+            bestViolations = bad;
+        }
+    }
+    violations += bestViolations;
+    symbols += int(best.size()) + bestViolations;
+    return best;
+}
+
+std::string nrzBits(const Row &row, double unit)
+{
+    return halvesOf(row, unit);
+}
+
+bool looksManchester(const std::vector<Row> &rows, double unit)
+{
+    bool halves = false, wholes = false;
+    for (const Row &row : rows)
+        for (const LevelRun &run : row) {
+            const int m = unitsOf(run.samples, unit);
+            if (m > 2)
+                return false;
+            if (m == 0)
+                continue;
+            (m == 1 ? halves : wholes) = true;
+        }
+    if (!halves || !wholes)
+        return false;
+    int violations = 0, symbols = 0;
+    for (const Row &row : rows)
+        manchesterBits(row, unit, violations, symbols);
+    return symbols >= 2 && double(violations) <= manchesterSlack * double(symbols);
+}
+
+struct Pulses
+{
+    std::vector<double> pulses, gaps, periods;
+};
+
+// Pulses (level 1) and the gaps between them within each row.
+Pulses pulsesOf(const std::vector<Row> &rows)
+{
+    Pulses p;
+    for (const Row &row : rows)
+        for (size_t k = 0; k < row.size(); ++k) {
+            if (row[k].level != 1)
+                continue;
+            p.pulses.push_back(double(row[k].samples));
+            if (k + 2 < row.size() && row[k + 1].level == 0) {
+                p.gaps.push_back(double(row[k + 1].samples));
+                p.periods.push_back(double(row[k].samples + row[k + 1].samples));
+            }
+        }
+    return p;
+}
+
+} // namespace
+
+QString lineCodingName(LineCoding coding)
+{
+    switch (coding) {
+    case LineCoding::Nrz: return QStringLiteral("nrz");
+    case LineCoding::Manchester: return QStringLiteral("manchester");
+    case LineCoding::Pwm: return QStringLiteral("pwm");
+    case LineCoding::Ppm: return QStringLiteral("ppm");
+    case LineCoding::None: break;
+    }
+    return QString();
+}
+
+LineCoding lineCodingNamed(const QString &name)
+{
+    for (LineCoding coding : {LineCoding::Nrz, LineCoding::Manchester, LineCoding::Pwm, LineCoding::Ppm})
+        if (name == lineCodingName(coding))
+            return coding;
+    return LineCoding::None;
+}
+
+LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding coding, double symbol)
+{
+    LineDecoding decoding;
+    // Glitches of noise, a tenth of the median gap, are no symbols of their own.
+    const std::vector<LevelRun> runs = mergeShortRuns(keyedRuns, qint64(glitchShare * resetOf(keyedRuns) / resetFactor));
+    const double reset = resetOf(runs);
+    std::vector<Row> rows = rowsOf(runs, reset);
+    if (rows.empty())
+        return decoding;
+    const Pulses p = pulsesOf(rows);
+
+    if (coding == LineCoding::None && p.pulses.size() >= 3) {
+        const Widths pulses = widthsOf(p.pulses);
+        if (pulses.count == 2 && (widthsOf(p.gaps).count == 1 || widthsOf(p.periods).count == 1))
+            coding = LineCoding::Pwm;
+        else if (pulses.count == 1 && widthsOf(p.gaps).count == 2)
+            coding = LineCoding::Ppm;
+    }
+    if (coding == LineCoding::Pwm || coding == LineCoding::Ppm) {
+        const std::vector<double> &keyed = coding == LineCoding::Pwm ? p.pulses : p.gaps;
+        Widths widths = widthsOf(keyed);
+        if (widths.count != 2)
+            widths = forcedWidths(keyed);
+        if (widths.count != 2)
+            return decoding;
+        const double middle = 0.5 * (widths.shorter + widths.longer);
+        const double sync = outlierRatio * widths.longer;
+        for (const Row &row : rows) {
+            std::string bits;
+            for (size_t k = 0; k < row.size(); ++k) {
+                const bool keyedRun = coding == LineCoding::Pwm ? row[k].level == 1
+                                                                : row[k].level == 0 && k > 0 && k + 1 < row.size();
+                if (!keyedRun)
+                    continue;
+                const double width = double(row[k].samples);
+                // A sync or delimiter ends a row.
+                if (width > sync) {
+                    if (!bits.empty())
+                        decoding.rows.push_back(bits);
+                    bits.clear();
+                    continue;
+                }
+                bits.push_back((width < middle) == (coding == LineCoding::Pwm) ? '1' : '0');
+            }
+            if (!bits.empty())
+                decoding.rows.push_back(bits);
+        }
+        if (decoding.rows.empty())
+            return decoding;
+        decoding.coding = coding;
+        decoding.shortWidth = widths.shorter;
+        decoding.longWidth = widths.longer;
+        return decoding;
+    }
+
+    std::vector<double> durations;
+    for (const Row &row : rows)
+        for (const LevelRun &run : row)
+            durations.push_back(double(run.samples));
+    double unit;
+    if (std::isfinite(symbol) && symbol > 0)
+        unit = coding == LineCoding::Nrz ? symbol : 0.5 * symbol;
+    else
+        unit = elementaryTime(durations);
+    if (!(unit > 0))
+        return decoding;
+    // Symbols of one level in a row (a byte of zeros) are no reset.
+    rows = rowsOf(runs, resetSymbols * unit);
+    if (!(std::isfinite(symbol) && symbol > 0)) {
+        // Refined over the runs of the rows as they now are, the long runs weighing in.
+        durations.clear();
+        for (const Row &row : rows)
+            for (const LevelRun &run : row)
+                durations.push_back(double(run.samples));
+        const double refined = elementaryTime(durations);
+        if (refined > 0)
+            unit = refined;
+    }
+    if (coding == LineCoding::None) {
+        if (looksManchester(rows, unit))
+            coding = LineCoding::Manchester;
+        else if (std::isfinite(symbol) && symbol > 0)
+            coding = LineCoding::Nrz, unit = symbol;
+        else
+            coding = LineCoding::Nrz;
+    }
+    int violations = 0, symbols = 0;
+    size_t longest = 0;
+    for (const Row &row : rows) {
+        const std::string bits = coding == LineCoding::Manchester ? manchesterBits(row, unit, violations, symbols)
+                                                                  : nrzBits(row, unit);
+        longest = std::max(longest, bits.size());
+        if (!bits.empty())
+            decoding.rows.push_back(bits);
+    }
+    // A burst too short for two symbols in one row says nothing of its coding.
+    if (longest < 2) {
+        decoding.rows.clear();
+        return decoding;
+    }
+    decoding.coding = coding;
+    decoding.symbol = coding == LineCoding::Manchester ? 2 * unit : unit;
+    return decoding;
+}
+
+std::string bitsToHex(const std::string &bits)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t k = 0; k < bits.size(); k += 4) {
+        int value = 0;
+        for (size_t b = k; b < k + 4; ++b)
+            value = 2 * value + (b < bits.size() && bits[b] == '1');
+        hex.push_back(digits[value]);
+    }
+    return hex;
+}

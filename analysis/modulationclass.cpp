@@ -1,0 +1,219 @@
+#include "modulationclass.h"
+
+#include "fftplan.h"
+#include "vectorops.h"
+#include "symboltiming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double gappedShare = 0.1;      // ook: share of the burst in gaps of the envelope
+constexpr double shortestGap = 1.5;      // of the resolution; shorter dips are a phase turning, not a gap
+constexpr double lineShare = 0.5;        // cw, psk: share of the power in one line
+constexpr double toneSeparation = 3.0;   // fsk: cluster distance in pooled standard deviations
+constexpr double hysteresisShare = 0.15; // of the distance between the two levels
+
+struct Clusters
+{
+    double low = 0, high = 0, split = 0, spread = 0;
+    double lowShare = 0;
+};
+
+// Two clusters of values by alternating means (1-D k-means from the quartiles).
+Clusters twoClusters(const std::vector<float> &v)
+{
+    Clusters c;
+    std::vector<float> sorted = v;
+    auto quartile = [&](size_t k) {
+        std::nth_element(sorted.begin(), sorted.begin() + qint64(k), sorted.end());
+        return sorted[k];
+    };
+    c.low = quartile(sorted.size() / 4);
+    c.high = quartile(sorted.size() * 3 / 4);
+    for (int pass = 0; pass < 10; ++pass) {
+        c.split = 0.5 * (c.low + c.high);
+        double lowSum = 0, highSum = 0;
+        qint64 lowCount = 0, highCount = 0;
+        for (float x : v) {
+            if (x < c.split) {
+                lowSum += x;
+                ++lowCount;
+            } else {
+                highSum += x;
+                ++highCount;
+            }
+        }
+        if (lowCount == 0 || highCount == 0)
+            break;
+        const double low = lowSum / double(lowCount), high = highSum / double(highCount);
+        c.lowShare = double(lowCount) / double(v.size());
+        if (low == c.low && high == c.high)
+            break;
+        c.low = low;
+        c.high = high;
+    }
+    c.split = 0.5 * (c.low + c.high);
+    double squares = 0;
+    for (float x : v) {
+        const double d = x - (x < c.split ? c.low : c.high);
+        squares += d * d;
+    }
+    c.spread = std::sqrt(squares / double(v.size()));
+    return c;
+}
+
+// The share of the power of v within two bins of its strongest line, and that line's frequency
+// (cycles per sample), from a transform padded to at least twice its length.
+double lineShareOf(const std::vector<Complex32f> &v, double *frequency = nullptr)
+{
+    qint64 size = 1;
+    while (size < 2 * qint64(v.size()))
+        size *= 2;
+    FftBuffer in = allocateFftBuffer(size);
+    FftBuffer out = allocateFftBuffer(size);
+    std::copy(v.begin(), v.end(), in.get());
+    FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
+    std::vector<double> power(static_cast<size_t>(size));
+    double total = 0;
+    for (qint64 k = 0; k < size; ++k) {
+        power[size_t(k)] = double(out[k].re) * out[k].re + double(out[k].im) * out[k].im;
+        total += power[size_t(k)];
+    }
+    if (total <= 0)
+        return 0.0;
+    const qint64 peak = std::max_element(power.begin(), power.end()) - power.begin();
+    double line = 0;
+    for (qint64 d = -2; d <= 2; ++d)
+        line += power[size_t((peak + d + size) % size)];
+    if (frequency) {
+        const qint64 k = peak >= size / 2 ? peak - size : peak;
+        *frequency = double(k) / double(size);
+    }
+    return line / total;
+}
+
+std::vector<float> amplitudes(const std::vector<Complex32f> &band)
+{
+    std::vector<float> a(band.size());
+    for (size_t m = 0; m < band.size(); ++m)
+        a[m] = std::sqrt(band[m].re * band[m].re + band[m].im * band[m].im);
+    return a;
+}
+
+// On-off keying: the envelope's two clusters, the lower near the noise, with gaps inside.
+bool isOnOff(const std::vector<float> &amplitude, double noisePower, double resolution, ModulationEstimate &estimate)
+{
+    const Clusters c = twoClusters(amplitude);
+    const double noise = std::sqrt(std::max(noisePower, 0.0));
+    // The lower cluster must be the noise (within a factor) and well below the upper one.
+    if (!(c.high > 2.0 * c.low) || c.low > 2.0 * noise + 0.25 * c.high)
+        return false;
+    const float threshold = float(0.5 * (c.low + c.high));
+    const float hysteresis = float(hysteresisShare * (c.high - c.low));
+    // Gaps long enough to be keying, not a dip where the phase turns.
+    double gapped = 0;
+    qint64 run = 0;
+    for (float a : amplitude) {
+        if (a < threshold) {
+            ++run;
+            continue;
+        }
+        if (double(run) >= shortestGap * resolution)
+            gapped += double(run);
+        run = 0;
+    }
+    if (gapped < gappedShare * double(amplitude.size()))
+        return false;
+    estimate.modulation = Modulation::Ook;
+    const SymbolTiming timing = symbolTiming(crossingTimes(amplitude, threshold, hysteresis));
+    estimate.element = timing.element;
+    estimate.symbol = timing.symbol;
+    return true;
+}
+
+// Phase keying by 0 or π: the sign of the signal on the carrier that its square reveals.
+void phaseTiming(const std::vector<Complex32f> &band, double squareLine, ModulationEstimate &estimate)
+{
+    // The carrier's frequency is half the square's line; its phase half the square's mean phase.
+    // The samples turned back by the carrier, the turn kept by a rotation renewed every so often.
+    const double step = pi * squareLine;
+    std::vector<std::complex<double>> turned(band.size());
+    const std::complex<double> rotation = std::polar(1.0, -step);
+    std::complex<double> turn = 1.0;
+    std::complex<double> sum = 0;
+    for (size_t m = 0; m < band.size(); ++m) {
+        if (m % 1024 == 0)
+            turn = std::polar(1.0, -step * double(m));
+        turned[m] = std::complex<double>(band[m].re, band[m].im) * turn;
+        sum += turned[m] * turned[m];
+        turn *= rotation;
+    }
+    const std::complex<double> back = std::polar(1.0, -0.5 * std::arg(sum));
+    std::vector<float> level(band.size());
+    double scale = 0;
+    for (size_t m = 0; m < band.size(); ++m) {
+        level[m] = float(std::real(turned[m] * back));
+        scale += std::abs(level[m]);
+    }
+    scale /= double(band.size());
+    const SymbolTiming timing = symbolTiming(crossingTimes(level, 0.0f, float(hysteresisShare * 2.0 * scale)));
+    estimate.element = timing.element;
+    estimate.symbol = timing.symbol;
+}
+
+// Frequency keying: the instantaneous frequency, smoothed over three samples, in two clusters.
+bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &estimate)
+{
+    if (band.size() < 8)
+        return false;
+    // The phase step from each sample to the next (the kernel gives its negative).
+    std::vector<float> steps(band.size());
+    vec::phaseStep(band.data(), steps.data(), qint64(band.size()), -1.0f);
+    const std::vector<float> step(steps.begin() + 1, steps.end());
+    std::vector<float> smooth(step.size());
+    for (size_t m = 0; m < step.size(); ++m) {
+        const size_t lo = m > 0 ? m - 1 : m;
+        const size_t hi = m + 1 < step.size() ? m + 1 : m;
+        smooth[m] = (step[lo] + step[m] + step[hi]) / 3.0f;
+    }
+    const Clusters c = twoClusters(smooth);
+    if (c.spread <= 0 || (c.high - c.low) < toneSeparation * c.spread || c.lowShare < 0.1 || c.lowShare > 0.9)
+        return false;
+    estimate.modulation = Modulation::Fsk;
+    estimate.centre = 0.5 * (c.low + c.high) / (2 * pi);
+    const SymbolTiming timing =
+        symbolTiming(crossingTimes(smooth, float(c.split), float(hysteresisShare * (c.high - c.low))));
+    estimate.element = timing.element;
+    estimate.symbol = timing.symbol;
+    return true;
+}
+
+} // namespace
+
+ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution)
+{
+    ModulationEstimate estimate;
+    if (band.size() < 8)
+        return estimate;
+    if (isOnOff(amplitudes(band), noisePower, resolution, estimate))
+        return estimate;
+    if (lineShareOf(band) >= lineShare) {
+        estimate.modulation = Modulation::Cw;
+        return estimate;
+    }
+    std::vector<Complex32f> squared = band;
+    for (Complex32f &z : squared)
+        z = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
+    double squareLine = 0;
+    if (lineShareOf(squared, &squareLine) >= lineShare) {
+        estimate.modulation = Modulation::Psk;
+        phaseTiming(band, squareLine, estimate);
+        return estimate;
+    }
+    isFrequencyKeyed(band, estimate);
+    return estimate;
+}

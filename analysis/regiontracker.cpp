@@ -1,0 +1,169 @@
+#include "regiontracker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int levelSpan = 66;  // 25 dB in levels of 0.376 dB: a run joins regions within this of its peak
+
+} // namespace
+
+RegionTracker::RegionTracker(int _bins, int _holdFrames, int _gapBins)
+    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins), active(size_t(_bins))
+{
+}
+
+void RegionTracker::collectRuns(const quint8 *__restrict levels, const quint8 *__restrict threshold,
+                                const quint8 *strong, const quint8 *bridge)
+{
+    runs.clear();
+    // The active cells as a byte mask in one branch-free pass; most frames hold none, or a few
+    // that are found eight bins at a time.
+    quint8 *__restrict mask = active.data();
+    const int n = bins;  // a local bound: the vectoriser cannot tell a member from the mask
+    quint8 any = 0;
+    for (int b = 0; b < n; ++b) {
+        const quint8 m = quint8(levels[b] >= threshold[b]);
+        mask[b] = m;
+        any |= m;
+    }
+    if (!any)
+        return;
+    int b = 0;
+    while (b < bins) {
+        if (b + 8 <= bins) {
+            quint64 word;
+            std::memcpy(&word, mask + b, sizeof word);
+            if (word == 0) {
+                b += 8;
+                continue;
+            }
+        }
+        if (!mask[b]) {
+            ++b;
+            continue;
+        }
+        Run run{b, b, levels[b]};
+        int count = 1;
+        bool strongCell = levels[b] >= strong[b];
+        int gap = 0;
+        int k = b + 1;
+        for (; k < bins; ++k) {
+            if (mask[k]) {
+                run.high = k;
+                run.peak = std::max<int>(run.peak, levels[k]);
+                ++count;
+                strongCell = strongCell || levels[k] >= strong[k];
+                gap = 0;
+            } else if (!(bridge && bridge[k]) && ++gap > gapBins) {
+                break;
+            }
+        }
+        b = k;
+        if (count >= 2 || strongCell)
+            runs.push_back(run);
+    }
+}
+
+RegionTracker::Open &RegionTracker::openRegion(qint64 frame, const Run &run)
+{
+    Open fresh;
+    if (!spare.empty()) {
+        fresh.lastActive.swap(spare.back());
+        spare.pop_back();
+    }
+    fresh.lastActive.assign(size_t(bins), std::numeric_limits<qint64>::min() / 2);
+    fresh.region.firstFrame = frame;
+    fresh.region.lowBin = run.low;
+    fresh.region.highBin = run.high;
+    fresh.peak = run.peak;
+    open.push_back(std::move(fresh));
+    return open.back();
+}
+
+void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, const quint8 *threshold,
+                            const quint8 *strong, const float *noise, float noiseScale)
+{
+    joined.clear();
+    const int lo = std::max(0, run.low - gapBins - 1);
+    const int hi = std::min(bins - 1, run.high + gapBins + 1);
+    for (int i = 0; i < int(open.size()); ++i) {
+        const Open &r = open[size_t(i)];
+        if (lo > r.region.highBin || hi < r.region.lowBin || std::abs(run.peak - r.peak) > levelSpan)
+            continue;
+        for (int b = std::max(lo, r.region.lowBin); b <= std::min(hi, r.region.highBin); ++b) {
+            if (r.lastActive[size_t(b)] + holdFrames >= frame) {
+                joined.push_back(i);
+                break;
+            }
+        }
+    }
+    Open *target;
+    if (joined.empty()) {
+        target = &openRegion(frame, run);
+    } else {
+        target = &open[size_t(joined.front())];
+        // The others merge into the first; erased from the back so the indices stay valid.
+        for (size_t j = joined.size(); j-- > 1;) {
+            Open &other = open[size_t(joined[j])];
+            BurstRegion &r = target->region;
+            r.firstFrame = std::min(r.firstFrame, other.region.firstFrame);
+            r.lastFrame = std::max(r.lastFrame, other.region.lastFrame);
+            r.lowBin = std::min(r.lowBin, other.region.lowBin);
+            r.highBin = std::max(r.highBin, other.region.highBin);
+            r.noiseSum += other.region.noiseSum;
+            r.cells += other.region.cells;
+            r.strongCells += other.region.strongCells;
+            target->peak = std::max(target->peak, other.peak);
+            for (int b = 0; b < bins; ++b)
+                target->lastActive[size_t(b)] = std::max(target->lastActive[size_t(b)], other.lastActive[size_t(b)]);
+            spare.push_back(std::move(other.lastActive));
+            open.erase(open.begin() + joined[j]);
+        }
+        target->region.lowBin = std::min(target->region.lowBin, run.low);
+        target->region.highBin = std::max(target->region.highBin, run.high);
+    }
+    target->region.lastFrame = frame;
+    target->peak = std::max(target->peak, run.peak);
+    for (int b = run.low; b <= run.high; ++b) {
+        if (levels[b] >= threshold[b]) {
+            target->region.noiseSum += double(noise[b]) * noiseScale;
+            ++target->region.cells;
+            target->region.strongCells += levels[b] >= strong[b];
+            target->lastActive[size_t(b)] = frame;
+        }
+    }
+}
+
+void RegionTracker::addFrame(qint64 frame, const quint8 *levels, const quint8 *threshold, const quint8 *strong,
+                             const float *noise, float noiseScale, const quint8 *bridge)
+{
+    collectRuns(levels, threshold, strong, bridge);
+    for (const Run &run : runs)
+        joinRun(frame, run, levels, threshold, strong, noise, noiseScale);
+}
+
+void RegionTracker::close(size_t index, std::vector<BurstRegion> &closed)
+{
+    closed.push_back(open[index].region);
+    spare.push_back(std::move(open[index].lastActive));
+    open.erase(open.begin() + qint64(index));
+}
+
+void RegionTracker::closeBefore(qint64 frame, std::vector<BurstRegion> &closed)
+{
+    for (size_t i = 0; i < open.size();) {
+        if (open[i].region.lastFrame + holdFrames < frame)
+            close(i, closed);
+        else
+            ++i;
+    }
+}
+
+void RegionTracker::closeAll(std::vector<BurstRegion> &closed)
+{
+    while (!open.empty())
+        close(0, closed);
+}

@@ -1,0 +1,87 @@
+#include "runspectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+qint64 powerOfTwoAtLeast(qint64 n)
+{
+    qint64 size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+constexpr double pi = 3.14159265358979323846;
+
+} // namespace
+
+void RunSpectrum::transform(const Complex32f *samples, qint64 count)
+{
+    count_ = count;
+    // Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
+    size_ = powerOfTwoAtLeast(count + count / 8 + 16);
+    if (capacity < size_) {
+        bins = allocateFftBuffer(size_);
+        scratch = allocateFftBuffer(size_);
+        capacity = size_;
+    }
+    std::memcpy(static_cast<void *>(scratch.get()), samples, size_t(count) * sizeof(Complex32f));
+    std::fill(scratch.get() + count, scratch.get() + size_, Complex32f{0.0f, 0.0f});
+    FftPlan::get(int(size_), FftDirection::Forward, false, FftPlanning::Estimate)->execute(scratch.get(), bins.get());
+}
+
+double RunSpectrum::power(qint64 bin) const
+{
+    const Complex32f &x = bins[bin & (size_ - 1)];
+    return double(x.re) * x.re + double(x.im) * x.im;
+}
+
+double RunSpectrum::frequency(qint64 bin) const
+{
+    const qint64 k = bin & (size_ - 1);
+    return double(k >= size_ / 2 ? k - size_ : k) / double(size_);
+}
+
+qint64 RunSpectrum::binOf(double f) const { return qint64(std::llround(f * double(size_))); }
+
+BandSignal RunSpectrum::band(double low, double high, double oversampling) const
+{
+    BandSignal result;
+    const double width = std::max(high - low, 1.0 / double(size_));
+    const double skirt = 0.1 * width;
+    const qint64 m = std::min(size_, powerOfTwoAtLeast(qint64(std::ceil(oversampling * (width + 2 * skirt) * double(size_)))));
+    const qint64 centreBin = binOf(0.5 * (low + high));
+    result.centre = double(centreBin) / double(size_);
+    result.width = width;
+    result.step = double(size_) / double(m);
+
+    if (bandCapacity < m) {
+        bandIn = allocateFftBuffer(m);
+        bandOut = allocateFftBuffer(m);
+        bandCapacity = m;
+    }
+    std::fill(bandIn.get(), bandIn.get() + m, Complex32f{0.0f, 0.0f});
+    Complex32f *in = bandIn.get();
+    Complex32f *out = bandOut.get();
+    const double half = 0.5 * width;
+    const float scale = float(1.0 / double(size_));
+    for (qint64 j = -m / 2; j < m / 2; ++j) {
+        // Distance past the band's edge, in cycles per sample.
+        const double past = std::abs(double(j) / double(size_) + result.centre - 0.5 * (low + high)) - half;
+        double gain = 1.0;
+        if (past > 0)
+            gain = past >= skirt ? 0.0 : 0.5 + 0.5 * std::cos(pi * past / skirt);
+        if (gain == 0.0)
+            continue;
+        const Complex32f &x = bins[(centreBin + j) & (size_ - 1)];
+        const float g = float(gain) * scale;
+        in[(j + m) % m] = Complex32f{x.re * g, x.im * g};
+    }
+    FftPlan::get(int(m), FftDirection::Backward, false, FftPlanning::Estimate)->execute(in, out);
+    const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
+    result.samples.assign(out, out + own);
+    return result;
+}

@@ -1,0 +1,247 @@
+#include "burstbaseband.h"
+#include "burstdetector.h"
+#include "clicommands.h"
+#include "clioptions.h"
+#include "demodulation.h"
+#include "jsonline.h"
+#include "recordingsamples.h"
+#include "regularfile.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char csvHeader[] = "path,start,samples,modulation,coding,symbol_rate,short_us,long_us,rows\n";
+
+// Longer bursts (a carrier as long as the recording) are listed undecoded rather than held whole.
+constexpr qint64 largestBurst = qint64(1) << 26;
+
+struct DemodOptions
+{
+    DemodSettings settings;
+    bool json = false;
+    bool span = false;
+    qint64 start = 0;
+    qint64 size = 0;
+};
+
+bool readModulation(const QCommandLineParser &parser, DemodOptions &options, CliFailure &failure)
+{
+    if (!parser.isSet(QStringLiteral("modulation")))
+        return true;
+    const QString word = parser.value(QStringLiteral("modulation"));
+    for (Modulation m : {Modulation::Ook, Modulation::Fsk, Modulation::Psk})
+        if (word == modulationName(m)) {
+            options.settings.modulation = m;
+            return true;
+        }
+    failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--modulation"),
+                             QStringLiteral("\"%1\" is none of ook, fsk, psk").arg(word));
+    return false;
+}
+
+bool readCoding(const QCommandLineParser &parser, DemodOptions &options, CliFailure &failure)
+{
+    if (!parser.isSet(QStringLiteral("coding")))
+        return true;
+    const QString word = parser.value(QStringLiteral("coding"));
+    options.settings.coding = lineCodingNamed(word);
+    if (options.settings.coding != LineCoding::None)
+        return true;
+    failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--coding"),
+                             QStringLiteral("\"%1\" is none of nrz, manchester, pwm, ppm").arg(word));
+    return false;
+}
+
+bool readDemodOptions(const QCommandLineParser &parser, DemodOptions &options, CliFailure &failure)
+{
+    options.json = parser.isSet(QStringLiteral("json"));
+    options.span = parser.isSet(QStringLiteral("start")) || parser.isSet(QStringLiteral("size"));
+    if (!readModulation(parser, options, failure) || !readCoding(parser, options, failure)
+        || !readInteger(parser, QStringLiteral("start"), 0, std::numeric_limits<qint64>::max(), 0, options.start, failure)
+        || !readInteger(parser, QStringLiteral("size"), 2, largestBurst, 0, options.size, failure)
+        || !readNumber(parser, QStringLiteral("symbol-rate"), Demodulation::unknown, options.settings.symbolRate, failure))
+        return false;
+    if (parser.isSet(QStringLiteral("symbol-rate")) && !(options.settings.symbolRate > 0 && options.settings.symbolRate < 1e9)) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--symbol-rate"), QStringLiteral("must be above 0"));
+        return false;
+    }
+    if (options.span && !(parser.isSet(QStringLiteral("start")) && parser.isSet(QStringLiteral("size")))) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--start"), QStringLiteral("a span needs both --start and --size"));
+        return false;
+    }
+    return true;
+}
+
+QString number(double value, int decimals)
+{
+    return std::isfinite(value) ? QString::number(value, 'f', decimals) : QString();
+}
+
+QString csvField(QString text)
+{
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+QString jsonList(const std::vector<std::string> &rows, bool hex)
+{
+    QStringList items;
+    for (const std::string &row : rows)
+        items << QLatin1Char('"') + QString::fromStdString(hex ? bitsToHex(row) : row) + QLatin1Char('"');
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString demodLine(const Recording &recording, qint64 start, qint64 samples, const Demodulation &d, bool json)
+{
+    const QString coding = lineCodingName(d.coding);
+    if (json) {
+        JsonLine line;
+        line.add(QStringLiteral("path"), recording.path);
+        line.add(QStringLiteral("start"), start);
+        line.add(QStringLiteral("samples"), samples);
+        line.add(QStringLiteral("modulation"), modulationName(d.modulation));
+        if (coding.isEmpty())
+            line.addNull(QStringLiteral("coding"));
+        else
+            line.add(QStringLiteral("coding"), coding);
+        line.add(QStringLiteral("symbol_rate"), d.symbolRate);
+        line.add(QStringLiteral("short_us"), d.shortUs);
+        line.add(QStringLiteral("long_us"), d.longUs);
+        line.addRaw(QStringLiteral("rows"), jsonList(d.rows, false));
+        line.addRaw(QStringLiteral("hex"), jsonList(d.rows, true));
+        return line.text() + QLatin1Char('\n');
+    }
+    QStringList rows;
+    for (const std::string &row : d.rows)
+        rows << QString::fromStdString(row);
+    const QStringList fields = {
+        csvField(recording.path), QString::number(start), QString::number(samples), modulationName(d.modulation), coding,
+        number(d.symbolRate, 1), number(d.shortUs, 1), number(d.longUs, 1), rows.join(QLatin1Char(' ')),
+    };
+    return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+}
+
+void writeOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+struct Span
+{
+    qint64 start = 0;
+    qint64 samples = 0;
+    Modulation modulation = Modulation::Unknown;
+    double offsetHz = Demodulation::unknown;
+    double bandwidthHz = Demodulation::unknown;
+};
+
+bool spansOf(const Recording &recording, const DemodOptions &options, std::vector<Span> &spans, CliFailure &failure)
+{
+    if (options.span) {
+        if (options.start >= recording.sampleCount || options.size > recording.sampleCount - options.start) {
+            failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
+                                     QStringLiteral("the span of %1 samples from sample %2 lies beyond the recording (%3 samples)")
+                                         .arg(options.size).arg(options.start).arg(recording.sampleCount));
+            return false;
+        }
+        spans.push_back(Span{options.start, options.size, Modulation::Unknown, Demodulation::unknown, Demodulation::unknown});
+        return true;
+    }
+    const BurstScanResult result = findBursts(recording, BurstSettings());
+    if (result.status != BurstScanResult::Finished) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, result.reason);
+        return false;
+    }
+    for (const Burst &b : result.bursts)
+        spans.push_back(Span{b.start, b.samples, b.modulation, b.offsetHz, b.bandwidthHz});
+    return true;
+}
+
+// Every span of one recording demodulated and printed; false on a failure (failure set).
+bool demodulateFile(const Recording &recording, const DemodOptions &options, bool &anyDecoded, CliFailure &failure)
+{
+    std::vector<Span> spans;
+    if (!spansOf(recording, options, spans, failure))
+        return false;
+    QString reason;
+    QFile file(recording.path);
+    if (!isRegularFile(recording.path, &reason) || !file.open(QIODevice::ReadOnly)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, reason.isEmpty() ? file.errorString() : reason);
+        return false;
+    }
+    std::vector<Complex32f> samples;
+    const double rate = double(recording.sampleRate);
+    for (const Span &span : spans) {
+        Demodulation d;
+        d.modulation = options.settings.modulation != Modulation::Unknown ? options.settings.modulation : span.modulation;
+        if (span.samples <= largestBurst) {
+            samples.resize(size_t(span.samples));
+            readRecordingSamples(file, recording, span.start, span.samples, samples.data());
+            toBaseband(samples, span.offsetHz, span.bandwidthHz, rate);
+            d = demodulate(samples.data(), span.samples, rate, span.modulation, options.settings);
+        }
+        anyDecoded = anyDecoded || d.decoded();
+        writeOut(demodLine(recording, span.start, span.samples, d, options.json));
+    }
+    return true;
+}
+
+} // namespace
+
+int runDemod(const QStringList &arguments)
+{
+    const QString command = QStringLiteral("demod");
+    QCommandLineParser parser;
+    prepareParser(parser, QStringLiteral("Demodulates every burst of whole recordings (or one span) into rows of bits. "
+                                         "Prints one CSV line per burst after a header. Exit status 0: bits decoded, "
+                                         "1: none, 2: an error."));
+    parser.addOption(QCommandLineOption(QStringLiteral("start"), QStringLiteral("First sample of the span to demodulate."),
+                                        QStringLiteral("S")));
+    parser.addOption(QCommandLineOption(QStringLiteral("size"), QStringLiteral("Samples in the span."), QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("modulation"), QStringLiteral("ook, fsk or psk (default: as measured)."),
+                                        QStringLiteral("CLASS")));
+    parser.addOption(QCommandLineOption(QStringLiteral("coding"),
+                                        QStringLiteral("nrz, manchester, pwm or ppm (default: recognised)."),
+                                        QStringLiteral("CODING")));
+    parser.addOption(QCommandLineOption(QStringLiteral("symbol-rate"),
+                                        QStringLiteral("Symbols per second (default: estimated)."), QStringLiteral("R")));
+    parser.addOption(QCommandLineOption(QStringLiteral("json"), QStringLiteral("One JSON object per line, no header.")));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Recordings to demodulate."), QStringLiteral("FILE..."));
+
+    CliFailure failure;
+    RecordingOptions recordingOptions;
+    DemodOptions options;
+    if (!parseArguments(parser, arguments, failure) || !readRecordingOptions(parser, recordingOptions, failure)
+        || !readDemodOptions(parser, options, failure)) {
+        if (failure.failed())
+            reportFailure(command, failure);
+        return failure.failed() ? ExitStatus::FindFailed : ExitStatus::Ok;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) {
+        reportFailure(command, CliFailure::of(ExitStatus::Usage, QString(), QStringLiteral("no recording given")));
+        return ExitStatus::FindFailed;
+    }
+    if (!options.json)
+        writeOut(QLatin1String(csvHeader));
+    bool anyDecoded = false;
+    bool anyFailed = false;
+    for (const QString &path : files) {
+        Recording recording;
+        CliFailure fileFailure;
+        if (!describeRecording(path, recordingOptions, recording, fileFailure)
+            || !demodulateFile(recording, options, anyDecoded, fileFailure)) {
+            reportFailure(command, fileFailure);
+            anyFailed = true;
+        }
+    }
+    if (anyFailed)
+        return ExitStatus::FindFailed;
+    return anyDecoded ? ExitStatus::Ok : ExitStatus::NothingFound;
+}

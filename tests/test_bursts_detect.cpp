@@ -1,0 +1,366 @@
+// Links: tarvix_analysis
+// The burst detector on recordings of known bursts made in the test: each burst's edges, centre,
+// class and rate against the values it was made with, and the cases that test a detector's
+// judgement (bursts side by side, gaps inside a packet, the recording's ends, nothing at all).
+#include "burstdetector.h"
+#include "burstscan.h"
+#include "testbursts.h"
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+using TestBursts::Keying;
+using TestBursts::Sample;
+using TestBursts::Spec;
+
+constexpr double rate = 1e6;
+constexpr double noisePower = 100.0;
+constexpr double gain = 10.0;  // noise of 70 steps of a 16-bit component
+
+QVector<Sample> noiseWith(qint64 count, const QVector<Spec> &specs, std::uint64_t seed)
+{
+    QVector<Sample> samples = TestBursts::noise(count, noisePower, seed);
+    for (const Spec &spec : specs)
+        TestBursts::addBurst(samples, spec, rate, noisePower);
+    return samples;
+}
+
+Spec burst(Keying keying, qint64 start, qint64 length, double offsetHz, double symbolRate, double snrDb,
+           std::uint64_t seed, double deviationHz = 0)
+{
+    Spec spec;
+    spec.keying = keying;
+    spec.start = start;
+    spec.length = length;
+    spec.offsetHz = offsetHz;
+    spec.symbolRate = symbolRate;
+    spec.deviationHz = deviationHz;
+    spec.snrDb = snrDb;
+    spec.seed = seed;
+    return spec;
+}
+
+QString keyingName(Keying keying)
+{
+    const char *names[] = {"ook", "fsk", "psk", "cw"};
+    return QLatin1String(names[int(keying)]);
+}
+
+} // namespace
+
+class TestBurstsDetect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void singleBurstsAreMeasured_data();
+    void singleBurstsAreMeasured();
+    void simultaneousBurstsOnTwoFrequenciesAreTwo();
+    void gapsInsideAPacketDoNotSplitIt();
+    void aBurstAcrossTheJointsIsFoundOnce_data();
+    void aBurstAcrossTheJointsIsFoundOnce();
+    void noiseAloneHoldsNoBurst();
+    void aCarrierIsOneBurstAsLongAsTheRecording();
+    void burstsCutByTheEndsAreFlagged();
+    void everyFormatFindsTheSameBurst_data();
+    void everyFormatFindsTheSameBurst();
+    void progressIsReportedAndCancelStops();
+    void unreadableRecordingsFail();
+
+private:
+    Recording write(const QString &name, const QVector<Sample> &samples, int resolution = ResolutionS16,
+                    double scale = gain);
+    BurstScanResult find(const QString &name, const QVector<Sample> &samples, const BurstSettings &settings = BurstSettings());
+
+    QTemporaryDir dir;
+};
+
+void TestBurstsDetect::initTestCase() { QVERIFY(dir.isValid()); }
+
+Recording TestBurstsDetect::write(const QString &name, const QVector<Sample> &samples, int resolution, double scale)
+{
+    Recording recording;
+    recording.path = dir.filePath(name);
+    recording.resolution = resolution;
+    recording.sampleRate = qint64(rate);
+    QByteArray bytes;
+    switch (resolution) {
+    case ResolutionU8: bytes = TestBursts::toCu8(samples, scale); break;
+    case ResolutionF32: bytes = TestBursts::toCf32(samples, scale); break;
+    case ResolutionS8: {
+        const QByteArray unsignedBytes = TestBursts::toCu8(samples, scale);
+        bytes.resize(unsignedBytes.size());
+        for (int k = 0; k < bytes.size(); ++k)
+            bytes[k] = char(int(quint8(unsignedBytes[k])) - 128);
+        break;
+    }
+    default: bytes = TestBursts::toCs16(samples, scale); break;
+    }
+    if (!writeFile(recording.path, bytes))
+        qFatal("cannot write %s", qPrintable(recording.path));
+    recording.sampleCount = samples.size();
+    return recording;
+}
+
+BurstScanResult TestBurstsDetect::find(const QString &name, const QVector<Sample> &samples, const BurstSettings &settings)
+{
+    return findBursts(write(name, samples), settings);
+}
+
+// One burst in 0.2 s of noise, each class at a few rates and SNRs. The tolerances are those the
+// detector is held to: edges within 1 % of the length or one symbol, the centre within 2 % of the
+// occupied band or 200 Hz, the symbol rate within 2 %.
+void TestBurstsDetect::singleBurstsAreMeasured_data()
+{
+    QTest::addColumn<int>("keying");
+    QTest::addColumn<double>("symbolRate");
+    QTest::addColumn<double>("deviation");
+    QTest::addColumn<double>("snr");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<double>("offset");
+    const struct
+    {
+        Keying keying;
+        double symbolRate, deviation, snr;
+        qint64 length;
+        double offset;
+    } cases[] = {
+        {Keying::Ook, 2000, 0, 20, 20000, 100000},    {Keying::Ook, 2000, 0, 30, 20000, -300000},
+        {Keying::Ook, 300, 0, 30, 60000, -50000},     {Keying::Ook, 10000, 0, 20, 8000, 250000},
+        {Keying::Fsk, 10000, 20000, 12, 20000, 120000}, {Keying::Fsk, 10000, 20000, 20, 20000, -120000},
+        {Keying::Fsk, 100000, 50000, 20, 10000, -200000}, {Keying::Fsk, 1000, 25000, 20, 50000, 30000},
+        {Keying::Psk, 20000, 0, 20, 20000, 50000},    {Keying::Psk, 5000, 0, 25, 30000, -150000},
+        {Keying::Cw, 1000, 0, 25, 5000, -70000},      {Keying::Cw, 1000, 0, 30, 100000, 400000},
+    };
+    for (const auto &c : cases) {
+        QTest::addRow("%s %g Bd %g dB at %g Hz", qPrintable(keyingName(c.keying)), c.symbolRate, c.snr, c.offset)
+            << int(c.keying) << c.symbolRate << c.deviation << c.snr << c.length << c.offset;
+    }
+}
+
+void TestBurstsDetect::singleBurstsAreMeasured()
+{
+    QFETCH(int, keying);
+    QFETCH(double, symbolRate);
+    QFETCH(double, deviation);
+    QFETCH(double, snr);
+    QFETCH(qint64, length);
+    QFETCH(double, offset);
+    const Spec spec = burst(Keying(keying), 70001, length, offset, symbolRate, snr, quint64(length) + quint64(snr), deviation);
+    const BurstScanResult result = find(QStringLiteral("single.cs16"), noiseWith(200000, {spec}, 3));
+    QCOMPARE(result.status, BurstScanResult::Finished);
+    QCOMPARE(result.samples, qint64(200000));
+    QCOMPARE(result.bursts.size(), 1);
+    const Burst &b = result.bursts.first();
+
+    const double symbol = rate / symbolRate;
+    const double edgeTolerance = std::max(0.01 * double(length), Keying(keying) == Keying::Cw ? 0.0 : symbol);
+    QVERIFY2(std::abs(double(b.start - spec.start)) <= edgeTolerance, qPrintable(QString::number(b.start)));
+    QVERIFY2(std::abs(double(b.start + b.samples - spec.start - spec.length)) <= edgeTolerance,
+             qPrintable(QString::number(b.start + b.samples)));
+    QVERIFY(!b.cut);
+    QVERIFY2(std::abs(b.offsetHz - offset) <= std::max(0.02 * b.bandwidthHz, 200.0), qPrintable(QString::number(b.offsetHz)));
+    QVERIFY(b.lowHz <= offset && b.highHz >= offset);
+    QVERIFY(b.bandwidthHz > 0 && b.bandwidthHz == b.highHz - b.lowHz);
+    QCOMPARE(modulationName(b.modulation), keyingName(Keying(keying)));
+    if (Keying(keying) == Keying::Cw) {
+        QVERIFY(std::isnan(b.symbolRate));
+        QVERIFY(std::isnan(b.elementUs));
+    } else {
+        QVERIFY2(std::abs(b.symbolRate / symbolRate - 1) <= 0.02, qPrintable(QString::number(b.symbolRate)));
+        QVERIFY2(std::abs(b.elementUs / (1e6 / symbolRate) - 1) <= 0.1, qPrintable(QString::number(b.elementUs)));
+    }
+    QVERIFY(b.snrDb > 6);
+    QVERIFY(b.peakDbfs > b.meanDbfs && b.peakDbfs < 0);
+}
+
+// Two bursts at the same time 200 kHz apart, and a third on the first's frequency after a pause
+// longer than the hold.
+void TestBurstsDetect::simultaneousBurstsOnTwoFrequenciesAreTwo()
+{
+    const QVector<Spec> specs = {burst(Keying::Ook, 50000, 30000, -100000, 4000, 20, 1),
+                                 burst(Keying::Fsk, 60000, 30000, 100000, 10000, 20, 2, 20000),
+                                 burst(Keying::Ook, 110000, 20000, -100000, 4000, 20, 3)};
+    const BurstScanResult result = find(QStringLiteral("two.cs16"), noiseWith(200000, specs, 5));
+    QCOMPARE(result.bursts.size(), 3);
+    const Burst &a = result.bursts[0], &b = result.bursts[1], &c = result.bursts[2];
+    QVERIFY(std::abs(a.start - 50000) < 250 && std::abs(a.offsetHz + 100000) < 1000);
+    QVERIFY(std::abs(b.start - 60000) < 100 && std::abs(b.offsetHz - 100000) < 1000);
+    QVERIFY(std::abs(c.start - 110000) < 250 && std::abs(c.offsetHz + 100000) < 1000);
+    QCOMPARE(a.modulation, Modulation::Ook);
+    QCOMPARE(b.modulation, Modulation::Fsk);
+}
+
+// An on-off keyed packet of three groups of pulses with pauses of 2 to 8 ms between them (within
+// the default hold of 10 ms) is one burst; with a hold of 1 ms it falls apart.
+void TestBurstsDetect::gapsInsideAPacketDoNotSplitIt()
+{
+    const QVector<Spec> groups = {burst(Keying::Ook, 50000, 6000, 0, 5000, 20, 1),
+                                  burst(Keying::Ook, 58000, 6000, 0, 5000, 20, 2),
+                                  burst(Keying::Ook, 72000, 6000, 0, 5000, 20, 3)};
+    const QVector<Sample> samples = noiseWith(150000, groups, 7);
+    BurstScanResult result = find(QStringLiteral("packet.cs16"), samples);
+    QCOMPARE(result.bursts.size(), 1);
+    QVERIFY(std::abs(result.bursts[0].start - 50000) <= 200);
+    QVERIFY(std::abs(result.bursts[0].start + result.bursts[0].samples - 78000) <= 200);
+
+    BurstSettings shortHold;
+    shortHold.holdS = 0.001;
+    result = find(QStringLiteral("packet.cs16"), samples, shortHold);
+    QCOMPARE(result.bursts.size(), 3);
+}
+
+// A recording long enough to be scanned in two pieces, and read in many slices: bursts across
+// the pieces' joint and across slice boundaries are found once each, with the edges one pass
+// gives them.
+void TestBurstsDetect::aBurstAcrossTheJointsIsFoundOnce_data()
+{
+    QTest::addColumn<qint64>("start");
+    const qint64 total = 4 * 1000 * 1000;
+    const qint64 frames = total / 256;
+    QTest::newRow("the pieces' joint") << (frames / 2) * 256 - 5000;
+    QTest::newRow("a slice boundary") << qint64(1 << 16) * 7 - 3001;
+}
+
+void TestBurstsDetect::aBurstAcrossTheJointsIsFoundOnce()
+{
+    QFETCH(qint64, start);
+    const qint64 total = 4 * 1000 * 1000;
+    const QVector<Spec> specs = {burst(Keying::Fsk, start, 10000, 50000, 10000, 20, 4, 20000),
+                                 burst(Keying::Ook, start + 2000, 6000, -200000, 2000, 20, 5)};
+    const BurstScanResult result = find(QStringLiteral("long.cs16"), noiseWith(total, specs, 9));
+    QCOMPARE(result.bursts.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const Burst &b = result.bursts[k];
+        QVERIFY2(std::abs(b.start - specs[k].start) <= 100, qPrintable(QString::number(b.start)));
+        QVERIFY2(std::abs(b.start + b.samples - specs[k].start - specs[k].length) <= 500,
+                 qPrintable(QString::number(b.samples)));
+    }
+}
+
+void TestBurstsDetect::noiseAloneHoldsNoBurst()
+{
+    BurstScanResult result = find(QStringLiteral("noise.cs16"), noiseWith(1000000, {}, 11));
+    QCOMPARE(result.status, BurstScanResult::Finished);
+    QVERIFY(result.bursts.isEmpty());
+    // Silence: every sample 0.
+    result = find(QStringLiteral("silence.cs16"), QVector<Sample>(300000));
+    QCOMPARE(result.status, BurstScanResult::Finished);
+    QVERIFY(result.bursts.isEmpty());
+    // An empty file.
+    result = find(QStringLiteral("empty.cs16"), QVector<Sample>());
+    QCOMPARE(result.status, BurstScanResult::Finished);
+    QCOMPARE(result.samples, qint64(0));
+    QVERIFY(result.bursts.isEmpty());
+}
+
+void TestBurstsDetect::aCarrierIsOneBurstAsLongAsTheRecording()
+{
+    const qint64 total = 1500000;
+    const BurstScanResult result =
+        find(QStringLiteral("carrier.cs16"), noiseWith(total, {burst(Keying::Cw, 0, total, 150000, 1000, 25, 1)}, 13));
+    QCOMPARE(result.bursts.size(), 1);
+    const Burst &b = result.bursts.first();
+    QCOMPARE(b.start, qint64(0));
+    QCOMPARE(b.samples, total);
+    QVERIFY(b.cut);
+    QCOMPARE(b.modulation, Modulation::Cw);
+    QVERIFY(std::abs(b.offsetHz - 150000) < 200);
+}
+
+// Bursts running over the recording's first and last samples are listed with the part that is
+// there, and flagged; one wholly inside between them is not.
+void TestBurstsDetect::burstsCutByTheEndsAreFlagged()
+{
+    const qint64 total = 200000;
+    const QVector<Spec> specs = {burst(Keying::Fsk, -4000, 14000, 60000, 10000, 20, 1, 20000),
+                                 burst(Keying::Ook, 90000, 10000, -60000, 4000, 20, 2),
+                                 burst(Keying::Psk, total - 9000, 20000, 200000, 10000, 20, 3)};
+    const BurstScanResult result = find(QStringLiteral("cut.cs16"), noiseWith(total, specs, 15));
+    QCOMPARE(result.bursts.size(), 3);
+    QCOMPARE(result.bursts[0].start, qint64(0));
+    QVERIFY(std::abs(result.bursts[0].samples - 10000) <= 100);
+    QVERIFY(result.bursts[0].cut);
+    QVERIFY(!result.bursts[1].cut);
+    QVERIFY(std::abs(result.bursts[2].start - (total - 9000)) <= 100);
+    QCOMPARE(result.bursts[2].start + result.bursts[2].samples, total);
+    QVERIFY(result.bursts[2].cut);
+}
+
+// The same burst in every sample format: the same edges and centre, and levels in dBFS that
+// follow each format's full scale.
+void TestBurstsDetect::everyFormatFindsTheSameBurst_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<double>("scale");  // the components' steps per unit of the made samples
+    QTest::newRow("cu8") << ResolutionU8 << 1.0;
+    QTest::newRow("cs8") << ResolutionS8 << 1.0;
+    QTest::newRow("cs16") << ResolutionS16 << 100.0;
+    QTest::newRow("cf32") << ResolutionF32 << 0.001;
+}
+
+void TestBurstsDetect::everyFormatFindsTheSameBurst()
+{
+    QFETCH(int, resolution);
+    QFETCH(double, scale);
+    const Spec spec = burst(Keying::Ook, 40000, 20000, -80000, 2000, 25, 3);
+    const Recording recording = write(QStringLiteral("format.raw"), noiseWith(150000, {spec}, 17), resolution, scale);
+    const BurstScanResult result = findBursts(recording);
+    QCOMPARE(result.bursts.size(), 1);
+    const Burst &b = result.bursts.first();
+    QVERIFY(std::abs(b.start - spec.start) <= 100);
+    QVERIFY(std::abs(b.offsetHz - spec.offsetHz) <= 200);
+    // The burst's amplitude in steps of the format, against its full scale: a complex tone at
+    // full scale is 0 dBFS.
+    const double amplitude = std::sqrt(noisePower * spec.referenceBandwidth() / rate * std::pow(10.0, spec.snrDb / 10)) * scale;
+    const double expected = 20 * std::log10(amplitude / fullScaleOf(resolution));
+    QVERIFY2(std::abs(b.peakDbfs - expected) <= 2.5, qPrintable(QStringLiteral("%1 %2").arg(b.peakDbfs).arg(expected)));
+}
+
+void TestBurstsDetect::progressIsReportedAndCancelStops()
+{
+    const Recording recording = write(QStringLiteral("progress.cs16"), noiseWith(2000000, {}, 19));
+    qint64 last = -1, total = 0;
+    bool ordered = true;
+    JobProgress progress([&](qint64 done, qint64 whole) {
+        ordered = ordered && done >= last;
+        last = done;
+        total = whole;
+    });
+    BurstScanResult result = findBursts(recording, BurstSettings(), &progress);
+    QCOMPARE(result.status, BurstScanResult::Finished);
+    QVERIFY(ordered);
+    QVERIFY(total > 0);
+    QCOMPARE(last, total);
+
+    JobProgress cancelled;
+    cancelled.cancel();
+    result = findBursts(recording, BurstSettings(), &cancelled);
+    QCOMPARE(result.status, BurstScanResult::Cancelled);
+    QVERIFY(result.bursts.isEmpty());
+}
+
+void TestBurstsDetect::unreadableRecordingsFail()
+{
+    Recording missing;
+    missing.path = dir.filePath(QStringLiteral("no-such.cs16"));
+    missing.sampleRate = 1000000;
+    BurstScanResult result = findBursts(missing);
+    QCOMPARE(result.status, BurstScanResult::Failed);
+    QCOMPARE(result.reason, QStringLiteral("no such file"));
+
+    Recording folder = missing;
+    folder.path = dir.path();
+    result = findBursts(folder);
+    QCOMPARE(result.status, BurstScanResult::Failed);
+    QCOMPARE(result.reason, QStringLiteral("not a regular file"));
+}
+
+QTEST_GUILESS_MAIN(TestBurstsDetect)
+#include "test_bursts_detect.moc"

@@ -1,0 +1,218 @@
+// Links: tarvix_analysis
+// The burst detector's noise floor: the running quantile against sorting the same levels, the
+// thresholds against the false-alarm rate their formula promises for Gaussian noise, the scan in
+// pieces against one pass.
+#include "binfloors.h"
+#include "burstscan.h"
+#include "framelevels.h"
+#include "levelquantiles.h"
+#include "testbursts.h"
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+class TestBurstsFloor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runningQuantileIsTheSortedOne();
+    void levelsFollowThePower();
+    void thresholdsKeepTheirFalseAlarmRate_data();
+    void thresholdsKeepTheirFalseAlarmRate();
+    void aCarrierBinIsFoundAgainstItsNeighbours();
+    void piecesGiveWhatOnePassGives();
+};
+
+// Frames enter and leave a window of 37; after every change each bin's quantile lies within the
+// level the sorted window has at that rank.
+void TestBurstsFloor::runningQuantileIsTheSortedOne()
+{
+    const int bins = 7;
+    const int window = 37;
+    const double fraction = 0.1;
+    LevelQuantiles quantiles(bins, fraction);
+    std::deque<std::vector<quint8>> frames;
+    TestBursts::Random random(3);
+    for (int step = 0; step < 500; ++step) {
+        std::vector<quint8> frame(bins);
+        for (int b = 0; b < bins; ++b)  // a drifting level per bin, a jump half-way
+            frame[size_t(b)] = quint8(std::clamp(60 + b * 10 + (step > 250 ? 40 : 0) + random.below(30), 0, 254));
+        quantiles.add(frame.data());
+        frames.push_back(frame);
+        if (int(frames.size()) > window) {
+            quantiles.remove(frames.front().data());
+            frames.pop_front();
+        }
+        quantiles.update();
+        QCOMPARE(quantiles.frames(), int(frames.size()));
+        const int rank = std::min(int(frames.size()) - 1, int(fraction * double(frames.size())));
+        for (int b = 0; b < bins; ++b) {
+            std::vector<int> column;
+            for (const auto &f : frames)
+                column.push_back(f[size_t(b)]);
+            std::sort(column.begin(), column.end());
+            const double q = quantiles.quantile(b);
+            QVERIFY2(q >= column[size_t(rank)] && q < column[size_t(rank)] + 1,
+                     qPrintable(QStringLiteral("step %1 bin %2: %3 vs %4").arg(step).arg(b).arg(q).arg(column[size_t(rank)])));
+        }
+    }
+}
+
+// A level is the float's exponent and three bits of its mantissa: a power and the power at its
+// level differ by less than one step (12.5 %), and the continuous level inverts powerOfRawLevel.
+void TestBurstsFloor::levelsFollowThePower()
+{
+    for (double power : {1e-30, 3.7e-3, 1.0, 1.9, 2.0, 1234.5, 6.02e23}) {
+        const int level = FrameLevels::rawLevel(float(power));
+        QVERIFY(FrameLevels::powerOfRawLevel(level) <= power * (1 + 1e-6));
+        QVERIFY(FrameLevels::powerOfRawLevel(level + 1) > power * (1 - 1e-6));
+        QVERIFY(std::abs(FrameLevels::powerOfRawLevel(FrameLevels::continuousRawLevel(float(power))) / power - 1) < 1e-6);
+    }
+    QCOMPARE(FrameLevels::rawLevel(0.0f), 0);
+    QCOMPARE(FrameLevels::rawLevel(1.0f), 127 * 8);
+}
+
+// Frames of complex Gaussian noise: a bin's cells cross the threshold (over the mean noise
+// power, averaged over two frames) about as often as a Gamma law of shape 2 says,
+// exp(-2k)(1 + 2k) for a threshold k times the mean, within the levels' half-step rounding.
+void TestBurstsFloor::thresholdsKeepTheirFalseAlarmRate_data()
+{
+    QTest::addColumn<double>("thresholdDb");
+    QTest::newRow("4 dB") << 4.0;
+    QTest::newRow("6 dB") << 6.0;
+    QTest::newRow("8 dB") << 8.0;
+}
+
+void TestBurstsFloor::thresholdsKeepTheirFalseAlarmRate()
+{
+    QFETCH(double, thresholdDb);
+    const int n = 128;
+    FrameLevels levels(n);
+    const double mean = 2.0 * levels.windowEnergy();  // unit variance per component
+    const int base = FrameLevels::rawLevel(float(mean)) - 100;
+    levels.setBase(base);
+    LevelQuantiles quantiles(n, 0.1);
+    BinFloors floors(n, base, 0.1, thresholdDb);
+    TestBursts::Random random(7);
+    std::vector<Complex32f> frame(static_cast<size_t>(n));
+    std::vector<quint8> cells(static_cast<size_t>(n));
+    auto next = [&] {
+        for (Complex32f &z : frame)
+            z = Complex32f{float(random.gaussian()), float(random.gaussian())};
+        levels.levels(frame.data(), cells.data());
+    };
+    for (int f = 0; f < 1000; ++f) {
+        next();
+        quantiles.add(cells.data());
+    }
+    quantiles.update();
+    floors.update(quantiles);
+    QVERIFY(!floors.hasCarrier());
+    double noise = 0;
+    for (int b = 0; b < n; ++b)
+        noise += floors.noise()[b] / n;
+    QVERIFY2(std::abs(10 * std::log10(noise / mean)) < 0.5, qPrintable(QString::number(noise / mean)));
+
+    qint64 crossed = 0, total = 0;
+    for (int f = 0; f < 4000; ++f) {
+        next();
+        for (int b = 0; b < n; ++b)
+            crossed += cells[size_t(b)] >= floors.threshold()[b];
+        total += n;
+    }
+    const double rate = double(crossed) / double(total);
+    auto expected = [](double db) {
+        const double k = std::pow(10.0, db / 10);
+        return std::exp(-2 * k) * (1 + 2 * k);
+    };
+    QVERIFY2(rate > expected(thresholdDb + 0.6) && rate < expected(thresholdDb - 0.6),
+             qPrintable(QStringLiteral("%1 against %2").arg(rate).arg(expected(thresholdDb))));
+}
+
+// One bin 20 dB above its neighbours all the time: a carrier, found against their floor, and
+// its noise taken from theirs.
+void TestBurstsFloor::aCarrierBinIsFoundAgainstItsNeighbours()
+{
+    const int n = 64;
+    const int carrier = 10;
+    LevelQuantiles quantiles(n, 0.1);
+    std::vector<quint8> cells(static_cast<size_t>(n));
+    for (int f = 0; f < 200; ++f) {
+        for (int b = 0; b < n; ++b)
+            cells[size_t(b)] = quint8(100 + (f * 7 + b * 3) % 20 + (b == carrier ? 53 : 0));
+        quantiles.add(cells.data());
+    }
+    quantiles.update();
+    BinFloors floors(n, 900, 0.1, 6.0);
+    floors.update(quantiles);
+    QVERIFY(floors.hasCarrier());
+    for (int b = 0; b < n; ++b) {
+        QCOMPARE(bool(floors.carrier()[b]), b == carrier);
+        QCOMPARE(floors.carrierThreshold()[b] < 255, b == carrier);
+    }
+    QVERIFY(floors.carrierThreshold()[carrier] < 153);  // the carrier's cells cross it
+    QVERIFY(floors.threshold()[carrier] > 153);         // its own floor: only bursts above it cross
+    QCOMPARE(floors.noise()[carrier], floors.noise()[carrier + 1]);
+}
+
+// A recording with bursts everywhere, one at each joint: scanned in 1, 2, 3 and 5 pieces and
+// stitched, the regions are those of one pass.
+void TestBurstsFloor::piecesGiveWhatOnePassGives()
+{
+    QTemporaryDir dir;
+    Recording recording;
+    recording.path = dir.filePath(QStringLiteral("pieces.cs16"));
+    recording.resolution = ResolutionS16;
+    recording.sampleRate = 1000000;
+    const qint64 total = 3000000;
+    QVector<TestBursts::Sample> samples = TestBursts::noise(total, 100, 21);
+    TestBursts::Random random(22);
+    for (qint64 at = 20000; at < total - 40000; at += 37000 + random.below(20000)) {
+        TestBursts::Spec spec;
+        spec.keying = TestBursts::Keying(random.below(4));
+        spec.start = at;
+        spec.length = 2000 + random.below(30000);
+        spec.offsetHz = random.uniform(-400000, 400000);
+        spec.symbolRate = random.uniform(1000, 20000);
+        spec.deviationHz = spec.symbolRate;
+        spec.snrDb = random.uniform(8, 25);
+        spec.seed = quint64(at);
+        TestBursts::addBurst(samples, spec, 1e6, 100);
+    }
+    QVERIFY(writeFile(recording.path, TestBursts::toCs16(samples, 10)));
+    BurstScanPlan plan = BurstScanPlan::make(recording, total, BurstSettings());
+    QString reason;
+    QVERIFY(plan.probe(&reason));
+    std::atomic<bool> stop{false};
+    auto scan = [&](int pieces) {
+        std::vector<std::vector<BurstRegion>> regions;
+        for (int p = 0; p < pieces; ++p) {
+            std::atomic<qint64> done{0};
+            BurstPieceResult piece = scanBurstPiece(plan, plan.frames * p / pieces, plan.frames * (p + 1) / pieces, done, stop);
+            regions.push_back(piece.regions);
+        }
+        return stitchPieces(plan, regions);
+    };
+    const std::vector<BurstRegion> one = scan(1);
+    QVERIFY(one.size() > 40);
+    for (int pieces : {2, 3, 5}) {
+        const std::vector<BurstRegion> many = scan(pieces);
+        QCOMPARE(many.size(), one.size());
+        for (size_t i = 0; i < one.size(); ++i) {
+            QCOMPARE(many[i].firstFrame, one[i].firstFrame);
+            QCOMPARE(many[i].lastFrame, one[i].lastFrame);
+            QCOMPARE(many[i].lowBin, one[i].lowBin);
+            QCOMPARE(many[i].highBin, one[i].highBin);
+            QCOMPARE(many[i].cells, one[i].cells);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBurstsFloor)
+#include "test_bursts_floor.moc"

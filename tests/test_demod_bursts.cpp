@@ -1,0 +1,154 @@
+// Links: tarvix_analysis
+// Whole bursts from samples to bits: one generated burst of each class decoded bit-exact, the
+// class, coding and rate overridden, and samples with nothing to decode.
+#include "demodulation.h"
+#include "packetrecording.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr double rate = 1e6;
+constexpr double Pi = 3.14159265358979323846;
+constexpr qint64 silence = 300;  // samples of noise either side of the burst
+
+enum class Keying { Ook, Fsk, Psk };
+
+struct Generated
+{
+    Keying keying = Keying::Ook;
+    std::string levels;          // one character per symbol
+    double symbolRate = 20000;
+    double offset = 0.002;       // cycles per sample
+    double deviation = 0.02;     // fsk, cycles per sample
+    double snrDb = 20;           // against the noise in the whole band
+    double fadeTo = 1.0;         // amplitude at the end relative to the start
+};
+
+std::vector<Complex32f> generate(const Generated &b, std::uint64_t seed = 5)
+{
+    PacketRecording::Random random(seed);
+    const double perSymbol = rate / b.symbolRate;
+    const qint64 length = qint64(std::llround(double(b.levels.size()) * perSymbol));
+    const double sigma = std::sqrt(0.5 * std::pow(10.0, -b.snrDb / 10));
+    std::vector<Complex32f> x(size_t(length + 2 * silence));
+    double phase = 0.3;
+    for (qint64 k = 0; k < qint64(x.size()); ++k) {
+        std::complex<double> s = 0.0;
+        const qint64 n = k - silence;
+        if (n >= 0 && n < length) {
+            const bool one = b.levels[size_t(double(n) / perSymbol)] == '1';
+            const double amplitude = 1.0 + (b.fadeTo - 1.0) * double(n) / double(length);
+            double f = b.offset;
+            if (b.keying == Keying::Fsk)
+                f += one ? b.deviation : -b.deviation;
+            phase += 2 * Pi * f;
+            if (b.keying == Keying::Ook)
+                s = one ? std::polar(amplitude, phase) : 0.0;
+            else
+                s = std::polar(amplitude, phase + (b.keying == Keying::Psk && !one ? Pi : 0.0));
+        }
+        x[size_t(k)] = Complex32f{float(s.real() + sigma * random.gaussian()), float(s.imag() + sigma * random.gaussian())};
+    }
+    return x;
+}
+
+std::string manchesterHalves(const std::string &bits)
+{
+    std::string halves;
+    for (char b : bits)
+        halves += b == '1' ? "01" : "10";
+    return halves;
+}
+
+const std::string packet = "110100111000101101111001010110001101001110110101";
+
+Demodulation run(const std::vector<Complex32f> &x, Modulation modulation, const DemodSettings &settings = DemodSettings())
+{
+    return demodulate(x.data(), qint64(x.size()), rate, modulation, settings);
+}
+
+} // namespace
+
+class TestDemodBursts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachClassDecodesBitExact();
+    void overridesAreUsedAsGiven();
+    void nothingToDecodeGivesNoRows();
+};
+
+void TestDemodBursts::eachClassDecodesBitExact()
+{
+    const struct
+    {
+        const char *name;
+        Generated burst;
+        Modulation modulation;
+        LineCoding coding;
+        double symbolRate;
+    } cases[] = {
+        {"ook nrz, fading to a third", {Keying::Ook, packet + "1", 20000, 0.002, 0.02, 20, 0.33}, Modulation::Ook, LineCoding::Nrz, 20000},
+        {"ook manchester", {Keying::Ook, manchesterHalves(packet), 10000, 0.002, 0.02, 20, 1.0}, Modulation::Ook, LineCoding::Manchester, 5000},
+        {"2-fsk nrz", {Keying::Fsk, packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk, LineCoding::Nrz, 50000},
+        {"bpsk nrz", {Keying::Psk, packet, 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk, LineCoding::Nrz, 20000},
+    };
+    for (const auto &c : cases) {
+        const Demodulation d = run(generate(c.burst), c.modulation);
+        QVERIFY2(d.decoded(), c.name);
+
+        QCOMPARE(lineCodingName(d.coding), lineCodingName(c.coding));
+        QCOMPARE(d.rows.size(), size_t(1));
+        // The manchester burst's first silent half merges into the silence before it.
+        QCOMPARE(QString::fromStdString(d.rows.front()),
+                 QString::fromStdString(c.coding == LineCoding::Nrz && c.modulation == Modulation::Ook ? packet + "1" : packet));
+        QVERIFY2(std::abs(d.symbolRate - c.symbolRate) < 0.01 * c.symbolRate, qPrintable(QString::number(d.symbolRate)));
+        if (c.modulation == Modulation::Fsk)
+            QVERIFY(std::abs(d.deviationHz - 0.03 * rate) < 0.05 * 0.03 * rate);
+    }
+}
+
+void TestDemodBursts::overridesAreUsedAsGiven()
+{
+    const std::vector<Complex32f> x = generate({Keying::Ook, manchesterHalves(packet), 10000, 0.002, 0.02, 20, 1.0});
+    DemodSettings asNrz;
+    asNrz.coding = LineCoding::Nrz;
+    asNrz.symbolRate = 10000;
+    const Demodulation halves = run(x, Modulation::Ook, asNrz);
+    QCOMPARE(halves.coding, LineCoding::Nrz);
+    QCOMPARE(halves.symbolRate, 10000.0);
+    const std::string h = manchesterHalves(packet);
+    QCOMPARE(QString::fromStdString(halves.rows.front()), QString::fromStdString(h.substr(h.find('1'), h.rfind('1') - h.find('1') + 1)));
+    // A class given overrides the measured one: the bpsk burst read as bpsk though called unknown.
+    DemodSettings asPsk;
+    asPsk.modulation = Modulation::Psk;
+    const Demodulation psk = run(generate({Keying::Psk, packet, 20000, 0.001, 0.0, 15, 1.0}), Modulation::Ook, asPsk);
+    QCOMPARE(psk.modulation, Modulation::Psk);
+    QCOMPARE(QString::fromStdString(psk.rows.front()), QString::fromStdString(packet));
+}
+
+void TestDemodBursts::nothingToDecodeGivesNoRows()
+{
+    PacketRecording::Random random(9);
+    std::vector<Complex32f> noise(20000), carrier(20000);
+    for (size_t k = 0; k < noise.size(); ++k) {
+        noise[k] = Complex32f{float(random.gaussian()), float(random.gaussian())};
+        const std::complex<double> c = std::polar(1.0, 2 * Pi * 0.01 * double(k));
+        carrier[k] = Complex32f{float(c.real() + 0.05 * random.gaussian()), float(c.imag() + 0.05 * random.gaussian())};
+    }
+    const std::vector<Complex32f> two(noise.begin(), noise.begin() + 2);
+    for (const std::vector<Complex32f> *x : std::initializer_list<const std::vector<Complex32f> *>{&noise, &carrier, &two})
+        for (Modulation m : {Modulation::Unknown, Modulation::Ook, Modulation::Fsk, Modulation::Psk, Modulation::Cw}) {
+            const Demodulation d = run(*x, m);
+            QCOMPARE(lineCodingName(d.coding), QString());
+            QVERIFY(d.rows.empty());
+        }
+}
+
+QTEST_GUILESS_MAIN(TestDemodBursts)
+#include "test_demod_bursts.moc"

@@ -1,0 +1,208 @@
+// Links: tarvix_analysis
+// The timing estimator and the line-coding recogniser on hand-made lists of runs: each coding
+// with jittered durations and a reset between repeats, and lists that fit no coding.
+#include "linecoding.h"
+#include "packetrecording.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+using Runs = std::vector<LevelRun>;
+
+// Each edge a few samples early or late, as a slicer places it in noise.
+struct Jitter
+{
+    PacketRecording::Random random{7};
+    double samples = 3.0;
+    qint64 operator()(double length) { return std::max<qint64>(1, std::llround(length + random.uniform(-samples, samples))); }
+};
+
+void append(Runs &runs, int level, qint64 samples)
+{
+    if (!runs.empty() && runs.back().level == level)
+        runs.back().samples += samples;
+    else
+        runs.push_back(LevelRun{level, samples});
+}
+
+// Each repeat of the bits followed by a reset gap of 40 symbols, the last one left off.
+template<typename Lay>
+Runs repeated(const std::string &bits, int repeats, double symbol, Jitter &jitter, Lay lay)
+{
+    Runs runs;
+    for (int r = 0; r < repeats; ++r) {
+        if (r)
+            append(runs, 0, jitter(40 * symbol));
+        lay(runs, bits);
+    }
+    return runs;
+}
+
+Runs nrz(const std::string &bits, int repeats, double symbol, Jitter &jitter)
+{
+    return repeated(bits, repeats, symbol, jitter, [&](Runs &runs, const std::string &b) {
+        size_t k = 0;
+        while (k < b.size()) {
+            size_t e = k;
+            while (e < b.size() && b[e] == b[k])
+                ++e;
+            append(runs, b[k] == '1', jitter(double(e - k) * symbol));
+            k = e;
+        }
+    });
+}
+
+// A rise is 1; the silent halves at the ends merge into the silence around the burst.
+Runs manchester(const std::string &bits, int repeats, double symbol, Jitter &jitter)
+{
+    std::string halves;
+    for (char b : bits)
+        halves += b == '1' ? "01" : "10";
+    const size_t first = halves.find('1'), last = halves.rfind('1');
+    const std::string trimmed = halves.substr(first, last - first + 1);
+    return nrz(trimmed, repeats, symbol / 2, jitter);
+}
+
+Runs pwm(const std::string &bits, int repeats, double shortWidth, double longWidth, double gap, double period, Jitter &jitter)
+{
+    return repeated(bits, repeats, longWidth, jitter, [&](Runs &runs, const std::string &b) {
+        for (size_t k = 0; k < b.size(); ++k) {
+            const double width = b[k] == '1' ? shortWidth : longWidth;
+            append(runs, 1, jitter(width));
+            if (k + 1 < b.size())
+                append(runs, 0, jitter(gap > 0 ? gap : period - width));
+        }
+    });
+}
+
+Runs ppm(const std::string &bits, int repeats, double pulse, double shortGap, double longGap, Jitter &jitter)
+{
+    return repeated(bits, repeats, longGap, jitter, [&](Runs &runs, const std::string &b) {
+        append(runs, 1, jitter(pulse));
+        for (char bit : b) {
+            append(runs, 0, jitter(bit == '1' ? longGap : shortGap));
+            append(runs, 1, jitter(pulse));
+        }
+    });
+}
+
+const std::string packet = "1011001110001011110100101100011101";
+const std::string zeros = "10000000011010000000001";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Runs)
+Q_DECLARE_METATYPE(LineCoding)
+
+class TestDemodCoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recognisesEachCoding_data();
+    void recognisesEachCoding();
+    void overridesAreUsedAsGiven();
+    void runsOfNoCodingGiveNoRows();
+    void hexPadsTheLastDigit();
+};
+
+void TestDemodCoding::recognisesEachCoding_data()
+{
+    QTest::addColumn<Runs>("runs");
+    QTest::addColumn<LineCoding>("coding");
+    QTest::addColumn<double>("symbol");   // nrz, manchester
+    QTest::addColumn<double>("shortWidth"); // pwm, ppm
+    QTest::addColumn<double>("longWidth");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString p = QString::fromStdString(packet);
+    const QString nan;
+    Jitter j;
+    QTest::newRow("nrz, 3 repeats") << nrz(packet, 3, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{p, p, p};
+    QTest::newRow("nrz, long runs") << nrz(zeros, 3, 20, j) << LineCoding::Nrz << 20.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(zeros), QString::fromStdString(zeros), QString::fromStdString(zeros)};
+    QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
+    QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
+    QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
+    QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
+}
+
+void TestDemodCoding::recognisesEachCoding()
+{
+    QFETCH(Runs, runs);
+    QFETCH(LineCoding, coding);
+    QFETCH(double, symbol);
+    QFETCH(double, shortWidth);
+    QFETCH(double, longWidth);
+    QFETCH(QStringList, rows);
+
+    const LineDecoding decoding = decodeLines(runs);
+    QCOMPARE(lineCodingName(decoding.coding), lineCodingName(coding));
+    QStringList got;
+    for (const std::string &row : decoding.rows)
+        got << QString::fromStdString(row);
+    // An on-off row ends at its last pulse: trailing zeros are silence.
+    QStringList want;
+    for (const QString &row : rows)
+        want << (coding == LineCoding::Nrz ? row.left(row.lastIndexOf(QLatin1Char('1')) + 1) : row);
+    QCOMPARE(got, want);
+    if (symbol > 0)
+        QVERIFY2(std::abs(decoding.symbol - symbol) < 0.01 * symbol, qPrintable(QString::number(decoding.symbol)));
+    if (shortWidth > 0) {
+        QVERIFY(std::abs(decoding.shortWidth - shortWidth) < 0.03 * shortWidth);
+        QVERIFY(std::abs(decoding.longWidth - longWidth) < 0.03 * longWidth);
+    }
+}
+
+void TestDemodCoding::overridesAreUsedAsGiven()
+{
+    Jitter j;
+    const Runs runs = manchester(packet, 1, 80, j);
+    // Read as nrz at the half symbol, the row is the half symbols themselves.
+    const LineDecoding asNrz = decodeLines(runs, LineCoding::Nrz, 40.0);
+    QCOMPARE(asNrz.coding, LineCoding::Nrz);
+    QCOMPARE(asNrz.symbol, 40.0);
+    QCOMPARE(asNrz.rows.size(), size_t(1));
+    QCOMPARE(asNrz.rows.front().size(), 2 * packet.size() - 1);
+    // A symbol given without a coding: the coding still recognised, the symbol kept.
+    const LineDecoding given = decodeLines(runs, LineCoding::None, 81.0);
+    QCOMPARE(given.coding, LineCoding::Manchester);
+    QCOMPARE(given.symbol, 81.0);
+    QCOMPARE(given.rows.front(), packet);
+    // Pulse widths forced into two even where they would not form two widths by themselves.
+    const LineDecoding forced = decodeLines(nrz(packet, 1, 50, j), LineCoding::Pwm);
+    QCOMPARE(forced.coding, LineCoding::Pwm);
+    QVERIFY(forced.shortWidth < forced.longWidth);
+}
+
+void TestDemodCoding::runsOfNoCodingGiveNoRows()
+{
+    PacketRecording::Random random(3);
+    Runs noise;
+    for (int k = 0; k < 300; ++k)
+        noise.push_back(LevelRun{k % 2 ? 0 : 1, 1 + qint64(std::floor(-30.0 * std::log(1e-9 + random.uniform())))});
+    const Runs cases[] = {
+        Runs(),
+        Runs{LevelRun{1, 5000}},                   // a carrier
+        Runs{LevelRun{1, 1}, LevelRun{0, 1}},       // two samples
+        Runs{LevelRun{1, 40}, LevelRun{0, 4000}, LevelRun{1, 40}},  // two pulses a reset apart
+        noise,
+    };
+    for (const Runs &runs : cases) {
+        const LineDecoding decoding = decodeLines(runs);
+        QCOMPARE(lineCodingName(decoding.coding), QString());
+        QVERIFY(decoding.rows.empty());
+    }
+}
+
+void TestDemodCoding::hexPadsTheLastDigit()
+{
+    QCOMPARE(bitsToHex("10100101"), std::string("a5"));
+    QCOMPARE(bitsToHex("1111011"), std::string("f6"));
+    QCOMPARE(bitsToHex(""), std::string());
+}
+
+QTEST_GUILESS_MAIN(TestDemodCoding)
+#include "test_demod_coding.moc"
