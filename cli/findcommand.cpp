@@ -2,12 +2,12 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "csvfield.h"
-#include "jobrunner.h"
 #include "jsonline.h"
 #include "preamblecheck.h"
 #include "preamblefile.h"
 #include "recordingsearch.h"
 #include "session.h"
+#include "workerthreads.h"
 
 #include <QFile>
 
@@ -67,8 +67,7 @@ RecordingSearchOptions searchOptions(const FindOptions &options)
 {
     RecordingSearchOptions search;
     // Chunks scored side by side, one on every core, as the window's search does.
-    search.lanes = JobRunner::cores();
-    search.parallel = &JobRunner::runParts;
+    search.lanes = coreCount();
     search.settings.threshold = float(options.threshold);
     search.settings.frequencyTolerance = options.tolerance;
     return search;

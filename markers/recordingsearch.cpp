@@ -5,6 +5,7 @@
 #include "preamblegrouper.h"
 #include "blockfile.h"
 #include "rawsamples.h"
+#include "workerthreads.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ ToleranceMethod methodOf(const RecordingSearchOptions &options)
 
 int lanesOf(const RecordingSearchOptions &options)
 {
-    return options.parallel ? std::max(1, options.lanes) : 1;
+    return std::max(1, options.lanes);
 }
 
 // One chunk in the making: its own file handle, scorer and buffers, so that chunks are scored
@@ -130,10 +131,7 @@ RecordingSearchResult searchRecording(const Recording &recording, const SampleBl
             lanes[size_t(used)]->count = std::min(chunkLength, total - at);
         }
         auto score = [&](int k) { scoreChunk(*lanes[size_t(k)], recording, span, sampleCount, lead, options); };
-        if (used > 1)
-            options.parallel(used, score);
-        else
-            score(0);
+        runParts(used, score);
         // The chunks join the groups in their order, whichever lane scored them.
         for (int k = 0; k < used; ++k) {
             Lane &lane = *lanes[size_t(k)];

@@ -18,10 +18,7 @@ struct RecordingSearchOptions
     bool inverted = false;   // conjugate the samples, as the block reader's Inv does
     double shift = 0;        // cycles per sample moved to 0 Hz, as the block reader's centre shift
     qint64 chunkSamples = qint64(1) << 20;  // positions scored per read
-    // Chunks scored at once, each through a part of parallel; 1 without it.
-    int lanes = 1;
-    // Runs part(0) .. part(n − 1) at once and returns when all are done.
-    std::function<void(int n, const std::function<void(int part)> &part)> parallel;
+    int lanes = 1;  // chunks scored at once, each on a core of its own
 };
 
 struct RecordingSearchResult

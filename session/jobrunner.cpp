@@ -2,11 +2,9 @@
 
 #include "availablememory.h"
 
-#include <QMetaObject>
+#include "workerthreads.h"
 
-#include <exception>
-#include <thread>
-#include <vector>
+#include <QMetaObject>
 
 // A job whose thread lives, wanted or not: the thread ends on its own once the work returns.
 struct JobRunner::Running
@@ -16,7 +14,7 @@ struct JobRunner::Running
     quint64 number = 0;
     Job job;
     JobProgress progress;
-    QThread *thread = nullptr;
+    std::unique_ptr<QThread> thread;
     bool wanted = true;  // false once dropped
 };
 
@@ -29,7 +27,6 @@ JobRunner::~JobRunner()
         return;
     running_->progress.cancel();
     running_->thread->wait();
-    delete running_->thread;
 }
 
 QString JobRunner::start(Job job)
@@ -73,7 +70,6 @@ void JobRunner::dropAndWait()
     if (!running_)
         return;
     running_->thread->wait();
-    delete running_->thread;
     running_.reset();
 }
 
@@ -117,12 +113,14 @@ void JobRunner::launch(Job job)
     Running *running = running_.get();
     running->number = number;
     running->job = std::move(job);
-    running->thread = QThread::create([running, post]() {
-        JobContext context{running->progress, post};
-        running->job.work(context);
-    });
-    connect(running->thread, &QThread::finished, this, [this, number]() { threadEnded(number); }, Qt::QueuedConnection);
-    running->thread->start(running->job.priority);
+    // Its end comes back queued, after everything it posted.
+    running->thread = startThread(
+        [this, running, post, number]() {
+            JobContext context{running->progress, post};
+            running->job.work(context);
+            QMetaObject::invokeMethod(this, [this, number]() { threadEnded(number); }, Qt::QueuedConnection);
+        },
+        running->job.priority);
 }
 
 void JobRunner::threadEnded(quint64 number)
@@ -132,7 +130,6 @@ void JobRunner::threadEnded(quint64 number)
     const std::unique_ptr<Running> ended = std::move(running_);
     // The thread has finished: its end is what brought us here.
     ended->thread->wait();
-    delete ended->thread;
     if (waiting_) {
         const std::unique_ptr<Job> next = std::move(waiting_);
         launch(std::move(*next));
@@ -142,30 +139,3 @@ void JobRunner::threadEnded(quint64 number)
         ended->job.finished(ended->progress.cancelled());
 }
 
-int JobRunner::cores()
-{
-    return std::max(1, QThread::idealThreadCount());
-}
-
-void JobRunner::runParts(int n, const std::function<void(int part)> &part)
-{
-    std::vector<std::exception_ptr> failures(size_t(std::max(n, 0)));
-    auto guarded = [&part, &failures](int k) {
-        try {
-            part(k);
-        } catch (...) {
-            failures[size_t(k)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (int k = 1; k < n; ++k)
-        helpers.emplace_back(guarded, k);
-    if (n > 0)
-        guarded(0);
-    for (std::thread &helper : helpers)
-        helper.join();
-    for (const std::exception_ptr &failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-}

@@ -20,7 +20,7 @@ struct JobContext
 
 // Runs one long job at a time on a worker thread, for an owner on this object's thread (the GUI
 // thread): progress, cancel, the latest request winning, and every result delivered on this
-// thread. Every thread of the program's background work is started here.
+// thread. Its threads, and those of work split over the cores, start in workerthreads.h.
 class JobRunner : public QObject
 {
     Q_OBJECT
@@ -62,12 +62,6 @@ public:
     bool isRunning() const;
     // A thread still runs (perhaps a cancelled job winding down), or a job waits.
     bool isBusy() const;
-
-    // For work that splits: the parts it is best split into, one per core.
-    static int cores();
-    // Runs part(0) .. part(n − 1) at once, the first on the calling thread and each other on a
-    // thread of its own, and returns when all are done; an exception of a part is rethrown here.
-    static void runParts(int n, const std::function<void(int part)> &part);
 
 private:
     struct Running;

@@ -3,6 +3,7 @@
 #include "blocksearch.h"
 #include "markerappend.h"
 #include "preamblecheck.h"
+#include "workerthreads.h"
 
 #include <new>
 
@@ -14,8 +15,7 @@ Session::RecordingSearchStart Session::startRecordingSearch(QString *_reason)
     if (searchJobs_.isBusy())
         return RecordingSearchStart::Busy;
     RecordingSearchOptions options;
-    options.lanes = JobRunner::cores();
-    options.parallel = &JobRunner::runParts;
+    options.lanes = coreCount();
     options.settings = preambleSettings_;
     options.inverted = inverted_;
     options.shift = recording_.relativeFrequency(centerFreq_);

@@ -134,6 +134,11 @@ qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64
     return fileSamples;
 }
 
+qint64 readSampleRun(QFile &file, const Recording &recording, qint64 first, qint64 count, Complex32f *out)
+{
+    return readSampleRun(file, recording.resolution, recording.span(), first, count, false, out);
+}
+
 BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,
                               SampleBlock &block)
 {

@@ -27,6 +27,9 @@ qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64
                      bool inverted, Complex32f *out, vec::Stores stores = vec::Stores::Cached,
                      bool *complete = nullptr);
 
+// The same for a recording: its span, as converted without Inv.
+qint64 readSampleRun(QFile &file, const Recording &recording, qint64 first, qint64 count, Complex32f *out);
+
 // How a block of this many samples is best written: past the cache when it is as big as a large
 // last-level cache (32 MB, 2^22 samples), since its first samples are evicted before the frames
 // read them and fetching its lines before overwriting them only doubles the memory traffic.
