@@ -2,6 +2,7 @@
 #include "burstsigmf.h"
 #include "clicommands.h"
 #include "clioptions.h"
+#include "csvfield.h"
 #include "jsonline.h"
 #include "regularfile.h"
 
@@ -65,14 +66,6 @@ bool readBurstsOptions(const QCommandLineParser &parser, BurstsOptions &options,
 QString number(double value, int decimals)
 {
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QString();
-}
-
-QString csvField(QString text)
-{
-    // A field with a comma or a quote is quoted as CSV quotes it.
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
 }
 
 QString burstLine(const Recording &recording, const Burst &burst, bool json)

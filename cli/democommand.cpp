@@ -2,6 +2,7 @@
 #include "burstdetector.h"
 #include "clicommands.h"
 #include "clioptions.h"
+#include "csvfield.h"
 #include "demodulation.h"
 #include "jsonline.h"
 #include "blockfile.h"
@@ -78,13 +79,6 @@ bool readDemodOptions(const QCommandLineParser &parser, DemodOptions &options, C
 QString number(double value, int decimals)
 {
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QString();
-}
-
-QString csvField(QString text)
-{
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
 }
 
 QString jsonList(const std::vector<std::string> &rows, bool hex)

@@ -46,12 +46,12 @@ JobRunner::Job countingJob(const std::shared_ptr<Trace> &trace, int steps = 1 <<
     };
     job.progressed = [trace](qint64, qint64) {
         ++trace->reports;
-        trace->offThread = trace->offThread && QThread::currentThread() == qApp->thread();
+        trace->offThread = trace->offThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     };
     job.finished = [trace](bool cancelled) {
         trace->finished = true;
         trace->cancelled = cancelled;
-        trace->offThread = trace->offThread && QThread::currentThread() == qApp->thread();
+        trace->offThread = trace->offThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     };
     return job;
 }
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(!runner.isBusy());
         QVERIFY(trace->reports >= 1 && trace->reports <= 20);
         QVERIFY(trace->offThread);
-        QVERIFY(trace->workThread && trace->workThread != qApp->thread());
+        QVERIFY(trace->workThread && trace->workThread != QCoreApplication::instance()->thread());
     }
 
     void cancelStopsTheJobAndSaysSo()

@@ -271,7 +271,9 @@ private slots:
         QVERIFY(!session.blockReadRunning());
         const BlockReadResult direct = session.readBlock(0, tooMany);
         QCOMPARE(direct.status, BlockReadResult::AllocationFailed);
-        QCOMPARE(direct.reason, result.reason);
+        // The available memory is read again and may have moved; the needed size may not.
+        const auto needed = [](const QString &reason) { return reason.section(QLatin1Char(';'), 0, 0); };
+        QCOMPARE(needed(direct.reason), needed(result.reason));
     }
 
     void workerTakesTheFilesCurrentSize()
