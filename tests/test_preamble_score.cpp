@@ -406,6 +406,12 @@ void TestPreambleScore::recordingMatchesTheBlockSearch()
     QCOMPARE(found.positions.size(), starts.size() - 1);
     QCOMPARE(found.positions.first(), qint64(0));
     QCOMPARE(found.positions.last(), qint64(59800));
+    // Chunks scored side by side on three lanes join the groups in the same order.
+    options.lanes = 3;
+    const RecordingSearchResult onLanes = searchRecording(recording, q, options);
+    QCOMPARE(onLanes.status, RecordingSearchResult::Finished);
+    QCOMPARE(onLanes.positions, found.positions);
+    QCOMPARE(onLanes.scores, found.scores);
 }
 
 void TestPreambleScore::copyAcrossAChunkBoundaryFoundOnce()
@@ -429,6 +435,15 @@ void TestPreambleScore::copyAcrossAChunkBoundaryFoundOnce()
             return done <= total;
         });
         QCOMPARE(found.positions, QVector<qint64>{start});
+        QCOMPARE(chunksSeen, (QVector<qint64>{10256, 20512, 30768, 41023}));
+        // On three lanes: the same find, and the progress of every chunk in order.
+        options.lanes = 3;
+        chunksSeen.clear();
+        const RecordingSearchResult onLanes = searchRecording(recording, q, options, [&](qint64 done, qint64 total) {
+            chunksSeen.append(done);
+            return done <= total;
+        });
+        QCOMPARE(onLanes.positions, QVector<qint64>{start});
         QCOMPARE(chunksSeen, (QVector<qint64>{10256, 20512, 30768, 41023}));
     }
 }
