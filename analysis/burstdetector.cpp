@@ -4,15 +4,12 @@
 #include "burstmeasure.h"
 #include "burstpruning.h"
 #include "burstscan.h"
-#include "recordingsamples.h"
+#include "workerthreads.h"
+#include "blockfile.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -25,34 +22,16 @@ template <typename Work, typename Done>
 bool runOnThreads(int workers, Work work, Done done, qint64 from, qint64 to, JobProgress *progress,
                   std::atomic<bool> &stop)
 {
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = workers;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
-            work(w);
-            std::lock_guard<std::mutex> lock(mutex);
-            --running;
-            finished.notify_all();
-        });
-    }
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (running > 0) {
-            finished.wait_for(lock, std::chrono::milliseconds(50));
-            if (progress && !progress->advance(from + qint64(double(to - from) * done()), progressScale))
-                stop.store(true);
-        }
-    }
-    for (std::thread &t : threads)
-        t.join();
+    runParts(workers, work, [&]() {
+        if (progress && !progress->advance(from + qint64(double(to - from) * done()), progressScale))
+            stop.store(true);
+    });
     return !stop.load();
 }
 
 int workerCount(qint64 frames, const BurstScanPlan &plan)
 {
-    const int cores = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    const int cores = std::min(8, coreCount());
     // A piece much shorter than its floor window would read mostly context.
     const qint64 pieceAtLeast = 8 * qint64(plan.floorHalfWindow);
     return int(std::clamp<qint64>(frames / std::max<qint64>(1, pieceAtLeast), 1, cores));
@@ -76,7 +55,7 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
     if (recording.sampleRate <= 0)
         return failed(QStringLiteral("the sample rate is not known"));
     BurstScanResult result;
-    result.samples = recordingSampleCount(recording, info.size());
+    result.samples = recording.samplesIn(info.size());
     BurstScanPlan plan = BurstScanPlan::make(recording, result.samples, settings);
     if (plan.frames == 0)
         return result;

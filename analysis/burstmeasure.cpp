@@ -3,7 +3,7 @@
 #include "burstedges.h"
 #include "modulationclass.h"
 #include "occupiedband.h"
-#include "recordingsamples.h"
+#include "blockfile.h"
 #include "regularfile.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ bool BurstMeasurer::open(QString *reason)
 void BurstMeasurer::transformRun(qint64 first, qint64 count)
 {
     run.resize(int(count));
-    readRecordingSamples(file, plan.recording, first, count, run.data());
+    readSampleRun(file, plan.recording, first, count, run.data());
     // Without the receiver's constant offset, which would sit in a burst at the centre's band.
     for (Complex32f &z : run) {
         z.re -= plan.offset.re;

@@ -4,7 +4,7 @@
 #include "binfloors.h"
 #include "framelevels.h"
 #include "levelquantiles.h"
-#include "recordingsamples.h"
+#include "blockfile.h"
 #include "regiontracker.h"
 #include "regularfile.h"
 #include "vectorops.h"
@@ -57,7 +57,7 @@ public:
     {
         if (first < 0 || index < first || index >= first + sliceFrames) {
             first = index;
-            readRecordingSamples(file, recording, first * frameSize, sliceFrames * frameSize, slice.data());
+            readSampleRun(file, recording, first * frameSize, sliceFrames * frameSize, slice.data());
         }
         return slice.constData() + (index - first) * frameSize;
     }
@@ -108,7 +108,7 @@ bool BurstScanPlan::probe(QString *reason)
     std::vector<float> meansRe, meansIm;
     for (qint64 p = 0; p < probes; ++p) {
         const qint64 frame = frames * p / probes;
-        readRecordingSamples(file, recording, frame * frameSize, run.size(), run.data());
+        readSampleRun(file, recording, frame * frameSize, run.size(), run.data());
         double re = 0, im = 0;
         for (const Complex32f &z : run) {
             re += z.re;

@@ -5,7 +5,7 @@
 #include "fftplan.h"
 #include "frameengine.h"
 #include "planedensity.h"
-#include "preamblesearch.h"
+#include "templatecorrelator.h"
 #include "tracecompute.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -184,16 +185,23 @@ void BM_PlaneDensity(benchmark::State &state)
 }
 BENCHMARK(BM_PlaneDensity)->Unit(benchmark::kMicrosecond);
 
+// The correlation the search runs: overlap-save segments of the signal against one template.
 void BM_Correlation(benchmark::State &state)
 {
     const int k = int(state.range(0));
     const int l = int(state.range(1));
     const SampleBlock block = noiseBlock(k, 2u);
-    const SampleBlock preamble = noiseBlock(l, 3u);
-    SampleBlock result;
-    crossCorrelate(block, preamble, result);
+    TemplateCorrelator correlator({noiseBlock(l, 3u)});
+    SampleBlock result(k);
     for (auto _ : state) {
-        crossCorrelate(block, preamble, result);
+        for (int s0 = 0; s0 < k; s0 += correlator.step()) {
+            const int n = std::min(correlator.fftSize(), k - s0);
+            std::copy_n(block.constData() + s0, n, correlator.input());
+            std::fill(correlator.input() + n, correlator.input() + correlator.fftSize(), Complex32f{0.0f, 0.0f});
+            correlator.transformInput();
+            const Complex32f *g = correlator.correlation(0);
+            std::copy_n(g, std::min(correlator.step(), k - s0), result.data() + s0);
+        }
         benchmark::DoNotOptimize(result.data());
     }
     state.SetItemsProcessed(state.iterations() * (k + l));

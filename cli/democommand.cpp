@@ -5,7 +5,7 @@
 #include "csvfield.h"
 #include "demodulation.h"
 #include "jsonline.h"
-#include "recordingsamples.h"
+#include "blockfile.h"
 #include "regularfile.h"
 
 #include <QFile>
@@ -176,7 +176,7 @@ bool demodulateFile(const Recording &recording, const DemodOptions &options, boo
         d.modulation = options.settings.modulation != Modulation::Unknown ? options.settings.modulation : span.modulation;
         if (span.samples <= largestBurst) {
             samples.resize(size_t(span.samples));
-            readRecordingSamples(file, recording, span.start, span.samples, samples.data());
+            readSampleRun(file, recording, span.start, span.samples, samples.data());
             toBaseband(samples, span.offsetHz, span.bandwidthHz, rate);
             d = demodulate(samples.data(), span.samples, rate, span.modulation, options.settings);
         }

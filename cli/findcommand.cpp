@@ -1,15 +1,15 @@
-#include "blockmemory.h"
 #include "blocksearch.h"
 #include "clicommands.h"
 #include "clioptions.h"
 #include "csvfield.h"
 #include "jsonline.h"
+#include "preamblecheck.h"
 #include "preamblefile.h"
 #include "recordingsearch.h"
 #include "session.h"
+#include "workerthreads.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <new>
@@ -50,55 +50,24 @@ bool readFindOptions(const QCommandLineParser &parser, FindOptions &options, Cli
     return true;
 }
 
-// Whether the preamble file can be searched for at all, from its size alone: a regular file no
-// larger than a preamble can be, whose search fits in memory. Nothing of it is read yet.
-bool checkPreambleFile(const QString &path, const RecordingSearchOptions &search, qint64 &samples, CliFailure &failure)
+// The failure a preamble check that did not pass stands for.
+CliFailure preambleFailure(const QString &path, const PreambleCheck &check)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        failure = CliFailure::of(ExitStatus::Preamble, path, info.exists() ? QStringLiteral("not a regular file")
-                                                                           : QStringLiteral("no such file"));
-        return false;
+    switch (check.status) {
+    case PreambleCheck::Missing: return CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("no such file"));
+    case PreambleCheck::NotAFile: return CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("not a regular file"));
+    case PreambleCheck::Empty:
+        return CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("holds not one 16-bit I/Q sample"));
+    case PreambleCheck::OutOfMemory: return CliFailure::of(ExitStatus::Memory, path, check.reason);
+    default: return CliFailure::of(ExitStatus::Preamble, path, check.reason);
     }
-    samples = preambleFileSamples(path);
-    QString reason = preambleSizeRefusal(samples);
-    if (!reason.isEmpty()) {
-        failure = CliFailure::of(ExitStatus::Preamble, path, reason);
-        return false;
-    }
-    reason = memoryRefusal(QStringLiteral("searching for a preamble of %1 samples").arg(samples),
-                           recordingSearchBytes(samples, search), availableMemoryBytes());
-    if (!reason.isEmpty()) {
-        failure = CliFailure::of(ExitStatus::Memory, path, reason);
-        return false;
-    }
-    return true;
-}
-
-// The preamble, read once for all recordings: a regular file of 16-bit I/Q, at least one sample,
-// with something left to match once the search takes out what it takes out.
-bool readPreamble(const QString &path, const RecordingSearchOptions &search, SampleBlock &preamble, CliFailure &failure)
-{
-    QString reason;
-    if (!readPreambleFile(path, preamble, &reason)) {
-        failure = CliFailure::of(ExitStatus::Preamble, path, reason);
-        return false;
-    }
-    if (preamble.isEmpty()) {
-        failure = CliFailure::of(ExitStatus::Preamble, path, QStringLiteral("holds not one 16-bit I/Q sample"));
-        return false;
-    }
-    reason = preambleRefusal(preamble, toleranceMethod(search.settings));
-    if (!reason.isEmpty()) {
-        failure = CliFailure::of(ExitStatus::Preamble, path, reason);
-        return false;
-    }
-    return true;
 }
 
 RecordingSearchOptions searchOptions(const FindOptions &options)
 {
     RecordingSearchOptions search;
+    // Chunks scored side by side, one on every core, as the window's search does.
+    search.lanes = coreCount();
     search.settings.threshold = float(options.threshold);
     search.settings.frequencyTolerance = options.tolerance;
     return search;
@@ -188,11 +157,16 @@ int runFind(const QStringList &arguments)
     }
     // The preamble is judged by its size first, and read only once a recording it fits in is there.
     const RecordingSearchOptions search = searchOptions(options);
-    qint64 preambleSamples = 0;
-    if (!checkPreambleFile(options.preamble, search, preambleSamples, failure)) {
+    PreambleSearchPlan plan;
+    plan.bytes = [&search](qint64 n) { return recordingSearchBytes(n, search); };
+    plan.name = [](qint64 n) { return QStringLiteral("searching for a preamble of %1 samples").arg(n); };
+    const PreambleCheck sized = checkPreambleFile(options.preamble, plan);
+    if (!sized.ready()) {
+        failure = preambleFailure(options.preamble, sized);
         reportFailure(command, failure);
         return failure.status == ExitStatus::Memory ? ExitStatus::Memory : ExitStatus::FindFailed;
     }
+    const qint64 preambleSamples = sized.samples;
     bool preambleRead = false;
 
     if (!options.json)
@@ -212,8 +186,9 @@ int runFind(const QStringList &arguments)
             }
         }
         if (searched && !preambleRead) {
-            if (!readPreamble(options.preamble, search, preamble, failure)) {
-                reportFailure(command, failure);
+            const PreambleCheck read = readCheckedPreamble(options.preamble, toleranceMethod(search.settings), preamble);
+            if (!read.ready()) {
+                reportFailure(command, preambleFailure(options.preamble, read));
                 return ExitStatus::FindFailed;
             }
             preambleRead = true;

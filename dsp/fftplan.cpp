@@ -5,7 +5,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <climits>
 #include <list>
 #include <mutex>
 #include <tuple>
@@ -112,20 +111,4 @@ void FftPlan::execute(Complex32f *in, Complex32f *out) const
 {
     fftwf_execute_dft(static_cast<fftwf_plan>(plan), reinterpret_cast<fftwf_complex *>(in),
                       reinterpret_cast<fftwf_complex *>(out));
-}
-
-int fftFriendlySize(int n)
-{
-    if (n <= 1)
-        return 1;
-    long long best = LLONG_MAX;
-    for (long long p7 = 1; p7 < best; p7 *= 7)
-        for (long long p5 = p7; p5 < best; p5 *= 5)
-            for (long long p3 = p5; p3 < best; p3 *= 3) {
-                long long v = p3;
-                while (v < n)
-                    v *= 2;
-                best = std::min(best, v);
-            }
-    return best > INT_MAX ? n : int(best);
 }

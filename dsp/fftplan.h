@@ -48,6 +48,3 @@ private:
     int n;
     void *plan = nullptr;
 };
-
-// The smallest size ≥ n whose only prime factors are 2, 3, 5 and 7: sizes FFTW handles fast.
-int fftFriendlySize(int n);

@@ -2,6 +2,8 @@
 
 #include "availablememory.h"
 
+#include "workerthreads.h"
+
 #include <QMetaObject>
 
 // A job whose thread lives, wanted or not: the thread ends on its own once the work returns.
@@ -12,7 +14,7 @@ struct JobRunner::Running
     quint64 number = 0;
     Job job;
     JobProgress progress;
-    QThread *thread = nullptr;
+    std::unique_ptr<QThread> thread;
     bool wanted = true;  // false once dropped
 };
 
@@ -25,7 +27,6 @@ JobRunner::~JobRunner()
         return;
     running_->progress.cancel();
     running_->thread->wait();
-    delete running_->thread;
 }
 
 QString JobRunner::start(Job job)
@@ -61,6 +62,15 @@ void JobRunner::drop()
         return;
     running_->progress.cancel();
     running_->wanted = false;
+}
+
+void JobRunner::dropAndWait()
+{
+    drop();
+    if (!running_)
+        return;
+    running_->thread->wait();
+    running_.reset();
 }
 
 bool JobRunner::isRunning() const
@@ -103,12 +113,14 @@ void JobRunner::launch(Job job)
     Running *running = running_.get();
     running->number = number;
     running->job = std::move(job);
-    running->thread = QThread::create([running, post]() {
-        JobContext context{running->progress, post};
-        running->job.work(context);
-    });
-    connect(running->thread, &QThread::finished, this, [this, number]() { threadEnded(number); }, Qt::QueuedConnection);
-    running->thread->start(running->job.priority);
+    // Its end comes back queued, after everything it posted.
+    running->thread = startThread(
+        [this, running, post, number]() {
+            JobContext context{running->progress, post};
+            running->job.work(context);
+            QMetaObject::invokeMethod(this, [this, number]() { threadEnded(number); }, Qt::QueuedConnection);
+        },
+        running->job.priority);
 }
 
 void JobRunner::threadEnded(quint64 number)
@@ -118,7 +130,6 @@ void JobRunner::threadEnded(quint64 number)
     const std::unique_ptr<Running> ended = std::move(running_);
     // The thread has finished: its end is what brought us here.
     ended->thread->wait();
-    delete ended->thread;
     if (waiting_) {
         const std::unique_ptr<Job> next = std::move(waiting_);
         launch(std::move(*next));
@@ -127,3 +138,4 @@ void JobRunner::threadEnded(quint64 number)
     if (ended->wanted && ended->job.finished)
         ended->job.finished(ended->progress.cancelled());
 }
+

@@ -20,7 +20,7 @@ struct JobContext
 
 // Runs one long job at a time on a worker thread, for an owner on this object's thread (the GUI
 // thread): progress, cancel, the latest request winning, and every result delivered on this
-// thread. Every thread of the program's background work is started here.
+// thread. Its threads, and those of work split over the cores, start in workerthreads.h.
 class JobRunner : public QObject
 {
     Q_OBJECT
@@ -56,6 +56,8 @@ public:
     void cancel();
     // Asks the running job to stop and delivers nothing more of it; a waiting job goes.
     void drop();
+    // drop(), then waits until the job's thread has ended.
+    void dropAndWait();
     // A job is running and neither cancelled nor dropped, or waits for its turn.
     bool isRunning() const;
     // A thread still runs (perhaps a cancelled job winding down), or a job waits.

@@ -11,14 +11,6 @@
 
 namespace {
 
-SampleSpan spanOf(const Recording &recording)
-{
-    SampleSpan span;
-    span.dataOffset = recording.dataOffset;
-    span.dataBytes = recording.dataBytes;
-    return span;
-}
-
 // 16-bit samples are summed straight from the bytes read, so the pass costs little more than the
 // read itself. Samples the file no longer supplies (it shrank) count as 0, as the block reader has them.
 void readInt16Slice(QFile &file, const SampleSpan &span, qint64 sampleCount, qint64 first, qint64 count, char *raw,
@@ -56,12 +48,7 @@ void readChunk(QFile &file, int resolution, const SampleSpan &span, qint64 sampl
 
 qint64 overviewSampleCount(const Recording &recording)
 {
-    const QFileInfo info(recording.path);
-    if (!info.isFile())
-        return 0;
-    const qint64 afterOffset = std::max<qint64>(0, info.size() - std::max<qint64>(0, recording.dataOffset));
-    const qint64 bytes = recording.dataBytes >= 0 ? std::min(recording.dataBytes, afterOffset) : afterOffset;
-    return wholeSampleCount(bytes, recording.resolution);
+    return recording.samplesNow();
 }
 
 OverviewScanResult scanOverview(const Recording &recording, qint64 sampleCount, QVector<OverviewBin> &bins,
@@ -77,7 +64,7 @@ OverviewScanResult scanOverview(const Recording &recording, qint64 sampleCount, 
         result.status = OverviewScanResult::Unreadable;
         return result;
     }
-    const SampleSpan span = spanOf(recording);
+    const SampleSpan span = recording.span();
     constexpr qint64 sliceSamples = 32 * 1024;
     SampleBlock scratch(int(std::min(sliceSamples, std::max<qint64>(sampleCount, 1))));
     for (qint64 first = 0; first < sampleCount; first += kOverviewChunkSamples) {

@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include "recordingsearchjob.h"
 
 #include "blockmemory.h"
 #include "frequencyshift.h"
@@ -63,10 +62,7 @@ bool Session::stepRecording(FolderStep _step, QString *_reason, RecordingDescrip
 
 void Session::refreshSampleCount()
 {
-    const qint64 size = QFileInfo(recording_.path).size();
-    const qint64 afterOffset = std::max<qint64>(size - recording_.dataOffset, 0);
-    const qint64 dataBytes = recording_.dataBytes >= 0 ? std::min(recording_.dataBytes, afterOffset) : afterOffset;
-    recording_.sampleCount = wholeSampleCount(dataBytes, recording_.resolution);
+    recording_.sampleCount = recording_.samplesIn(QFileInfo(recording_.path).size());
 }
 
 void Session::updateSampleCount()
@@ -90,14 +86,11 @@ BlockReadResult Session::readBlock(qint64 _first, qint64 _count)
     BlockReadResult read = prepareBlockRead(_count);
     if (read.status != BlockReadResult::Read)
         return read;
-    const SampleSpan span{recording_.dataOffset, recording_.dataBytes};
-    read = readBlockFile(recording_.path, recording_.resolution, span, _first, _count, inverted_, block_);
+    read = readBlockFile(recording_.path, recording_.resolution, recording_.span(), _first, _count, inverted_, block_);
     if (read.status != BlockReadResult::Read)
         return read;
     framesCurrent_ = false;
-    // The rate is never 0 once a file is open, but a division by it must not depend on that.
-    if (centerFreq_ != 0.0 && recording_.sampleRate > 0)
-        shiftFrequency(block_.data(), block_.size(), float(centerFreq_) / float(recording_.sampleRate), 0);
+    shiftFrequency(block_.data(), block_.size(), recording_.relativeFrequency(centerFreq_));
     computeFrames(frameSettings_);
     // A small block's products are made in line, so that the views take them as from a worker.
     BlockProducts::Orders orders = products_.order();

@@ -238,7 +238,7 @@ private:
     MarkerList blockFoundMarkers() const;
     MarkerList blockMarkers() const;
     void forgetRecordingSearch();
-    void finishRecordingSearch(const RecordingSearchResult &_result);
+    void finishRecordingSearch(const RecordingSearchResult &_result, bool _cancelled);
     void finishBlockJob(BlockJob &_job, bool _cancelled);
     void cancelBlockJobs();
     void applyBlock(qint64 _first, qint64 _fileSamples);
@@ -276,10 +276,9 @@ private:
     QVector<float> correlationTrace_;
     MarkerList searchResults_;
 
-    struct RecordingSearchJob;
-    std::unique_ptr<RecordingSearchJob> recordingSearch_;
     QVector<qint64> recordingResults_;
 
     // Destroyed first: a job still running is stopped and waited for before anything else goes.
     JobRunner blockJobs_;
+    JobRunner searchJobs_;
 };

@@ -1,10 +1,7 @@
 #include "session.h"
 
-#include "blockmemory.h"
 #include "blocksearch.h"
-#include "preamblefile.h"
-
-#include <QFile>
+#include "preamblecheck.h"
 
 #include <new>
 
@@ -13,41 +10,25 @@ PreambleSearchOutcome Session::searchPreamble()
     PreambleSearchOutcome outcome;
     if (block_.isEmpty())
         return outcome;
-    if (!QFile::exists(preamFilePath_)) {
-        outcome.status = PreambleSearchOutcome::NoPreambleFile;
-        return outcome;
-    }
-    // A recording chosen as the preamble by mistake is refused by its size, before gigabytes of
-    // it are read; so is any preamble that could never lie whole in the block.
-    const qint64 samples = preambleFileSamples(preamFilePath_);
-    outcome.reason = preambleSizeRefusal(samples);
-    if (outcome.reason.isEmpty())
-        outcome.reason = preambleLengthRefusal(samples, block_.size(), QStringLiteral("the block"));
-    if (!outcome.reason.isEmpty()) {
-        outcome.status = PreambleSearchOutcome::PreambleTooLong;
-        return outcome;
-    }
-    outcome.reason = memoryRefusal(QStringLiteral("Searching a block of %1 samples for a preamble of %2 samples")
-                                       .arg(block_.size())
-                                       .arg(samples),
-                                   blockSearchBytes(block_.size(), samples, preambleSettings_), availableMemoryBytes());
-    if (!outcome.reason.isEmpty()) {
-        outcome.status = PreambleSearchOutcome::OutOfMemory;
-        return outcome;
-    }
+    PreambleSearchPlan plan;
+    plan.length = block_.size();
+    plan.where = QStringLiteral("the block");
+    plan.bytes = [this](qint64 n) { return blockSearchBytes(block_.size(), n, preambleSettings_); };
+    plan.name = [this](qint64 n) {
+        return QStringLiteral("Searching a block of %1 samples for a preamble of %2 samples").arg(block_.size()).arg(n);
+    };
     SampleBlock preamble;
-    if (!readPreambleFile(preamFilePath_, preamble, &outcome.reason)) {
-        outcome.status = PreambleSearchOutcome::PreambleUnreadable;
-        return outcome;
-    }
-    if (preamble.isEmpty()) {
-        outcome.status = PreambleSearchOutcome::EmptyPreamble;
-        return outcome;
-    }
-    outcome.reason = preambleRefusal(preamble, toleranceMethod(preambleSettings_));
-    if (!outcome.reason.isEmpty()) {
-        outcome.status = PreambleSearchOutcome::PreambleUnusable;
-        return outcome;
+    const PreambleCheck check = loadPreamble(preamFilePath_, plan, toleranceMethod(preambleSettings_), preamble);
+    outcome.reason = check.reason;
+    switch (check.status) {
+    case PreambleCheck::Ready: break;
+    case PreambleCheck::Missing: outcome.status = PreambleSearchOutcome::NoPreambleFile; return outcome;
+    case PreambleCheck::TooLong: outcome.status = PreambleSearchOutcome::PreambleTooLong; return outcome;
+    case PreambleCheck::OutOfMemory: outcome.status = PreambleSearchOutcome::OutOfMemory; return outcome;
+    case PreambleCheck::NotAFile:
+    case PreambleCheck::Unreadable: outcome.status = PreambleSearchOutcome::PreambleUnreadable; return outcome;
+    case PreambleCheck::Empty: outcome.status = PreambleSearchOutcome::EmptyPreamble; return outcome;
+    case PreambleCheck::Unusable: outcome.status = PreambleSearchOutcome::PreambleUnusable; return outcome;
     }
 
     // The detector shows the score under the block position it belongs to.

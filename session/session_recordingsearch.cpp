@@ -1,12 +1,9 @@
 #include "session.h"
 
-#include "recordingsearchjob.h"
-#include "blockmemory.h"
 #include "blocksearch.h"
 #include "markerappend.h"
-#include "preamblefile.h"
-
-#include <QFile>
+#include "preamblecheck.h"
+#include "workerthreads.h"
 
 #include <new>
 
@@ -15,92 +12,69 @@ Session::RecordingSearchStart Session::startRecordingSearch(QString *_reason)
 {
     if (!hasRecording())
         return RecordingSearchStart::NoRecording;
-    if (recordingSearch_)
+    if (searchJobs_.isBusy())
         return RecordingSearchStart::Busy;
-    if (!QFile::exists(preamFilePath_))
-        return RecordingSearchStart::NoPreambleFile;
-    QString reason;
-    auto refuse = [&](RecordingSearchStart status) {
-        if (_reason)
-            *_reason = reason;
-        return status;
-    };
-    // The length the file has now; a preamble longer than that is never read.
-    updateSampleCount();
-    const qint64 samples = preambleFileSamples(preamFilePath_);
-    reason = preambleSizeRefusal(samples);
-    if (reason.isEmpty())
-        reason = preambleLengthRefusal(samples, recording_.sampleCount, QStringLiteral("the recording"));
-    if (!reason.isEmpty())
-        return refuse(RecordingSearchStart::Refused);
-
     RecordingSearchOptions options;
+    options.lanes = coreCount();
     options.settings = preambleSettings_;
     options.inverted = inverted_;
-    if (centerFreq_ != 0.0 && recording_.sampleRate > 0)
-        options.shift = centerFreq_ / double(recording_.sampleRate);
-    reason = memoryRefusal(QStringLiteral("Searching for a preamble of %1 samples").arg(samples),
-                           recordingSearchBytes(samples, options), availableMemoryBytes());
-    if (!reason.isEmpty())
-        return refuse(RecordingSearchStart::Refused);
-
+    options.shift = recording_.relativeFrequency(centerFreq_);
+    // The length the file has now; a preamble longer than that is never read.
+    updateSampleCount();
+    PreambleSearchPlan plan;
+    plan.length = recording_.sampleCount;
+    plan.where = QStringLiteral("the recording");
+    plan.bytes = [&options](qint64 n) { return recordingSearchBytes(n, options); };
+    plan.name = [](qint64 n) { return QStringLiteral("Searching for a preamble of %1 samples").arg(n); };
     SampleBlock preamble;
-    if (!readPreambleFile(preamFilePath_, preamble, &reason))
-        return refuse(RecordingSearchStart::PreambleUnreadable);
-    if (preamble.isEmpty())
-        return RecordingSearchStart::EmptyPreamble;
-    reason = preambleRefusal(preamble, toleranceMethod(preambleSettings_));
-    if (!reason.isEmpty())
-        return refuse(RecordingSearchStart::Refused);
+    const PreambleCheck check = loadPreamble(preamFilePath_, plan, toleranceMethod(preambleSettings_), preamble);
+    if (_reason)
+        *_reason = check.reason;
+    switch (check.status) {
+    case PreambleCheck::Ready: break;
+    case PreambleCheck::Missing: return RecordingSearchStart::NoPreambleFile;
+    case PreambleCheck::NotAFile:
+    case PreambleCheck::Unreadable: return RecordingSearchStart::PreambleUnreadable;
+    case PreambleCheck::Empty: return RecordingSearchStart::EmptyPreamble;
+    case PreambleCheck::TooLong:
+    case PreambleCheck::OutOfMemory:
+    case PreambleCheck::Unusable: return RecordingSearchStart::Refused;
+    }
 
-    static quint64 searches = 0;
-    recordingSearch_ = std::make_unique<RecordingSearchJob>();
-    recordingSearch_->number = ++searches;
-    JobProgress *progress = &recordingSearch_->progress;
-    const quint64 number = recordingSearch_->number;
-    const Recording recording = recording_;
-    recordingSearch_->worker = std::thread([this, progress, number, recording, preamble, options]() {
-        auto report = [this, progress, number](qint64 done, qint64 total) {
-            QMetaObject::invokeMethod(this, [this, number, done, total]() {
-                if (recordingSearch_ && recordingSearch_->number == number)
-                    emit recordingSearchProgress(done, total);
-            }, Qt::QueuedConnection);
-            return progress->advance(done, total);
-        };
-        RecordingSearchResult result;
+    // Chunks are scored side by side, one on every core.
+    auto found = std::make_shared<RecordingSearchResult>();
+    JobRunner::Job search;
+    search.work = [found, recording = recording_, preamble, options](JobContext &context) {
         try {
-            result = searchRecording(recording, preamble, options, report);
+            *found = searchRecording(recording, preamble, options, [&context](qint64 done, qint64 total) {
+                return context.progress.advance(done, total);
+            });
         } catch (const std::bad_alloc &) {
             // An exception must not leave the thread; the window says it instead.
-            result = RecordingSearchResult();
-            result.status = RecordingSearchResult::Failed;
-            result.reason = QStringLiteral("out of memory searching for a preamble of %1 samples").arg(preamble.size());
+            *found = RecordingSearchResult();
+            found->status = RecordingSearchResult::Failed;
+            found->reason = QStringLiteral("out of memory searching for a preamble of %1 samples").arg(preamble.size());
         }
-        QMetaObject::invokeMethod(this, [this, number, result]() {
-            if (recordingSearch_ && recordingSearch_->number == number)
-                finishRecordingSearch(result);
-        }, Qt::QueuedConnection);
-    });
+    };
+    search.progressed = [this](qint64 _done, qint64 _total) { emit recordingSearchProgress(_done, _total); };
+    search.finished = [this, found](bool _cancelled) { finishRecordingSearch(*found, _cancelled); };
+    searchJobs_.start(std::move(search));
     return RecordingSearchStart::Started;
 }
 
 void Session::cancelRecordingSearch()
 {
-    if (recordingSearch_)
-        recordingSearch_->progress.cancel();
+    searchJobs_.cancel();
 }
 
 bool Session::recordingSearchRunning() const
 {
-    return bool(recordingSearch_);
+    return searchJobs_.isBusy();
 }
 
-void Session::finishRecordingSearch(const RecordingSearchResult &_result)
+void Session::finishRecordingSearch(const RecordingSearchResult &_result, bool _cancelled)
 {
-    recordingSearch_->worker.join();
-    const bool cancelled = recordingSearch_->progress.cancelled();
-    recordingSearch_.reset();
-    const int status = cancelled ? RecordingSearchResult::Cancelled : _result.status;
+    const int status = _cancelled ? RecordingSearchResult::Cancelled : _result.status;
     if (status == RecordingSearchResult::Finished || status == RecordingSearchResult::Shrunk) {
         recordingResults_ = _result.positions;
         // The block's markers follow the new results at once.
@@ -114,11 +88,7 @@ void Session::finishRecordingSearch(const RecordingSearchResult &_result)
 
 void Session::forgetRecordingSearch()
 {
-    if (recordingSearch_) {
-        recordingSearch_->progress.cancel();
-        recordingSearch_->worker.join();
-        recordingSearch_.reset();
-    }
+    searchJobs_.dropAndWait();
     recordingResults_.clear();
 }
 

@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include "recordingsearchjob.h"
 
 #include "blockmemory.h"
 #include "frequencyshift.h"
@@ -56,8 +55,7 @@ void runBlockJob(BlockJob &job, JobProgress &progress)
         if (!progress.advance(done + n, total))
             return;
     }
-    if (job.relativeShift != 0.0f)
-        shiftFrequency(job.block.data(), job.block.size(), job.relativeShift, 0);
+    shiftFrequency(job.block.data(), job.block.size(), job.relativeShift);
     if (progress.cancelled())
         return;
     computeFrameData(job.block, job.frameData, job.settings);
@@ -91,11 +89,9 @@ void Session::startBlockRead(qint64 _first, qint64 _count)
     run.starting = [this, job, _first, _count]() {
         job->path = recording_.path;
         job->resolution = recording_.resolution;
-        job->span = SampleSpan{recording_.dataOffset, recording_.dataBytes};
+        job->span = recording_.span();
         job->inverted = inverted_;
-        // The rate is never 0 once a file is open, but a division by it must not depend on that.
-        job->relativeShift =
-            centerFreq_ != 0.0 && recording_.sampleRate > 0 ? float(centerFreq_) / float(recording_.sampleRate) : 0.0f;
+        job->relativeShift = recording_.relativeFrequency(centerFreq_);
         job->settings = frameSettings_;
         job->first = _first;
         job->count = _count;

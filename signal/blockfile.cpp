@@ -103,19 +103,14 @@ void fillZero(Complex32f *out, qint64 count)
 
 } // namespace
 
-qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out)
-{
-    return readSampleRun(file, resolution, SampleSpan(), first, count, inverted, out);
-}
-
 qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
-                     bool inverted, Complex32f *out, vec::Stores stores)
+                     bool inverted, Complex32f *out, vec::Stores stores, bool *complete)
 {
     const int b = bytesPerSample(resolution);
     const qint64 offset = std::max<qint64>(span.dataOffset, 0);
-    const qint64 afterOffset = std::max<qint64>(file.size() - offset, 0);
-    const qint64 dataBytes = span.dataBytes >= 0 ? std::min(span.dataBytes, afterOffset) : afterOffset;
-    const qint64 fileSamples = wholeSampleCount(dataBytes, resolution);
+    const qint64 fileSamples = samplesInSpan(span, file.size(), resolution);
+    if (complete)
+        *complete = true;
     if (count <= 0)
         return fileSamples;
 
@@ -131,10 +126,17 @@ qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64
     const qint64 lead = lo - first;  // samples before sample 0 of the file
     Complex32f *run = out + lead;
     const qint64 gotSamples = file.seek(offset + lo * b) ? readConverted(file, resolution, supplied, inverted, run, stores) : 0;
+    if (complete)
+        *complete = gotSamples == supplied;
 
     fillZero(out, lead);
     fillZero(run + gotSamples, count - lead - gotSamples);
     return fileSamples;
+}
+
+qint64 readSampleRun(QFile &file, const Recording &recording, qint64 first, qint64 count, Complex32f *out)
+{
+    return readSampleRun(file, recording.resolution, recording.span(), first, count, false, out);
 }
 
 BlockReadResult readBlockFile(const QString &path, int resolution, qint64 first, qint64 count, bool inverted,

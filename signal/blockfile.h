@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexsample.h"
+#include "recording.h"
 #include "sampleconversion.h"
 
 #include <QString>
@@ -16,23 +17,18 @@ qint64 maxBlockSamples();
 // returned; nothing throws.
 bool prepareBlockStorage(SampleBlock &block, qint64 count, QString *reason);
 
-// Reads samples first .. first + count - 1 of an open raw recording into out (count samples),
-// converted. Samples the file does not supply (before sample 0, past the end, or missing from a
-// short read) are 0. Returns the number of whole samples in the file.
-qint64 readSampleRun(QFile &file, int resolution, qint64 first, qint64 count, bool inverted, Complex32f *out);
-
-// Where the samples lie in a file with a header: dataOffset bytes before sample 0, then dataBytes
-// bytes of samples (-1: to the end of the file).
-struct SampleSpan
-{
-    qint64 dataOffset = 0;
-    qint64 dataBytes = -1;
-};
-
-// The same, for samples that lie in span of the file; nothing outside it is read as a sample.
-// stores: how the converted samples are written (storesForBlock of the whole block they belong to).
+// The one reader of sample runs: samples first .. first + count - 1 of those that lie in span of an
+// open recording, converted into out (count samples); nothing outside the span is read as a
+// sample. Samples the file does not supply (before sample 0, past the end, or missing from a short
+// read) are 0, and complete (when given) says whether the file supplied all it held. stores: how
+// the converted samples are written (storesForBlock of the whole block they belong to). Returns
+// the number of whole samples in the span.
 qint64 readSampleRun(QFile &file, int resolution, const SampleSpan &span, qint64 first, qint64 count,
-                     bool inverted, Complex32f *out, vec::Stores stores = vec::Stores::Cached);
+                     bool inverted, Complex32f *out, vec::Stores stores = vec::Stores::Cached,
+                     bool *complete = nullptr);
+
+// The same for a recording: its span, as converted without Inv.
+qint64 readSampleRun(QFile &file, const Recording &recording, qint64 first, qint64 count, Complex32f *out);
 
 // How a block of this many samples is best written: past the cache when it is as big as a large
 // last-level cache (32 MB, 2^22 samples), since its first samples are evicted before the frames

@@ -23,6 +23,18 @@ inline QString sigmf() { return QStringLiteral("sigmf"); }
 inline QString wav() { return QStringLiteral("wav"); }
 } // namespace RecordingSource
 
+// Where the samples lie in a file with a header: dataOffset bytes before sample 0, then dataBytes
+// bytes of samples (-1: to the end of the file).
+struct SampleSpan
+{
+    qint64 dataOffset = 0;
+    qint64 dataBytes = -1;
+};
+
+// Whole samples of resolution that span holds in a file of fileSize bytes: the header skipped, a
+// data chunk's length kept, a trailing partial sample left out.
+qint64 samplesInSpan(const SampleSpan &span, qint64 fileSize, int resolution);
+
 // What is known of one open recording: everything the block reader, the views and the command
 // line need to read and label it. A value: copying it copies nothing but the description.
 struct Recording
@@ -41,4 +53,13 @@ struct Recording
     QString centerSource;
 
     bool hasCenterFrequency() const { return std::isfinite(centerFrequency); }
+
+    SampleSpan span() const { return SampleSpan{dataOffset, dataBytes}; }
+    // Whole samples of the data in a file of fileSize bytes.
+    qint64 samplesIn(qint64 fileSize) const { return samplesInSpan(span(), fileSize, resolution); }
+    // The same of its file as it is now; 0 when that is no file.
+    qint64 samplesNow() const;
+    // Cycles per sample that moving hz to 0 Hz shifts by, in the block's single precision; 0
+    // while the rate is unknown.
+    float relativeFrequency(double hz) const { return hz != 0.0 && sampleRate > 0 ? float(hz) / float(sampleRate) : 0.0f; }
 };

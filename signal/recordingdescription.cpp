@@ -52,14 +52,6 @@ bool readableRegularFile(const QString &path, QString &reason)
     return true;
 }
 
-qint64 samplesIn(const Recording &recording)
-{
-    const qint64 size = QFileInfo(recording.path).size();
-    const qint64 afterOffset = std::max<qint64>(size - recording.dataOffset, 0);
-    const qint64 bytes = recording.dataBytes >= 0 ? std::min(recording.dataBytes, afterOffset) : afterOffset;
-    return wholeSampleCount(bytes, recording.resolution);
-}
-
 RecordingDescription describeSigmf(const QString &path)
 {
     const QString metaPath = QFileInfo(sigmfMetaPath(path)).absoluteFilePath();
@@ -188,7 +180,7 @@ RecordingDescription describeRecordingFile(const QString &path, const RecordingR
     const bool complete = recording.resolution != 0 && recording.sampleRate > 0;
     description.status = complete ? RecordingDescription::Complete : RecordingDescription::Incomplete;
     if (recording.resolution != 0)
-        recording.sampleCount = samplesIn(recording);
+        recording.sampleCount = recording.samplesNow();
     dropAnnotationsOutside(description);
     return description;
 }

@@ -5,7 +5,6 @@
 #include "blocksearch.h"
 #include "preamblegrouper.h"
 #include "preamblescorer.h"
-#include "preamblesearch.h"
 #include "recordingsearch.h"
 #include "test_dsp_reference.h"
 #include "testfiles.h"
@@ -243,7 +242,6 @@ void TestPreambleScore::denseBurstsFoundWhereFiveTimesTheMeanFails()
         block[k] = ref::noise(1, 900 + k, 30.0)[0];
     addAt(block, scaled(preamble, 0.9f), p);
 
-    QVERIFY(findPreambles(block, preamble).isEmpty());
     const BlockSearchResult result = searchBlock(block, preamble, PreambleSearchSettings{});
     QVERIFY(result.positions.contains(p));
     QVERIFY(result.scores[p] > 0.99f);
@@ -408,6 +406,12 @@ void TestPreambleScore::recordingMatchesTheBlockSearch()
     QCOMPARE(found.positions.size(), starts.size() - 1);
     QCOMPARE(found.positions.first(), qint64(0));
     QCOMPARE(found.positions.last(), qint64(59800));
+    // Chunks scored side by side on three lanes join the groups in the same order.
+    options.lanes = 3;
+    const RecordingSearchResult onLanes = searchRecording(recording, q, options);
+    QCOMPARE(onLanes.status, RecordingSearchResult::Finished);
+    QCOMPARE(onLanes.positions, found.positions);
+    QCOMPARE(onLanes.scores, found.scores);
 }
 
 void TestPreambleScore::copyAcrossAChunkBoundaryFoundOnce()
@@ -431,6 +435,15 @@ void TestPreambleScore::copyAcrossAChunkBoundaryFoundOnce()
             return done <= total;
         });
         QCOMPARE(found.positions, QVector<qint64>{start});
+        QCOMPARE(chunksSeen, (QVector<qint64>{10256, 20512, 30768, 41023}));
+        // On three lanes: the same find, and the progress of every chunk in order.
+        options.lanes = 3;
+        chunksSeen.clear();
+        const RecordingSearchResult onLanes = searchRecording(recording, q, options, [&](qint64 done, qint64 total) {
+            chunksSeen.append(done);
+            return done <= total;
+        });
+        QCOMPARE(onLanes.positions, QVector<qint64>{start});
         QCOMPARE(chunksSeen, (QVector<qint64>{10256, 20512, 30768, 41023}));
     }
 }

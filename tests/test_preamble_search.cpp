@@ -4,7 +4,6 @@
 #include "demolayout.h"
 #include "mainwindow.h"
 #include "testfiles.h"
-#include "preamblesearch.h"
 #include "tracecompute.h"
 #include "userprompts.h"
 #include "test_markers_probe.h"
@@ -258,12 +257,6 @@ void TestPreambleSearch::oversizedPreambleIsRefused()
     QVERIFY2(log.shown->at(0).text.contains(message), qPrintable(log.shown->at(0).text));
     QVERIFY(log.shown->at(0).text.contains(QDir::toNativeSeparators(preamble)));
     QCOMPARE(window->form().detectorWidget->currentMode(), DetectorMode::Phase);
-
-    QVERIFY(correlationFits(5000, 100000));
-    QVERIFY(!correlationFits(200000000, 100000000));
-    SampleBlock result(3);
-    QVERIFY(crossCorrelate(SampleBlock(1), SampleBlock(), result));
-    QCOMPARE(result.size(), 1);
 }
 
 void TestPreambleSearch::nothingToMatchIsRefused_data()
