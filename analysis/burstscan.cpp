@@ -174,20 +174,20 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         }
         return relative.data();
     };
-    // A frame's band level: its own where that lies below the median of the frames' around it (a
-    // strong pulse that leaves the converter less room for the noise), else that median (a pulse
-    // whose own spread lifts the whole band does not lower its own cells).
-    std::vector<int> nearBand;
+    // A frame's band level: its own where that lies below the mean of the frames' around it (a
+    // strong pulse that leaves the converter less room for the noise), else that mean (a pulse
+    // whose own spread lifts the whole band does not lower its own cells by more than its share
+    // of the mean).
     auto bandOf = [&](qint64 frame) {
         const size_t slot = size_t(frame % ringFrames);
         if (bandFrame[slot] != frame) {
-            nearBand.clear();
-            const qint64 last = std::min(plan.frames - 1, frame + bandSmoothing);
-            for (qint64 f = std::max<qint64>(0, frame - bandSmoothing); f <= last; ++f)
-                nearBand.push_back(frameBand[size_t(f % ringFrames)]);
-            auto middle = nearBand.begin() + qint64(nearBand.size() / 2);
-            std::nth_element(nearBand.begin(), middle, nearBand.end());
-            bandRing[slot] = std::min(frameBand[slot], *middle);
+            const qint64 from = std::max<qint64>(0, frame - bandSmoothing);
+            const qint64 to = std::min(plan.frames - 1, frame + bandSmoothing);
+            int sum = 0;
+            for (qint64 f = from; f <= to; ++f)
+                sum += frameBand[size_t(f % ringFrames)];
+            const int mean = int(std::lround(double(sum) / double(to - from + 1)));
+            bandRing[slot] = std::min(frameBand[slot], mean);
             bandFrame[slot] = frame;
         }
         return bandRing[slot];
