@@ -25,9 +25,6 @@ constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
 constexpr int probeFrames = 4;
 constexpr int noiseLevel = 72;               // where the probe puts the quarter quantile of the powers
-// A region must hold this many cells 3 dB above the threshold: noise crosses the threshold often
-// enough to join a few cells, hardly ever 3 dB more twice (hysteresis, as edges are traced).
-constexpr qint64 minStrongCells = 2;
 constexpr int relativeLevel = 128;
 constexpr qint64 bandSmoothing = 16;         // frames either side whose band levels' median a frame's may not exceed           // where a frame's band level sits in the levels the floors count
 
@@ -72,6 +69,14 @@ private:
 };
 
 } // namespace
+
+bool BurstScanPlan::convincing(const BurstRegion &region) const
+{
+    // Noise crosses the threshold often enough to join a few cells, hardly ever 3 dB more twice
+    // (hysteresis, as edges are traced); and one frame's noise outlier lifts two averaged
+    // frames, never three.
+    return region.frames() >= minFrames && region.strongCells >= 2 && region.activeFrames >= 3;
+}
 
 BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, const BurstSettings &settings)
 {
@@ -206,8 +211,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         region.carrier = carrier;
         region.atPieceStart = region.firstFrame <= firstFrame + plan.holdFrames;
         region.atPieceEnd = region.lastFrame + plan.holdFrames >= endFrame - 1;
-        if ((region.frames() >= plan.minFrames && region.strongCells >= minStrongCells) || region.atPieceStart
-            || region.atPieceEnd)
+        if (plan.convincing(region) || region.atPieceStart || region.atPieceEnd)
             result.regions.push_back(region);
     };
     auto closeBefore = [&](qint64 frame, bool all) {
@@ -290,6 +294,7 @@ void absorb(BurstRegion &into, const BurstRegion &other)
     into.noiseSum += other.noiseSum;
     into.cells += other.cells;
     into.strongCells += other.strongCells;
+    into.activeFrames += other.activeFrames;
 }
 
 } // namespace
@@ -363,7 +368,7 @@ std::vector<BurstRegion> stitchPieces(const BurstScanPlan &plan, std::vector<std
     }
     std::vector<BurstRegion> kept;
     for (const BurstRegion &region : joined) {
-        if (region.frames() >= plan.minFrames && region.strongCells >= minStrongCells)
+        if (plan.convincing(region))
             kept.push_back(region);
     }
     std::sort(kept.begin(), kept.end(), [](const BurstRegion &a, const BurstRegion &b) { return a.firstFrame < b.firstFrame; });
