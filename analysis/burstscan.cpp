@@ -19,6 +19,7 @@ constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
 constexpr int floorFramesWanted = 256;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
+constexpr long maxWindowBytes = 4L << 20;    // one side of the window's levels, per piece
 constexpr int floorUpdateFrames = 256;       // a floor moves slowly; its thresholds follow every so many frames
 constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time
@@ -86,7 +87,10 @@ BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, co
     plan.frameSize = burstFrameSize(settings, recording.sampleRate);
     plan.frames = (samples + plan.frameSize - 1) / plan.frameSize;
     const double frameS = double(plan.frameSize) / double(std::max<qint64>(recording.sampleRate, 1));
-    plan.floorHalfWindow = int(std::clamp(std::lround(floorHalfWindowS / frameS), 8L, long(maxFloorHalfWindow)));
+    // Half a second of frames, unless the window's bytes would pass a few megabytes (rates of tens
+    // of MS/s): then a shorter window, so that memory stays bounded at any rate.
+    const long mostFrames = std::min<long>(maxFloorHalfWindow, maxWindowBytes / plan.frameSize);
+    plan.floorHalfWindow = int(std::clamp(std::lround(floorHalfWindowS / frameS), 8L, mostFrames));
     plan.floorStride = std::max(1, (2 * plan.floorHalfWindow + 1) / floorFramesWanted);
     plan.holdFrames = int(std::max(0L, std::lround(settings.holdS / frameS)));
     plan.thresholdDb = settings.thresholdDb;
