@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 longestRun = qint64(1) << 20;  // samples transformed at once
+constexpr qint64 longestRun = qint64(1) << 18;  // samples transformed at once: some 20 MB per measuring thread
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from

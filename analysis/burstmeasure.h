@@ -18,8 +18,8 @@
 // - SNR: that mean power less the noise, against the noise in the occupied band (at least one
 //   frame bin wide), from the coarse pass's floor;
 // - the class, element and symbol rate of estimateModulation.
-// Bursts longer than 2^20 samples have their ends refined on runs at either end and are
-// measured on their first 2^20 samples.
+// Bursts longer than 2^18 samples have their ends refined on runs at either end and are
+// measured on their first 2^18 samples, so that memory stays bounded whatever their length.
 class BurstMeasurer
 {
 public:

@@ -14,6 +14,7 @@ struct BurstRegion
     double noiseSum = 0.0;        // Σ over its active cells of the bin's mean noise power
     qint64 cells = 0;             // active cells
     qint64 strongCells = 0;       // of them, those 3 dB above the threshold
+    qint64 activeFrames = 0;      // frames with active cells of the region
     bool carrier = false;         // a carrier's: found against its neighbours' floor
     bool atPieceStart = false;    // may continue a region of the piece before (set by the scan)
     bool atPieceEnd = false;      // may continue in the piece after

@@ -19,15 +19,13 @@ constexpr double floorFraction = 0.1;        // the floor's quantile: bursts may
 constexpr double floorHalfWindowS = 0.25;    // longer than the longest burst a floor must see past
 constexpr int floorFramesWanted = 256;       // frames counted per window; more only cost time
 constexpr int maxFloorHalfWindow = 1 << 14;
+constexpr long maxWindowBytes = 4L << 20;    // one side of the window's levels, per piece
 constexpr int floorUpdateFrames = 256;       // a floor moves slowly; its thresholds follow every so many frames
 constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
 constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
 constexpr int probeFrames = 4;
 constexpr int noiseLevel = 72;               // where the probe puts the quarter quantile of the powers
-// A region must hold this many cells 3 dB above the threshold: noise crosses the threshold often
-// enough to join a few cells, hardly ever 3 dB more twice (hysteresis, as edges are traced).
-constexpr qint64 minStrongCells = 2;
 constexpr int relativeLevel = 128;
 constexpr qint64 bandSmoothing = 16;         // frames either side whose band levels' median a frame's may not exceed           // where a frame's band level sits in the levels the floors count
 
@@ -73,6 +71,14 @@ private:
 
 } // namespace
 
+bool BurstScanPlan::convincing(const BurstRegion &region) const
+{
+    // Noise crosses the threshold often enough to join a few cells, hardly ever 3 dB more twice
+    // (hysteresis, as edges are traced); and one frame's noise outlier lifts two averaged
+    // frames, never three.
+    return region.frames() >= minFrames && region.strongCells >= 2 && region.activeFrames >= 3;
+}
+
 BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, const BurstSettings &settings)
 {
     BurstScanPlan plan;
@@ -81,7 +87,10 @@ BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, co
     plan.frameSize = burstFrameSize(settings, recording.sampleRate);
     plan.frames = (samples + plan.frameSize - 1) / plan.frameSize;
     const double frameS = double(plan.frameSize) / double(std::max<qint64>(recording.sampleRate, 1));
-    plan.floorHalfWindow = int(std::clamp(std::lround(floorHalfWindowS / frameS), 8L, long(maxFloorHalfWindow)));
+    // Half a second of frames, unless the window's bytes would pass a few megabytes (rates of tens
+    // of MS/s): then a shorter window, so that memory stays bounded at any rate.
+    const long mostFrames = std::min<long>(maxFloorHalfWindow, maxWindowBytes / plan.frameSize);
+    plan.floorHalfWindow = int(std::clamp(std::lround(floorHalfWindowS / frameS), 8L, mostFrames));
     plan.floorStride = std::max(1, (2 * plan.floorHalfWindow + 1) / floorFramesWanted);
     plan.holdFrames = int(std::max(0L, std::lround(settings.holdS / frameS)));
     plan.thresholdDb = settings.thresholdDb;
@@ -174,20 +183,20 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         }
         return relative.data();
     };
-    // A frame's band level: its own where that lies below the median of the frames' around it (a
-    // strong pulse that leaves the converter less room for the noise), else that median (a pulse
-    // whose own spread lifts the whole band does not lower its own cells).
-    std::vector<int> nearBand;
+    // A frame's band level: its own where that lies below the mean of the frames' around it (a
+    // strong pulse that leaves the converter less room for the noise), else that mean (a pulse
+    // whose own spread lifts the whole band does not lower its own cells by more than its share
+    // of the mean).
     auto bandOf = [&](qint64 frame) {
         const size_t slot = size_t(frame % ringFrames);
         if (bandFrame[slot] != frame) {
-            nearBand.clear();
-            const qint64 last = std::min(plan.frames - 1, frame + bandSmoothing);
-            for (qint64 f = std::max<qint64>(0, frame - bandSmoothing); f <= last; ++f)
-                nearBand.push_back(frameBand[size_t(f % ringFrames)]);
-            auto middle = nearBand.begin() + qint64(nearBand.size() / 2);
-            std::nth_element(nearBand.begin(), middle, nearBand.end());
-            bandRing[slot] = std::min(frameBand[slot], *middle);
+            const qint64 from = std::max<qint64>(0, frame - bandSmoothing);
+            const qint64 to = std::min(plan.frames - 1, frame + bandSmoothing);
+            int sum = 0;
+            for (qint64 f = from; f <= to; ++f)
+                sum += frameBand[size_t(f % ringFrames)];
+            const int mean = int(std::lround(double(sum) / double(to - from + 1)));
+            bandRing[slot] = std::min(frameBand[slot], mean);
             bandFrame[slot] = frame;
         }
         return bandRing[slot];
@@ -206,8 +215,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         region.carrier = carrier;
         region.atPieceStart = region.firstFrame <= firstFrame + plan.holdFrames;
         region.atPieceEnd = region.lastFrame + plan.holdFrames >= endFrame - 1;
-        if ((region.frames() >= plan.minFrames && region.strongCells >= minStrongCells) || region.atPieceStart
-            || region.atPieceEnd)
+        if (plan.convincing(region) || region.atPieceStart || region.atPieceEnd)
             result.regions.push_back(region);
     };
     auto closeBefore = [&](qint64 frame, bool all) {
@@ -290,6 +298,7 @@ void absorb(BurstRegion &into, const BurstRegion &other)
     into.noiseSum += other.noiseSum;
     into.cells += other.cells;
     into.strongCells += other.strongCells;
+    into.activeFrames += other.activeFrames;
 }
 
 } // namespace
@@ -363,7 +372,7 @@ std::vector<BurstRegion> stitchPieces(const BurstScanPlan &plan, std::vector<std
     }
     std::vector<BurstRegion> kept;
     for (const BurstRegion &region : joined) {
-        if (region.frames() >= plan.minFrames && region.strongCells >= minStrongCells)
+        if (plan.convincing(region))
             kept.push_back(region);
     }
     std::sort(kept.begin(), kept.end(), [](const BurstRegion &a, const BurstRegion &b) { return a.firstFrame < b.firstFrame; });

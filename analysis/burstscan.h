@@ -31,7 +31,11 @@ struct BurstScanPlan
     double windowEnergy = 0.0;   // Σ w² of the frames' window
     Complex32f offset{0, 0};     // the recording's constant offset (a receiver's DC), from the probe
 
-    // frames of samples at the settings; rawBase from probe() .
+    // Whether a region may be a burst: as long as the minimum, two cells 3 dB above the
+    // threshold, cells in three frames or more.
+    bool convincing(const BurstRegion &region) const;
+
+    // frames of samples at the settings; rawBase from probe().
     static BurstScanPlan make(const Recording &recording, qint64 samples, const BurstSettings &settings);
     // The level base from a few frames spread over the recording: its noise sits about 72 levels
     // (27 dB) above the bottom of the levels; and its constant offset, the median of the probes'

@@ -116,6 +116,7 @@ void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, 
             r.noiseSum += other.region.noiseSum;
             r.cells += other.region.cells;
             r.strongCells += other.region.strongCells;
+            r.activeFrames = std::max(r.activeFrames, other.region.activeFrames);
             target->peak = std::max(target->peak, other.peak);
             for (int b = 0; b < bins; ++b)
                 target->lastActive[size_t(b)] = std::max(target->lastActive[size_t(b)], other.lastActive[size_t(b)]);
@@ -125,6 +126,8 @@ void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, 
         target->region.lowBin = std::min(target->region.lowBin, run.low);
         target->region.highBin = std::max(target->region.highBin, run.high);
     }
+    if (target->region.lastFrame != frame || target->region.activeFrames == 0)
+        ++target->region.activeFrames;
     target->region.lastFrame = frame;
     target->peak = std::max(target->peak, run.peak);
     for (int b = run.low; b <= run.high; ++b) {
