@@ -2,7 +2,6 @@
 // 1024 samples, against the floor of one forward and one inverse transform pass over the same
 // samples at the search's transform size. Targets: with the tolerance off at most 3 x the floor
 // (and at least 50 million samples a second); with it on at most 3 x the time with it off.
-// BM_ToleranceMethod measures the two tolerant methods that were not chosen (bench/README.md).
 #include "fftplan.h"
 #include "packetrecording.h"
 #include "preamblefile.h"
@@ -98,16 +97,9 @@ void BM_SearchRecording(benchmark::State &state)
     runSearch(state, state.range(0) ? ToleranceMethod::Differential : ToleranceMethod::Off);
 }
 
-void BM_ToleranceMethod(benchmark::State &state)
-{
-    runSearch(state, ToleranceMethod(state.range(0)));
-}
-
 }  // namespace
 
 BENCHMARK(BM_FftPassFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchRecording)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToleranceMethod)->Arg(int(ToleranceMethod::SubSegments))->Arg(int(ToleranceMethod::ShiftBank))
-    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

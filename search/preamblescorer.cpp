@@ -8,12 +8,6 @@
 
 namespace {
 
-// A frequency offset of up to this fraction of the rate is tolerated.
-constexpr double toleratedShift = 0.005;
-// Pieces this short lose at most 16 % of their magnitude at the largest tolerated offset.
-constexpr int pieceLength = 64;
-// Shifts this far apart leave at most 0.32 cycles of residual drift over the preamble.
-constexpr double bankSpacingTimesLength = 0.64;
 // The most a score of at most 1 can come out as by the rounding of float transforms.
 constexpr double maxRoundedScore = 1.001;
 
@@ -65,17 +59,6 @@ int differentialLag(const SampleBlock &q)
     return best;
 }
 
-SampleBlock shifted(const SampleBlock &q, double cyclesPerSample)
-{
-    SampleBlock out(q.size());
-    for (int j = 0; j < q.size(); ++j) {
-        const double phase = 2.0 * M_PI * cyclesPerSample * j;
-        const float c = float(std::cos(phase)), s = float(std::sin(phase));
-        out[j] = Complex32f{q[j].re * c - q[j].im * s, q[j].re * s + q[j].im * c};
-    }
-    return out;
-}
-
 inline float magnitude(Complex32f z) { return std::sqrt(z.re * z.re + z.im * z.im); }
 
 // q − mean(q). Correlating with a zero-mean template removes the window's own mean from x too,
@@ -104,46 +87,15 @@ PreambleScorer::PreambleScorer(const SampleBlock &preamble, ToleranceMethod _met
     // A one-sample preamble has no phase step to compare.
     if (method == ToleranceMethod::Differential && preambleLength < 2)
         method = ToleranceMethod::Off;
-    QVector<SampleBlock> templates;
-    switch (method) {
-    case ToleranceMethod::Off:
-        templates.append(preamble);
-        pieces.append(Piece{0, 1.0f});
-        break;
-    case ToleranceMethod::Differential:
+    SampleBlock scored = preamble;
+    if (method == ToleranceMethod::Differential) {
         lag = differentialLag(preamble);
-        templates.append(differential(preamble, lag));
-        pieces.append(Piece{0, 1.0f});
-        break;
-    case ToleranceMethod::SubSegments:
-        for (int offset = 0; offset < preambleLength; offset += pieceLength) {
-            templates.append(preamble.mid(offset, pieceLength));
-            pieces.append(Piece{offset, 1.0f});
-        }
-        break;
-    case ToleranceMethod::ShiftBank: {
-        const double spacing = bankSpacingTimesLength / std::max(1, preambleLength);
-        const int side = int(std::ceil(toleratedShift / spacing));
-        for (int k = -side; k <= side; ++k) {
-            templates.append(shifted(preamble, k * spacing));
-            pieces.append(Piece{0, 1.0f});
-        }
-        break;
+        scored = differential(preamble, lag);
     }
-    }
-    // Sum: Σ_t |c_t| ≤ Σ_t ‖q'_t‖·‖x_t − x̄‖ ≤ sqrt(Σ_t ‖q'_t‖²)·‖x − x̄‖ (Cauchy–Schwarz twice).
-    // Max: each |c_t| / ‖q'_t‖ ≤ ‖x − x̄‖. Either way the score stays within [0, 1].
-    double sumOfSquares = 0;
-    for (int t = 0; t < templates.size(); ++t) {
-        templates[t] = withoutMean(templates[t]);
-        const double n = norm(templates[t]);
-        sumOfSquares += n * n;
-        if (method == ToleranceMethod::ShiftBank)
-            pieces[t].weight = n > 0 ? float(1.0 / n) : 0.0f;
-    }
-    templateNorm = method == ToleranceMethod::ShiftBank ? 1.0 : std::sqrt(sumOfSquares);
+    scored = withoutMean(scored);
+    templateNorm = norm(scored);
     scoredLength = method == ToleranceMethod::Differential ? preambleLength - lag : preambleLength;
-    correlator = std::make_unique<TemplateCorrelator>(templates);
+    correlator = std::make_unique<TemplateCorrelator>(QVector<SampleBlock>{scored});
     const int size = correlator->fftSize();
     raw.resize(size);
     rawPrefix.resize(size + 1);
@@ -159,11 +111,8 @@ qint64 PreambleScorer::memoryBytes(qint64 preambleLength, ToleranceMethod method
 {
     const qint64 length = std::max<qint64>(1, preambleLength);
     const int size = TemplateCorrelator::fftSizeFor(int(std::min<qint64>(length, qint64(1) << 29)));
-    qint64 templates = 1;
-    if (method == ToleranceMethod::SubSegments)
-        templates = (length + pieceLength - 1) / pieceLength;
-    else if (method == ToleranceMethod::ShiftBank)
-        templates = 2 * qint64(std::ceil(toleratedShift * length / bankSpacingTimesLength)) + 1;
+    Q_UNUSED(method);  // both methods hold one template of at most the preamble's length
+    constexpr qint64 templates = 1;
     constexpr qint64 complexBytes = sizeof(Complex32f);
     // Per transform point: the correlator's four buffers and each template's spectrum, the raw
     // segment, four prefix sums in double and the numerator; then the templates themselves, and
@@ -247,18 +196,9 @@ void PreambleScorer::scoreSegment(int count, float *rho, float *power)
 
     correlator->transformInput();
     float *num = numerator.data();
-    std::fill(num, num + count, 0.0f);
-    for (int t = 0; t < pieces.size(); ++t) {
-        const Complex32f *g = correlator->correlation(t) + pieces[t].offset;
-        if (method == ToleranceMethod::ShiftBank) {
-            const float w = pieces[t].weight;
-            for (int i = 0; i < count; ++i)
-                num[i] = std::max(num[i], w * magnitude(g[i]));
-        } else {
-            for (int i = 0; i < count; ++i)
-                num[i] += magnitude(g[i]);
-        }
-    }
+    const Complex32f *g = correlator->correlation(0);
+    for (int i = 0; i < count; ++i)
+        num[i] = magnitude(g[i]);
     // ‖y − ȳ‖² = Σ|y|² − |Σy|²/n over the window; when rounding leaves (next to) nothing of it,
     // the window is constant and matches nothing. The score cannot exceed 1 (Cauchy–Schwarz) but
     // by rounding: one clearly above, or none at all, is a float transform overflowed or swamped

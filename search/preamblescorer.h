@@ -16,10 +16,8 @@ class TemplateCorrelator;
 //  Differential: the correlation of x[k+D]·conj(x[k]) with the same product of the preamble; a
 //    frequency offset becomes one constant phase factor, which the magnitude ignores. The lag D
 //    (1 to 32) is the one at which the preamble's own steps vary most.
-//  SubSegments: the magnitudes of the correlations with 64-sample pieces of the preamble, summed.
-//  ShiftBank: the largest of the correlations with copies of the preamble shifted across ±0.5 %.
-// The last two are kept for the measurement that chose Differential (bench/README.md).
-enum class ToleranceMethod { Off, Differential, SubSegments, ShiftBank };
+// Differential was chosen against two others by measurement (bench/README.md).
+enum class ToleranceMethod { Off, Differential };
 
 // The normalised correlation score of one preamble q (L samples) against a signal, with the
 // means of the preamble and of the window taken out (q' = q − q̄, x̄ the window's mean):
@@ -50,11 +48,6 @@ public:
     void score(const Complex32f *x, qint64 n, qint64 first, qint64 count, float *rho, float *power);
 
 private:
-    struct Piece
-    {
-        int offset;    // where the piece starts within the preamble
-        float weight;  // 1 / ‖q'_t‖ for the bank's maximum, else 1
-    };
     void fillSegment(const Complex32f *x, qint64 n, qint64 start);
     void scoreSegment(int count, float *rho, float *power);
 
@@ -63,7 +56,6 @@ private:
     int lag = 1;           // of the phase steps, for Differential
     int scoredLength = 0;  // window of the correlated signal: L, or L − lag for Differential
     double templateNorm = 0;
-    QVector<Piece> pieces;
     std::unique_ptr<TemplateCorrelator> correlator;
     QVector<Complex32f> raw;     // the segment of x, before the differential product
     QVector<double> rawPrefix;   // prefix sums of |x|² over the segment

@@ -72,8 +72,6 @@ const char *methodName(ToleranceMethod m)
     switch (m) {
     case ToleranceMethod::Off: return "off";
     case ToleranceMethod::Differential: return "differential";
-    case ToleranceMethod::SubSegments: return "sub-segments";
-    case ToleranceMethod::ShiftBank: return "shift bank";
     }
     return "";
 }
@@ -92,8 +90,7 @@ int main(int argc, char *argv[])
     for (int length : {256, 1024}) {
         for (auto keying : {PacketRecording::Keying::Ook, PacketRecording::Keying::Fsk}) {
             for (bool offsets : {false, true}) {
-                for (auto method : {ToleranceMethod::Off, ToleranceMethod::Differential, ToleranceMethod::SubSegments,
-                                    ToleranceMethod::ShiftBank}) {
+                for (auto method : {ToleranceMethod::Off, ToleranceMethod::Differential}) {
                     Tally tally;
                     for (int r = 0; r < perCase; ++r) {
                         const quint64 seed = 1000 * quint64(length) + 100 * int(keying) + 10 * int(offsets) + quint64(r) * 7919;
