@@ -118,6 +118,19 @@ bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64
     return end > start;
 }
 
+// A burst may go on past the recording's ends when an end falls within the time its envelope
+// takes to rise in its band, or within the longest gap of its own keying (a row of on-off keyed
+// data cut in a gap starts or ends a few elements inside the file), never more than the hold.
+bool BurstMeasurer::cutByTheEnds(qint64 start, qint64 end, double bandWidth, double elementSamples) const
+{
+    constexpr double elementsInAGap = 8;
+    const double rise = 2.0 / std::max(bandWidth, 1e-9);
+    const double gap = std::isfinite(elementSamples) ? elementsInAGap * elementSamples : 0.0;
+    const double hold = settings.holdS * double(plan.recording.sampleRate);
+    const qint64 slack = qint64(std::ceil(std::min(hold, std::max(rise, gap))));
+    return start <= slack || end >= plan.samples - slack;
+}
+
 bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
 {
     const double rate = double(plan.recording.sampleRate);
@@ -199,6 +212,6 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     burst.modulation = modulation.modulation;
     burst.elementUs = modulation.element * keyed.step / rate * 1e6;
     burst.symbolRate = rate / (modulation.symbol * keyed.step);
-    burst.cut = start == 0 || end == plan.samples;
+    burst.cut = cutByTheEnds(start, end, width, modulation.element * keyed.step);
     return true;
 }

@@ -42,6 +42,7 @@ private:
     // Reads samples [first, first + count) and transforms them into spectrum.
     void transformRun(qint64 first, qint64 count);
     bool refineEdges(const BurstRegion &region, qint64 &start, qint64 &end);
+    bool cutByTheEnds(qint64 start, qint64 end, double bandWidth, double elementSamples) const;
     // The edges within samples [first, first + count): those of the coarse burst that lie in it.
     bool edgesIn(qint64 first, qint64 count, const Band &coarse, qint64 &start, qint64 &end);
 

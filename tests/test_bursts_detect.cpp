@@ -68,6 +68,8 @@ private slots:
     void noiseAloneHoldsNoBurst();
     void aCarrierIsOneBurstAsLongAsTheRecording();
     void burstsCutByTheEndsAreFlagged();
+    void onOffKeyingCutInAGapIsFlagged_data();
+    void onOffKeyingCutInAGapIsFlagged();
     void everyFormatFindsTheSameBurst_data();
     void everyFormatFindsTheSameBurst();
     void progressIsReportedAndCancelStops();
@@ -291,6 +293,35 @@ void TestBurstsDetect::burstsCutByTheEndsAreFlagged()
     QVERIFY(std::abs(result.bursts[2].start - (total - 9000)) <= 100);
     QCOMPARE(result.bursts[2].start + result.bursts[2].samples, total);
     QVERIFY(result.bursts[2].cut);
+}
+
+// On-off keyed data cut by an end may show a gap of a few elements before the first pulse or after
+// the last: the burst is still cut. Its bits differ by seed, so some start on and some off.
+void TestBurstsDetect::onOffKeyingCutInAGapIsFlagged_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("start, seed %d", seed) << true << seed;
+        QTest::addRow("end, seed %d", seed) << false << seed;
+    }
+}
+
+void TestBurstsDetect::onOffKeyingCutInAGapIsFlagged()
+{
+    QFETCH(bool, atStart);
+    QFETCH(int, seed);
+    const qint64 total = 200000;
+    const double symbolRate = 4000;  // 250 samples an element
+    const qint64 start = atStart ? -3000 : total - 9000;
+    const QVector<Shape> shapes = {burst(Keying::Ook, start, 12000, 50000, symbolRate, 20, quint64(seed)),
+                                   burst(Keying::Ook, 100000, 12000, -50000, symbolRate, 20, quint64(seed) + 10)};
+    const BurstScanResult result = find(QStringLiteral("ook-cut.cs16"), noiseWith(total, shapes, 20 + seed));
+    QCOMPARE(result.bursts.size(), 2);
+    const Burst &cut = atStart ? result.bursts[0] : result.bursts[1];
+    const Burst &inside = atStart ? result.bursts[1] : result.bursts[0];
+    QVERIFY(cut.cut);
+    QVERIFY(!inside.cut);
 }
 
 // The same burst in every sample format: the same edges and centre, and levels in dBFS that
