@@ -9,5 +9,8 @@
 // Next: the block start for the first marker whose target lies after _first; Previous: for the
 // last marker whose target lies before it. -1 when there is none (at either end nothing moves).
 // _positions are absolute and need not be sorted.
+// The block start that puts the position one tenth into a block of _size.
+qint64 markerBlockStart(qint64 _position, qint64 _size);
+
 qint64 nextMarkerStart(const QVector<qint64> &_positions, qint64 _first, qint64 _size);
 qint64 previousMarkerStart(const QVector<qint64> &_positions, qint64 _first, qint64 _size);
