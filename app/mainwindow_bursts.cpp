@@ -22,6 +22,8 @@ void MainWindow::createBurstActions()
     burstsDock = new BurstsDock(this);
     addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
     burstsDock->hide();
+    // The docks' titles were set before this one existed.
+    applyDockTitles(titleVisible);
 
     const auto makeAction = [this](const QString &text, const QString &name, const QKeySequence &key) {
         auto *action = new QAction(text, this);
