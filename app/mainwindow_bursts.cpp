@@ -51,6 +51,8 @@ void MainWindow::createBurstActions()
     connect(session, &Session::burstSearchProgress, burstBusy,
             [this](qint64 _done, qint64 _total) { burstBusy->setProgress(_total > 0 ? double(_done) / _total : 0.0); });
     connect(session, &Session::burstSearchFinished, this, &MainWindow::burstSearchFinished);
+    // Another recording drops a running search without an end of its own.
+    connect(session, &Session::recordingChanged, burstBusy, &BusyIndicator::end);
     connect(session, &Session::burstsChanged, this, &MainWindow::showBursts);
     // Connected after the block's own display: the outline follows the block just shown.
     connect(session, &Session::blockChanged, this, &MainWindow::showBurstOutline);

@@ -457,6 +457,16 @@ void TestBurstsWindow::cancelLeavesNothingAndTheWindowUsable()
     QCOMPARE(f.window->currentFirstSample(), blockSize);
     QVERIFY(f.findBursts());
     QCOMPARE(f.table()->model()->rowCount(), 4);
+
+    // Opening a recording forgets the bursts and drops a search still running, status bar included.
+    f.action("actionFindBursts")->trigger();
+    QVERIFY(f.window->burstBusyIndicator()->hasJob());
+    f.window->openSignalFile(f.recording, rate);
+    QVERIFY(!f.window->currentSession().burstSearchRunning());
+    QVERIFY(!f.window->burstBusyIndicator()->hasJob());
+    QCOMPARE(f.table()->model()->rowCount(), 0);
+    QVERIFY(f.window->overviewStrip()->burstPositions().isEmpty());
+    QVERIFY(!f.window->form().sonogramWidget->shownOutline().shown);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestBurstsWindow)
