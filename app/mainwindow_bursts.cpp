@@ -41,6 +41,7 @@ void MainWindow::createBurstActions()
     ui.menuSettings->addSeparator();
     for (QAction *action : {actionFindBursts, actionNextBurst, actionPreviousBurst, actionSaveBursts})
         ui.menuSettings->addAction(action);
+    burstsDock->toggleViewAction()->setObjectName(QStringLiteral("actionShowBursts"));
     ui.menuSettings->addAction(burstsDock->toggleViewAction());
 
     connect(actionFindBursts, &QAction::triggered, this, &MainWindow::findBursts);

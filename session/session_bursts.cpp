@@ -1,12 +1,10 @@
 #include "session.h"
 
+#include "annotationappend.h"
 #include "burstdetector.h"
 #include "burstsigmf.h"
 #include "markerappend.h"
-#include "markerdeletion.h"
-#include "regularfile.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 #include <new>
@@ -82,31 +80,13 @@ namespace {
 
 const QString burstLabel = QStringLiteral("Burst");
 
-// The bursts appended to a SigMF recording's metadata as annotations, checked before the file is
-// replaced: content that is no SigMF object or could not be written back unchanged stays as it is.
+// The bursts as annotations of a SigMF recording's metadata, with their measurements.
 bool appendBurstAnnotations(const Recording &_recording, const QVector<Burst> &_bursts, QString *_error)
 {
-    const QString path = _recording.metadataPath;
-    if (!isRegularFile(path, _error))
-        return false;
-    QFile file(path);
-    if (file.size() > maxSigmfMetaBytes) {
-        *_error = QStringLiteral("the file is larger than %1 bytes").arg(maxSigmfMetaBytes);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *_error = file.errorString();
-        return false;
-    }
-    const QByteArray content = file.read(maxSigmfMetaBytes);
-    file.close();
     QJsonArray annotations;
     for (const Burst &burst : _bursts)
         annotations.append(burstAnnotation(_recording, burst, burstLabel));
-    QByteArray changed;
-    if (!appendSigmfAnnotations(content, annotations, changed, _error))
-        return false;
-    return replaceFileContent(path, changed, _error);
+    return appendAnnotationsToFile(_recording.metadataPath, annotations, _error);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "doverview.h"
 #include "dsono.h"
 #include "mainwindow.h"
+#include "overview.h"
 #include "messageboxlog.h"
 #include "testbursts.h"
 #include "testfiles.h"
@@ -201,6 +202,15 @@ void TestBurstsWindow::tableFillsAfterFindBursts()
         QVERIFY2(matches == 1, qPrintable(QStringLiteral("row %1 at %2, %3 Hz").arg(row).arg(burst.start).arg(frequency)));
     }
     QCOMPARE(f.window->overviewStrip()->burstPositions().size(), 4);
+    // Drawn: an orange tick at the bottom of the strip's column of each burst outside the block.
+    DOverview *strip = f.window->overviewStrip();
+    QVERIFY(QTest::qWaitFor([&] { return f.window->currentOverview()->sampleCount() == 400000 && !strip->shownColumns().isEmpty(); }, 20000));
+    const QImage picture = strip->grab().toImage();
+    for (int row = 1; row < 4; ++row) {
+        const int x = int(double(expected.bursts[row].start) * picture.width() / 400000);
+        QCOMPARE(QColor(picture.pixel(x, picture.height() - 2)), QColor(255, 140, 0));
+        QVERIFY(QColor(picture.pixel(x + 3, picture.height() - 2)) != QColor(255, 140, 0));
+    }
 
     // Sorted by frequency, highest first, on a click of its header.
     f.table()->horizontalHeader()->setSortIndicator(BurstTableModel::Frequency, Qt::DescendingOrder);
