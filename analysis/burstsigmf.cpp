@@ -14,7 +14,9 @@ void insertNumber(QJsonObject &object, const QString &key, double value)
         object.insert(key, value);
 }
 
-QJsonObject annotationOf(const Recording &recording, const Burst &burst)
+} // namespace
+
+QJsonObject burstAnnotation(const Recording &recording, const Burst &burst, const QString &label)
 {
     const double centre = recording.hasCenterFrequency() ? recording.centerFrequency : 0.0;
     QJsonObject annotation;
@@ -22,7 +24,7 @@ QJsonObject annotationOf(const Recording &recording, const Burst &burst)
     annotation.insert(QStringLiteral("core:sample_count"), double(burst.samples));
     insertNumber(annotation, QStringLiteral("core:freq_lower_edge"), centre + burst.lowHz);
     insertNumber(annotation, QStringLiteral("core:freq_upper_edge"), centre + burst.highHz);
-    annotation.insert(QStringLiteral("core:label"), modulationName(burst.modulation));
+    annotation.insert(QStringLiteral("core:label"), label);
     annotation.insert(QStringLiteral("core:generator"), QStringLiteral("Tarvix"));
     insertNumber(annotation, QStringLiteral("tarvix:offset_hz"), burst.offsetHz);
     insertNumber(annotation, QStringLiteral("tarvix:bandwidth_hz"), burst.bandwidthHz);
@@ -35,8 +37,6 @@ QJsonObject annotationOf(const Recording &recording, const Burst &burst)
     annotation.insert(QStringLiteral("tarvix:cut"), burst.cut);
     return annotation;
 }
-
-} // namespace
 
 QString sigmfDatatypeOf(int resolution)
 {
@@ -67,7 +67,7 @@ QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &
 
     QJsonArray annotations;
     for (const Burst &burst : bursts)
-        annotations.append(annotationOf(recording, burst));
+        annotations.append(burstAnnotation(recording, burst, modulationName(burst.modulation)));
     QJsonObject root;
     root.insert(QStringLiteral("global"), global);
     root.insert(QStringLiteral("captures"), QJsonArray{capture});

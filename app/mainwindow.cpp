@@ -26,6 +26,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     completeToolBar();
     connectViews();
     createSearchActions();
+    createBurstActions();
     resetMarkerDisplay();
     insertViewMenus();
     handleCommandLine();

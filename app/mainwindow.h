@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QVector>
 
+class BurstsDock;
 class BusyIndicator;
 class DOverview;
 class DRAWFormatAsDialog;
@@ -61,6 +62,8 @@ public:
     BusyIndicator *busyIndicator() const { return busy; }
     BusyIndicator *blockBusyIndicator() const { return blockBusy; }
     BusyIndicator *searchBusyIndicator() const { return searchBusy; }
+    BusyIndicator *burstBusyIndicator() const { return burstBusy; }
+    BurstsDock *burstsDockWidget() const { return burstsDock; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -156,6 +159,16 @@ private:
     void createSearchActions();
     void stepToMarker(bool _next);
 
+    // the bursts of the recording (mainwindow_bursts.cpp)
+    void createBurstActions();
+    void findBursts();
+    void burstSearchFinished(int _status, const QString &_reason);
+    void showBursts();
+    void showBurstOutline();
+    void goToBurst(int _index);
+    void stepToBurst(bool _next);
+    void saveBursts();
+
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
     void resetMarkerDisplay();
@@ -206,4 +219,13 @@ private:
     // worker and a search of the whole recording.
     BusyIndicator *blockBusy = nullptr;
     BusyIndicator *searchBusy = nullptr;
+
+    // the bursts: the list lives in the session, the dock shows it
+    BurstsDock *burstsDock = nullptr;
+    BusyIndicator *burstBusy = nullptr;
+    QAction *actionFindBursts = nullptr;
+    QAction *actionNextBurst = nullptr;
+    QAction *actionPreviousBurst = nullptr;
+    QAction *actionSaveBursts = nullptr;
+    int currentBurst = -1;  // index into the session's shown bursts of the one outlined
 };

@@ -4,12 +4,9 @@
 #include "clioptions.h"
 #include "csvfield.h"
 #include "jsonline.h"
-#include "regularfile.h"
+#include "inputfiles.h"
+#include "outputtarget.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -129,47 +126,23 @@ bool findAll(const Recording &recording, const BurstSettings &settings, QVector<
     return true;
 }
 
-// The same file, however it is named (links followed); for a file that does not exist yet, the
-// same absolute path.
-bool sameFile(const QString &a, const QString &b)
+// Through the one writer every output takes: never one of the recording's own files, a regular
+// file appearing whole or not at all, a device or a pipe written in place.
+bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const QString &output, CliFailure &failure)
 {
-    if (a.isEmpty() || b.isEmpty())
+    OutputTarget target(output);
+    const QString refusal = target.refusal(inputFilesOf(recording));
+    if (!refusal.isEmpty()) {
+        // The refusal names the output and the input itself.
+        failure = CliFailure::of(ExitStatus::FindFailed, QString(), refusal);
         return false;
-    const QFileInfo x(a), y(b);
-    const QString left = x.exists() ? x.canonicalFilePath() : x.absoluteFilePath();
-    const QString right = y.exists() ? y.canonicalFilePath() : y.absoluteFilePath();
-    return left == right;
-}
-
-// A regular file (or a new one) appears whole or not at all; a device or a pipe is written to.
-bool writeOutput(const QString &path, const QByteArray &bytes, CliFailure &failure)
-{
-    if (isSpecialFile(path)) {
-        QFile device(path);
-        errno = 0;
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || device.write(bytes) != bytes.size()) {
-            failure = CliFailure::of(ExitStatus::FindFailed, path, fileFailureReason(device.errorString(), errno));
-            return false;
-        }
-        return true;
     }
-    // Unbuffered, so that a short write reports itself instead of a flush inside commit() hiding it.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        failure = CliFailure::of(ExitStatus::FindFailed, path, fileFailureReason(file.errorString(), errno));
+    if (!target.open() || !target.write(sigmfMetaForBursts(recording, bursts)) || !target.commit()) {
+        failure = CliFailure::of(ExitStatus::FindFailed, output, target.reason());
+        target.cancel();
         return false;
     }
     return true;
-}
-
-bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const QString &output, CliFailure &failure)
-{
-    if (sameFile(output, recording.path) || sameFile(output, recording.metadataPath)) {
-        failure = CliFailure::of(ExitStatus::FindFailed, output, QStringLiteral("is the recording itself; choose another output"));
-        return false;
-    }
-    return writeOutput(output, sigmfMetaForBursts(recording, bursts), failure);
 }
 
 } // namespace

@@ -16,6 +16,13 @@ double sonoFrequencyAt(const SonoAxes &axes, int x)
     return frequency / axes.powFactor;
 }
 
+double sonoColumnOf(const SonoAxes &axes, double frequency)
+{
+    const double fs = axes.sampleRate;
+    const double span = axes.zoomMode == 0 ? axes.windowSize : axes.plotWidth;
+    return (frequency * axes.powFactor + fs * 0.5) * span / fs;
+}
+
 double sonoBinScale(const SonoAxes &axes)
 {
     return axes.zoomMode != 0 ? double(axes.plotWidth) / axes.windowSize : 1.0;

@@ -16,6 +16,9 @@ struct SonoAxes
 // (zoom off) is 0 Hz, column 0 is −Fs/2, before the division.
 double sonoFrequencyAt(const SonoAxes &axes, int x);
 
+// The column (fractional) showing frequency Hz relative to the centre: sonoFrequencyAt's inverse.
+double sonoColumnOf(const SonoAxes &axes, double frequency);
+
 // Hz between two columns, not divided by the Pow factor.
 double sonoFrequencySpan(const SonoAxes &axes, int x1, int x2);
 

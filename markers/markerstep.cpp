@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
-namespace {
-
-qint64 targetStart(qint64 position, qint64 size)
+qint64 markerBlockStart(qint64 _position, qint64 _size)
 {
-    return std::max<qint64>(0, position - std::max<qint64>(0, size) / 10);
+    return std::max<qint64>(0, _position - std::max<qint64>(0, _size) / 10);
 }
-
-}  // namespace
 
 qint64 nextMarkerStart(const QVector<qint64> &_positions, qint64 _first, qint64 _size)
 {
     qint64 best = -1;
     for (qint64 position : _positions) {
-        const qint64 target = targetStart(position, _size);
+        const qint64 target = markerBlockStart(position, _size);
         if (target > _first && (best < 0 || target < best))
             best = target;
     }
@@ -26,7 +22,7 @@ qint64 previousMarkerStart(const QVector<qint64> &_positions, qint64 _first, qin
 {
     qint64 best = -1;
     for (qint64 position : _positions) {
-        const qint64 target = targetStart(position, _size);
+        const qint64 target = markerBlockStart(position, _size);
         if (target < _first && target > best)
             best = target;
     }

@@ -3,6 +3,9 @@
 #include <QVector>
 #include <QtGlobal>
 
+// The block start that puts the position one tenth into a block of _size.
+qint64 markerBlockStart(qint64 _position, qint64 _size);
+
 // Where the block should start so that a marker lies one tenth into it: the marker at
 // first + size/10. The target of a marker is max(0, position − size/10).
 //

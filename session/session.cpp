@@ -19,6 +19,7 @@ bool Session::openRecording(const Recording &_recording, QString *_reason)
     if (!isReadableRegularFile(_recording.path, _reason))
         return false;
     forgetRecordingSearch();
+    forgetBursts();
     recording_ = _recording;
     refreshSampleCount();
     emit recordingChanged();
@@ -43,6 +44,7 @@ bool Session::stepRecording(FolderStep _step, QString *_reason, RecordingDescrip
     if (_described)
         *_described = described;
     forgetRecordingSearch();
+    forgetBursts();
     // What the neighbour does not say of itself, the format chosen for the first file of the
     // folder says.
     Recording next = described.recording;

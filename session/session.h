@@ -1,6 +1,9 @@
 #pragma once
 
 #include "blockfile.h"
+#include "burst.h"
+#include "burstfilter.h"
+#include "burstoutline.h"
 #include "blockproducts.h"
 #include "complexsample.h"
 #include "folderstep.h"
@@ -201,6 +204,29 @@ public:
     // Every marker position a user sees, absolute: the shown file markers and the search results.
     QVector<qint64> shownMarkerPositions() const;
 
+    // ---- the bursts of the whole recording
+    enum class BurstSearchStart { Started, NoRecording, Busy };
+    // Finds every burst of the recording (as it is on disk, without Inv or the centre shift) in a
+    // worker thread. Progress and the end arrive as signals on this object's thread; the bursts
+    // then replace the previous ones. A cancelled or failed search leaves none.
+    BurstSearchStart startBurstSearch();
+    // Asks a running search to stop; it ends with the status Cancelled.
+    void cancelBurstSearch();
+    bool burstSearchRunning() const;
+    // Every burst the last search found, by start.
+    const QVector<Burst> &bursts() const { return bursts_; }
+    // The bursts the filter passes, by start: those listed, drawn, stepped through and saved.
+    void setBurstFilter(const BurstFilter &_filter);
+    const BurstFilter &burstFilter() const { return burstFilter_; }
+    const QVector<Burst> &shownBursts() const { return shownBursts_; }
+    // Where a burst lies in the current block, as its Inv flag and centre shift show it.
+    BurstOutline burstOutline(const Burst &_burst) const;
+    // Appends the shown bursts to the marker file under the label "Burst": lines of the .pos file,
+    // or annotations of a SigMF recording's metadata (with the measurements). Atomically, what
+    // the file holds staying as it is; then the marker file is read anew if it is shown. False
+    // with the reason when the file cannot be read or written, and then it is unchanged.
+    bool saveBurstsAsMarkers(QString *_error);
+
 public slots:
     // The sonogram's announcements of its frame settings, which the Session follows.
     void slotWindowSize(int _ws);
@@ -209,6 +235,12 @@ public slots:
     void slotLogMode(int _log);
 
 signals:
+    // How far a burst search has come (in any unit).
+    void burstSearchProgress(qint64 _done, qint64 _total);
+    // A burst search ended; _status is a BurstScanResult::Status, _reason says why it failed.
+    void burstSearchFinished(int _status, const QString &_reason);
+    // The burst list or its filter changed: shownBursts() is new.
+    void burstsChanged();
     // How far a whole-recording search has come (in scored positions).
     void recordingSearchProgress(qint64 _done, qint64 _total);
     // A whole-recording search ended; _status is a RecordingSearchResult::Status, _reason says
@@ -238,6 +270,7 @@ private:
     MarkerList blockFoundMarkers() const;
     MarkerList blockMarkers() const;
     void forgetRecordingSearch();
+    void forgetBursts();
     void finishRecordingSearch(const RecordingSearchResult &_result, bool _cancelled);
     void finishBlockJob(BlockJob &_job, bool _cancelled);
     void cancelBlockJobs();
@@ -281,4 +314,10 @@ private:
     // Destroyed first: a job still running is stopped and waited for before anything else goes.
     JobRunner blockJobs_;
     JobRunner searchJobs_;
+
+    QVector<Burst> bursts_;
+    BurstFilter burstFilter_;
+    QVector<Burst> shownBursts_;
+    // Declared last, so destroyed first: its job never outlives the list it fills.
+    JobRunner burstJobs_;
 };

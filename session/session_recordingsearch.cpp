@@ -1,10 +1,13 @@
 #include "session.h"
 
+#include "annotationappend.h"
 #include "blocksearch.h"
 #include "markerappend.h"
 #include "preamblecheck.h"
 #include "workerthreads.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <new>
 
 
@@ -94,7 +97,20 @@ void Session::forgetRecordingSearch()
 
 bool Session::saveRecordingResults(QString *_error)
 {
-    if (!appendMarkersToFile(markerFilePath(), recordingResults_, QStringLiteral("Preamble"), _error))
+    const QString label = QStringLiteral("Preamble");
+    // A SigMF recording's markers are annotations of its metadata: lines appended there would
+    // leave JSON that no reader, this program included, can open any more.
+    bool saved;
+    if (recording_.metadataPath.isEmpty()) {
+        saved = appendMarkersToFile(markerFilePath(), recordingResults_, label, _error);
+    } else {
+        QJsonArray annotations;
+        for (qint64 position : qAsConst(recordingResults_))
+            annotations.append(QJsonObject{{QStringLiteral("core:sample_start"), double(position)},
+                                           {QStringLiteral("core:label"), label}});
+        saved = appendAnnotationsToFile(recording_.metadataPath, annotations, _error);
+    }
+    if (!saved)
         return false;
     if (markersVisible_)
         setFileMarkersVisible(true);

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -246,6 +247,48 @@ bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, 
     // JSON that Qt reads but cannot write back as it was (an overflowing number becomes null,
     // keys holding NUL characters reorder) would lose what the user keeps beside the
     // annotations: such a file is left alone.
+    if (QJsonDocument::fromJson(result).object() != root) {
+        result.clear();
+        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
+    }
+    return true;
+}
+
+bool appendSigmfAnnotations(const QByteArray &json, const QJsonArray &annotations, QByteArray &result,
+                            QString *reason)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return fail(reason, QStringLiteral("the metadata is not a JSON object"));
+    QJsonObject root = document.object();
+    const QJsonValue old = root.value(QStringLiteral("annotations"));
+    if (!old.isUndefined() && !old.isArray())
+        return fail(reason, QStringLiteral("the metadata's annotations are no list"));
+
+    // An annotation the reader cannot place stays right behind the one before it.
+    struct Entry
+    {
+        qint64 start;
+        QJsonValue value;
+    };
+    std::vector<Entry> entries;
+    qint64 start = -1;
+    for (const QJsonArray &list : {old.toArray(), annotations}) {
+        for (const QJsonValue &value : list) {
+            SigmfAnnotation read;
+            if (readAnnotation(value, read))
+                start = read.sampleStart;
+            entries.push_back({start, value});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.start < b.start; });
+    QJsonArray merged;
+    for (const Entry &entry : entries)
+        merged.append(entry.value);
+    root.insert(QStringLiteral("annotations"), merged);
+    result = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // As for a deletion: what Qt cannot write back as it read it is left alone.
     if (QJsonDocument::fromJson(result).object() != root) {
         result.clear();
         return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));

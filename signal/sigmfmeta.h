@@ -4,6 +4,7 @@
 #include "outputtarget.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -72,6 +73,13 @@ QByteArray sigmfMetaForBlock(const SigmfBlockDescription &block);
 // The metadata without the annotations whose core:sample_start is in starts (of those the reader
 // places; a skipped one stays); every other field, known or not, keeps its value. False (and reason) when the content is no SigMF object.
 bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, QByteArray &result,
+                            QString *reason);
+
+// The metadata with annotations appended after those it has (sorted by core:sample_start, as
+// SigMF asks, the old ones keeping their order among themselves); every other field, known or
+// not, keeps its value. False (and reason) when the content is no SigMF object, or holds values
+// that could not be written back unchanged.
+bool appendSigmfAnnotations(const QByteArray &json, const QJsonArray &annotations, QByteArray &result,
                             QString *reason);
 
 // Writes the pair: the samples as ci16_le into pair.data and meta into pair.meta, unless either is

@@ -64,6 +64,7 @@ private slots:
     void csvListsTheBursts();
     void jsonHasTheKeysAndTheAbsoluteFrequency();
     void sigmfMetadataHoldsTheBurstsAsAnnotations();
+    void sigmfNeverReplacesTheRecording_data();
     void sigmfNeverReplacesTheRecording();
     void statuses_data();
     void statuses();
@@ -255,22 +256,49 @@ void TestCliBursts::sigmfMetadataHoldsTheBurstsAsAnnotations()
              QStringList{QStringLiteral("found.sigmf-meta")});
 }
 
+// -o naming one of the recording's own files, under any name, is refused before anything is
+// written, and every file of the recording keeps its bytes.
+void TestCliBursts::sigmfNeverReplacesTheRecording_data()
+{
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("role");
+
+    const QString meta = path(QStringLiteral("three.sigmf-meta"));
+    QVERIFY(QFile::link(raw, path(QStringLiteral("link-to-three.raw"))));
+    QTest::newRow("the metadata") << sigmf << meta << QStringLiteral("the recording's metadata");
+    QTest::newRow("the data") << sigmf << sigmf << QStringLiteral("the recording");
+    QTest::newRow("the metadata by another path") << sigmf << path(QStringLiteral("./three.sigmf-meta"))
+                                                  << QStringLiteral("the recording's metadata");
+    QTest::newRow("the raw recording") << raw << raw << QStringLiteral("the recording");
+    QTest::newRow("the raw recording by a link") << raw << path(QStringLiteral("link-to-three.raw"))
+                                                 << QStringLiteral("the recording");
+    QTest::newRow("the raw recording's marker file") << raw << path(QStringLiteral("three.pos"))
+                                                     << QStringLiteral("the recording's marker file");
+}
+
 void TestCliBursts::sigmfNeverReplacesTheRecording()
 {
-    const QString meta = path(QStringLiteral("three.sigmf-meta"));
-    const QByteArray metaBefore = fileBytes(meta);
-    const QByteArray dataBefore = fileBytes(sigmf);
-    for (const QString &out : {meta, sigmf, path(QStringLiteral("./three.sigmf-meta"))}) {
-        const Run run = runCli({QStringLiteral("bursts"), QStringLiteral("--sigmf"), QStringLiteral("-o"), out, sigmf});
-        QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.contains("is the recording itself"), run.err.constData());
-    }
-    QCOMPARE(fileBytes(meta), metaBefore);
-    QCOMPARE(fileBytes(sigmf), dataBefore);
-    const Run run = runCli(QStringList{QStringLiteral("bursts"), QStringLiteral("--sigmf"), QStringLiteral("-o"), raw}
-                           + format + QStringList{raw});
+    QFETCH(QString, recording);
+    QFETCH(QString, output);
+    QFETCH(QString, role);
+    const QString pos = path(QStringLiteral("three.pos"));
+    QVERIFY(writeFile(pos, QByteArray("100 #ff0000 Kept\n")));
+    const QStringList files = {raw, sigmf, path(QStringLiteral("three.sigmf-meta")), pos};
+    QVector<QByteArray> before;
+    for (const QString &file : files)
+        before.append(fileBytes(file));
+
+    QStringList arguments = {QStringLiteral("bursts"), QStringLiteral("--sigmf"), QStringLiteral("-o"), output};
+    if (recording == raw)
+        arguments += format;
+    const Run run = runCli(arguments + QStringList{recording});
     QCOMPARE(run.status, 2);
-    QCOMPARE(fileBytes(raw).size(), 300000 * 4);
+    QVERIFY2(run.err.contains("which no output may replace") && run.err.contains(role.toUtf8()), run.err.constData());
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(fileBytes(files[i]), before[i]);
+    QVERIFY(QFileInfo(path(QStringLiteral("link-to-three.raw"))).isSymLink());
+    QVERIFY(QFile::remove(pos));
 }
 
 void TestCliBursts::statuses_data()

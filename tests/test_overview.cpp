@@ -21,8 +21,8 @@ namespace {
 constexpr int kRate = 250000;
 constexpr qint64 kSamples = 1000003;  // odd, so columns are not all the same length
 constexpr int kStripWidth = 500;      // about 2000 samples per column
-struct Burst { qint64 start; qint64 length; };
-const Burst kBursts[] = {{50000, 8000}, {400000, 3000}, {777777, 20}, {990000, 5000}};
+struct MadeBurst { qint64 start; qint64 length; };
+const MadeBurst kBursts[] = {{50000, 8000}, {400000, 3000}, {777777, 20}, {990000, 5000}};
 
 // 16-bit I/Q: noise of σ 20 everywhere, bursts of amplitude 8000 at the known places.
 QByteArray recordingBytes(qint64 samples)
@@ -34,7 +34,7 @@ QByteArray recordingBytes(qint64 samples)
     for (qint64 n = 0; n < samples; ++n) {
         double re = gauss(random);
         double im = gauss(random);
-        for (const Burst &b : kBursts)
+        for (const MadeBurst &b : kBursts)
             if (n >= b.start && n < b.start + b.length) {
                 re += 8000 * std::cos(0.3 * n);
                 im += 8000 * std::sin(0.3 * n);
@@ -157,7 +157,7 @@ void TestOverview::burstsArePeaksInTheirColumns()
 
     // Noise of σ 20 per component: peaks of a few thousand in power, about 36 dB; bursts 78 dB.
     QVector<bool> burstColumn(kStripWidth, false);
-    for (const Burst &b : kBursts) {
+    for (const MadeBurst &b : kBursts) {
         const int from = columnOf(b.start);
         const int to = columnOf(b.start + b.length - 1);
         for (int c = from; c <= to; ++c)

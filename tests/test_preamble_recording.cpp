@@ -14,6 +14,9 @@
 #include "messageboxlog.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDoubleSpinBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -61,6 +64,7 @@ private slots:
     void cancelledSearchChangesNothing();
     void closingTheFileForgetsTheResults();
     void savedMarkersAreAppended();
+    void savedMarkersOfSigmfAreAnnotations();
     void stepsThroughMarkersToBothEnds();
     void settingsDialogIsKept();
     void markerLines_data();
@@ -225,6 +229,46 @@ void TestPreambleRecording::savedMarkersAreAppended()
     for (qint64 burst : demoBursts())
         expected += QByteArray::number(burst) + " #ffff00 Preamble\n";
     QCOMPARE(file.readAll(), expected);
+}
+
+// A SigMF recording keeps the found markers as annotations of its metadata, which stays JSON
+// holding everything it held, and the recording opens again with them as markers.
+void TestPreambleRecording::savedMarkersOfSigmfAreAnnotations()
+{
+    const QString data = dir.filePath(QStringLiteral("demo.sigmf-data"));
+    const QString meta = dir.filePath(QStringLiteral("demo.sigmf-meta"));
+    QFile::remove(data);
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("demo.sgn")), data));
+    QVERIFY(writeFile(meta, QByteArray("{\"global\":{\"core:datatype\":\"ci16_le\",\"core:sample_rate\":")
+                                + QByteArray::number(DemoLayout::SampleRate)
+                                + QByteArray(",\"core:version\":\"1.0.0\",\"x:kept\":7},\"captures\":[],"
+                                             "\"annotations\":[{\"core:sample_start\":1,\"core:label\":\"Mine\"}]}")));
+    auto window = std::make_unique<MainWindow>();
+    window->form().numBlockLineEdit->setText(QStringLiteral("0"));
+    window->form().sizeBlockLineEdit->setText(QStringLiteral("200000"));
+    window->openSignalFile(data, 0);
+    QCOMPARE(window->currentSession().recording().metadataPath, meta);
+    window->currentSession().setPreambleFile(dir.filePath(QStringLiteral("preamble.pre")));
+    QVERIFY(runSearch(*window));
+    MessageBoxLog log;
+    fileAction(*window, "actionSaveFoundMarkers")->trigger();
+    QVERIFY(log.shown->isEmpty());
+
+    QFile file(meta);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(root.value(QStringLiteral("global")).toObject().value(QStringLiteral("x:kept")).toInt(), 7);
+    QVector<qint64> preambles;
+    for (const QJsonValue &value : root.value(QStringLiteral("annotations")).toArray()) {
+        const QJsonObject annotation = value.toObject();
+        if (annotation.value(QStringLiteral("core:label")).toString() == QStringLiteral("Preamble"))
+            preambles.append(qint64(annotation.value(QStringLiteral("core:sample_start")).toDouble()));
+    }
+    QCOMPARE(preambles, demoBursts());
+    window->form().actionPos->trigger();
+    QCOMPARE(window->currentFileMarkers().size(), demoBursts().size() + 1);
 }
 
 void TestPreambleRecording::stepsThroughMarkersToBothEnds()

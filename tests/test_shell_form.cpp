@@ -152,7 +152,10 @@ private slots:
                                      "actionRulers", "actionBrightness",
                                      // the search entries of the File menu
                                      "actionPreambleSettings", "actionFindInRecording", "actionSaveFoundMarkers",
-                                     "actionNextMarker", "actionPreviousMarker"}));
+                                     "actionNextMarker", "actionPreviousMarker",
+                                     // the bursts' entries of the View menu
+                                     "actionFindBursts", "actionNextBurst", "actionPreviousBurst",
+                                     "actionSaveBursts"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -170,7 +173,8 @@ private slots:
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
                               "actionZoom", "actionPos", "actionRulers", "|", "actionLockBrightness",
-                              "actionBrightness"}));
+                              "actionBrightness", "|", "actionFindBursts", "actionNextBurst",
+                              "actionPreviousBurst", "actionSaveBursts", "actionShowBursts"}));
         QCOMPARE(describe(ui().menuHelp->actions()), QStringList{"actionAbout"});
     }
 

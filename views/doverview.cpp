@@ -27,6 +27,29 @@ void DOverview::setBlockSpan(qint64 _first, qint64 _count)
     update();
 }
 
+void DOverview::setBurstPositions(const QVector<qint64> &_positions)
+{
+    bursts = _positions;
+    update();
+}
+
+void DOverview::drawBurstTicks(QPainter &painter)
+{
+    if (bursts.isEmpty() || sampleCount <= 0 || width() <= 0)
+        return;
+    tickedColumns.fill(false, width());
+    for (qint64 position : qAsConst(bursts)) {
+        const qint64 x = qint64(double(position) * width() / double(sampleCount));
+        if (x >= 0 && x < width())
+            tickedColumns[int(x)] = true;
+    }
+    const int tick = std::max(4, height() / 4);
+    painter.setPen(QColor(255, 140, 0));
+    for (int x = 0; x < width(); ++x)
+        if (tickedColumns[x])
+            painter.drawLine(x, height() - tick, x, height() - 1);
+}
+
 QRect DOverview::blockRect() const
 {
     return overviewBlockRect(blockFirst, blockCount, sampleCount, size());
@@ -66,6 +89,7 @@ void DOverview::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, plotPixmap);
+    drawBurstTicks(painter);
     paintOverviewBlock(painter, blockRect());
 }
 

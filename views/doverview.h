@@ -17,6 +17,9 @@ public:
     void setBins(const QVector<OverviewBin> &_bins, qint64 _sampleCount);
     // The samples the current block covers.
     void setBlockSpan(qint64 _first, qint64 _count);
+    // Samples marked by a tick in one colour along the strip's bottom edge (the bursts found).
+    void setBurstPositions(const QVector<qint64> &_positions);
+    const QVector<qint64> &burstPositions() const { return bursts; }
 
     const QVector<OverviewColumn> &shownColumns() const { return columns; }
     // The highlighted span in pixel columns, empty before a block.
@@ -38,6 +41,7 @@ protected:
 
 private:
     void drawColumns();
+    void drawBurstTicks(QPainter &painter);
 
     QVector<OverviewBin> bins;
     qint64 sampleCount = 0;
@@ -45,4 +49,6 @@ private:
     qint64 blockFirst = 0;
     qint64 blockCount = 0;
     bool dragging = false;
+    QVector<qint64> bursts;
+    QVector<bool> tickedColumns;  // reused by every paint: one tick per column however many bursts
 };

@@ -486,6 +486,8 @@ void DSono::paintEvent(QPaintEvent *event)
         drawGrid(painter);
     if (markersShown && !markers.isEmpty())
         drawMarkers(painter);
+    if (outline.shown)
+        drawOutline(painter);
     if (altHeld)
         drawCrosshairs(painter);
 }
@@ -521,6 +523,30 @@ void DSono::drawMarkers(QPainter &painter) const
     const int Wp = plotImage.width();
     for (const MarkerLine &line : qAsConst(markerLines))
         markerStamps.draw(painter, Qt::Horizontal, 0, line.coordinate, Wp, line.color, Qt::DotLine);
+}
+
+void DSono::setOutline(const BurstOutline &_outline)
+{
+    outline = _outline;
+    update();
+}
+
+void DSono::drawOutline(QPainter &painter) const
+{
+    if (windowSize <= 0 || sampleRate <= 0)
+        return;
+    const SonoAxes a = axes();
+    const bool bandKnown = std::isfinite(outline.lowHz) && std::isfinite(outline.highHz);
+    const double right = zoomMode == 0 ? windowSize : plotImage.width();
+    const double left = bandKnown ? std::clamp(sonoColumnOf(a, outline.lowHz), -1.0, right + 1.0) : 0.0;
+    const double width = bandKnown ? std::clamp(sonoColumnOf(a, outline.highHz), -1.0, right + 1.0) - left : right;
+    // Edges beyond the picture stay just outside it, so that only the visible ones are drawn.
+    const qint64 rows = plotImage.height();
+    const qint64 top = std::clamp<qint64>(outline.first / windowSize - firstRow, -1, rows + 1);
+    const qint64 bottom = std::clamp<qint64>((outline.first + outline.count) / windowSize - firstRow, -1, rows + 1);
+    painter.setPen(QPen(QColor(0, 255, 255), 1, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(left, double(top), std::max(1.0, width), double(std::max<qint64>(1, bottom - top))));
 }
 
 void DSono::drawCrosshairs(QPainter &painter) const

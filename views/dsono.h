@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blockproducts.h"
+#include "burstoutline.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "frameengine.h"
@@ -57,6 +58,10 @@ public:
     LevelChoice levelChoice() const;
     const LevelRange &currentLevelRange() const { return levelRange; }
     void setMarkers(MarkerList _markers);
+    // A burst drawn as a rectangle over its time span and band (the whole width where its band is
+    // unknown); none when not shown.
+    void setOutline(const BurstOutline &_outline);
+    const BurstOutline &shownOutline() const { return outline; }
 
     // By default the sonogram computes the frame data into the vector setBlock gave it. A front end
     // that owns the frame data (the Session) computes it there instead, under the settings the
@@ -139,6 +144,7 @@ private:
     void drawGrid(QPainter &painter) const;
     void drawMarkers(QPainter &painter) const;
     void drawCrosshairs(QPainter &painter) const;
+    void drawOutline(QPainter &painter) const;
 
     const SampleBlock *block = nullptr;
     QVector<float> *frameData = nullptr;
@@ -182,5 +188,6 @@ private:
     mutable QVector<MarkerLine> markerLines;  // the lines of the markers, reused by every paint
     mutable MarkerLineStamps markerStamps;     // the images those lines are copied from
     bool markersShown = false;
+    BurstOutline outline;
     QMenu *contextMenu = nullptr;
 };

@@ -1,0 +1,147 @@
+#include "mainwindow.h"
+
+#include "burstdetector.h"
+#include "burstsdock.h"
+#include "burststep.h"
+#include "busyindicator.h"
+#include "doverview.h"
+#include "markerstep.h"
+#include "userprompts.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QStatusBar>
+
+void MainWindow::createBurstActions()
+{
+    burstBusy = new BusyIndicator(statusBar());
+    burstBusy->setObjectName(QStringLiteral("burstBusy"));
+    statusBar()->addWidget(burstBusy);
+
+    // Hidden until the first search: a window that never looks for bursts keeps its layout.
+    burstsDock = new BurstsDock(this);
+    addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
+    burstsDock->hide();
+    // The docks' titles were set before this one existed.
+    applyDockTitles(titleVisible);
+
+    const auto makeAction = [this](const QString &text, const QString &name, const QKeySequence &key) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        // The keys work wherever the focus is in the window.
+        addAction(action);
+        return action;
+    };
+    actionFindBursts = makeAction(tr("Find Bursts"), QStringLiteral("actionFindBursts"), QKeySequence(Qt::Key_B));
+    actionNextBurst = makeAction(tr("Next Burst"), QStringLiteral("actionNextBurst"), QKeySequence(Qt::Key_BracketRight));
+    actionPreviousBurst =
+        makeAction(tr("Previous Burst"), QStringLiteral("actionPreviousBurst"), QKeySequence(Qt::Key_BracketLeft));
+    actionSaveBursts = makeAction(tr("Save Bursts as Markers"), QStringLiteral("actionSaveBursts"), QKeySequence());
+    ui.menuSettings->addSeparator();
+    for (QAction *action : {actionFindBursts, actionNextBurst, actionPreviousBurst, actionSaveBursts})
+        ui.menuSettings->addAction(action);
+    burstsDock->toggleViewAction()->setObjectName(QStringLiteral("actionShowBursts"));
+    ui.menuSettings->addAction(burstsDock->toggleViewAction());
+
+    connect(actionFindBursts, &QAction::triggered, this, &MainWindow::findBursts);
+    connect(actionNextBurst, &QAction::triggered, this, [this] { stepToBurst(true); });
+    connect(actionPreviousBurst, &QAction::triggered, this, [this] { stepToBurst(false); });
+    connect(actionSaveBursts, &QAction::triggered, this, &MainWindow::saveBursts);
+    connect(burstBusy, &BusyIndicator::cancelRequested, session, &Session::cancelBurstSearch);
+    connect(session, &Session::burstSearchProgress, burstBusy,
+            [this](qint64 _done, qint64 _total) { burstBusy->setProgress(_total > 0 ? double(_done) / _total : 0.0); });
+    connect(session, &Session::burstSearchFinished, this, &MainWindow::burstSearchFinished);
+    // Another recording drops a running search without an end of its own.
+    connect(session, &Session::recordingChanged, burstBusy, &BusyIndicator::end);
+    connect(session, &Session::burstsChanged, this, &MainWindow::showBursts);
+    // Connected after the block's own display: the outline follows the block just shown.
+    connect(session, &Session::blockChanged, this, &MainWindow::showBurstOutline);
+    connect(burstsDock, &BurstsDock::burstChosen, this, &MainWindow::goToBurst);
+    connect(burstsDock, &BurstsDock::filterChanged, session, &Session::setBurstFilter);
+}
+
+void MainWindow::findBursts()
+{
+    if (session->startBurstSearch() != Session::BurstSearchStart::Started)
+        return;
+    burstsDock->show();
+    burstBusy->begin(tr("Find Bursts"), true);
+}
+
+void MainWindow::burstSearchFinished(int _status, const QString &_reason)
+{
+    burstBusy->end();
+    if (_status == BurstScanResult::Failed)
+        UserPrompts::message(this, QMessageBox::Warning, tr("Find Bursts"),
+                             tr("Cannot find the bursts of %1: %2")
+                                 .arg(QDir::toNativeSeparators(session->recording().path), _reason));
+}
+
+// The list, the overview's ticks and the outline all show what the filter passes.
+void MainWindow::showBursts()
+{
+    const Recording &recording = session->recording();
+    const QVector<Burst> &bursts = session->shownBursts();
+    currentBurst = -1;
+    burstsDock->setBursts(bursts, recording.sampleRate, recording.centerFrequency);
+    QVector<qint64> starts;
+    starts.reserve(bursts.size());
+    for (const Burst &burst : bursts)
+        starts.append(burst.start);
+    overviewView->setBurstPositions(starts);
+    showBurstOutline();
+}
+
+void MainWindow::showBurstOutline()
+{
+    const QVector<Burst> &bursts = session->shownBursts();
+    if (currentBurst < 0 || currentBurst >= bursts.size()) {
+        ui.sonogramWidget->setOutline(BurstOutline());
+        return;
+    }
+    ui.sonogramWidget->setOutline(session->burstOutline(bursts.at(currentBurst)));
+}
+
+// As marker stepping places a marker: the burst one tenth into the block.
+void MainWindow::goToBurst(int _index)
+{
+    const QVector<Burst> &bursts = session->shownBursts();
+    if (!session->hasRecording() || _index < 0 || _index >= bursts.size())
+        return;
+    currentBurst = _index;
+    burstsDock->selectBurst(_index);
+    const qint64 size = blockSizeField();
+    const qint64 start = markerBlockStart(bursts.at(_index).start, size);
+    showBlockStart(start);
+    readBlock(start, size);
+    showBurstOutline();
+}
+
+void MainWindow::stepToBurst(bool _next)
+{
+    const QVector<Burst> &bursts = session->shownBursts();
+    QVector<qint64> starts;
+    starts.reserve(bursts.size());
+    for (const Burst &burst : bursts)
+        starts.append(burst.start);
+    // The field, as marker stepping reads it: a large block still being read is already there.
+    const qint64 first = blockStartField();
+    const qint64 size = blockSizeField();
+    const int index = _next ? nextBurstIndex(starts, currentBurst, first, size)
+                            : previousBurstIndex(starts, currentBurst, first, size);
+    if (index >= 0)
+        goToBurst(index);
+}
+
+void MainWindow::saveBursts()
+{
+    if (session->shownBursts().isEmpty()) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Save Bursts as Markers"), tr("No bursts to save"));
+        return;
+    }
+    QString error;
+    if (!session->saveBurstsAsMarkers(&error))
+        UserPrompts::message(this, QMessageBox::Warning, tr("Save Bursts as Markers"),
+                             tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(session->markerFilePath()), error));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "burst.h"
+
+#include <QtGlobal>
+
+// Where a burst lies in a block as the views show it: its samples counted from the block's first
+// sample, and its band in Hz relative to the block's 0 Hz (mirrored when the block is read
+// inverted, then moved by the centre shift). A band the burst has no measurement of is NaN.
+struct BurstOutline
+{
+    bool shown = false;
+    qint64 first = 0;
+    qint64 count = 0;
+    double lowHz = 0.0;
+    double highHz = 0.0;
+};
+
+BurstOutline burstOutlineInBlock(const Burst &_burst, qint64 _blockFirst, bool _inverted, double _shiftHz);
