@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("open") << "actionOpen" << "Open..." << "Ctrl+O" << "fileopen" << false << true;
-        QTest::newRow("close") << "actionClose" << "Exit" << "" << "" << false << true;
+        QTest::newRow("close") << "actionClose" << "Exit" << "Ctrl+Q" << "" << false << true;
         QTest::newRow("about") << "actionAbout" << "About" << "" << "" << false << true;
         QTest::newRow("test") << "actionTest" << "Find preamble" << "Space" << "find" << false << true;
         QTest::newRow("title") << "actionHideTitle" << "Title" << "" << "title" << true << true;
@@ -446,6 +446,14 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         ui().actionClose->trigger();
+        QVERIFY(!window->isVisible());
+    }
+
+    void ctrlQClosesTheWindow()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!window->isVisible());
     }
 
