@@ -18,6 +18,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     markerMenu = new QMenu(this);
     installRulers();
     installOverview();
+    installFeedback();
     insertPictureActions();
     loadSettings();
     setAcceptDrops(true);

@@ -17,8 +17,9 @@ class Overview;
 class QDockWidget;
 class QAction;
 class QMenu;
-class QProgressDialog;
+class QLabel;
 class QProgressBar;
+class QTimer;
 
 class QSettings;
 
@@ -61,6 +62,8 @@ public:
     BusyIndicator *busyIndicator() const { return busy; }
     BusyIndicator *blockBusyIndicator() const { return blockBusy; }
     BusyIndicator *searchBusyIndicator() const { return searchBusy; }
+    // The status bar's word on the last thing done (a save, a step), empty once it has aged.
+    QString feedbackText() const;
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -154,6 +157,9 @@ private:
 
     // the search through the recording and stepping through markers (mainwindow_search.cpp)
     void createSearchActions();
+    void installFeedback();
+    void tellUser(const QString &_text);
+    static QString countedMarkers(int _count);
     void stepToMarker(bool _next);
 
     // markers (mainwindow_markers.cpp)
@@ -186,7 +192,8 @@ private:
     QAction *actionSaveFoundMarkers = nullptr;
     QAction *actionNextMarker = nullptr;
     QAction *actionPreviousMarker = nullptr;
-    QProgressDialog *searchProgress = nullptr;
+    QLabel *feedbackLabel = nullptr;
+    QTimer *feedbackTimer = nullptr;
     // rulers and brightness
     QAction *actionRulers = nullptr;
     QAction *actionBrightness = nullptr;

@@ -9,6 +9,14 @@ qint64 targetStart(qint64 position, qint64 size)
     return std::max<qint64>(0, position - std::max<qint64>(0, size) / 10);
 }
 
+// A file marker and a found one can lie at the same sample: one marker to the user.
+QVector<qint64> distinctSorted(QVector<qint64> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
 }  // namespace
 
 qint64 nextMarkerStart(const QVector<qint64> &_positions, qint64 _first, qint64 _size)
@@ -31,4 +39,19 @@ qint64 previousMarkerStart(const QVector<qint64> &_positions, qint64 _first, qin
             best = target;
     }
     return best;
+}
+
+int markerNumberAt(const QVector<qint64> &_positions, qint64 _start, qint64 _size)
+{
+    const QVector<qint64> positions = distinctSorted(_positions);
+    for (int i = 0; i < positions.size(); ++i) {
+        if (targetStart(positions[i], _size) == _start)
+            return i + 1;
+    }
+    return 0;
+}
+
+int distinctMarkerCount(const QVector<qint64> &_positions)
+{
+    return distinctSorted(_positions).size();
 }

@@ -511,6 +511,7 @@ void TestFilesExport::replacingAsksFirstNamingEveryFile()
     QVERIFY(boxes.shown->isEmpty());
     QCOMPARE(QFileInfo(oldData).size(), qint64(8));
     QCOMPARE(QFileInfo(oldMeta).size(), qint64(8));
+    QCOMPARE(w->feedbackText(), QString());  // nothing saved, nothing said
 
     // Yes replaces both.
     answer = true;
@@ -519,6 +520,7 @@ void TestFilesExport::replacingAsksFirstNamingEveryFile()
     QVERIFY(boxes.shown->isEmpty());
     QCOMPARE(QFileInfo(oldData).size(), qint64(300 * 4));
     QVERIFY(QFileInfo(oldMeta).size() > 8);
+    QCOMPARE(w->feedbackText(), QStringLiteral("Block of 300 samples saved to %1 and %2").arg(oldData, oldMeta));
 
     // A name not yet taken is written without a question.
     UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) {
@@ -527,6 +529,7 @@ void TestFilesExport::replacingAsksFirstNamingEveryFile()
     w->form().actionSave->trigger();
     QCOMPARE(asked.size(), 2);
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("new.sgn"))).size(), qint64(300 * 4));
+    QCOMPARE(w->feedbackText(), QStringLiteral("Block of 300 samples saved to %1").arg(dir.filePath(QStringLiteral("new.sgn"))));
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestFilesExport)
