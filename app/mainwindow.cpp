@@ -28,6 +28,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createSearchActions();
     resetMarkerDisplay();
     insertViewMenus();
+    loadViewModes();
     handleCommandLine();
     // Left and Right step blocks from the start, instead of moving a text cursor.
     setFocus();

@@ -131,6 +131,7 @@ private:
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
+    void loadViewModes();
     void saveSettings();
     void applyDockTitles(bool _visible);
 
