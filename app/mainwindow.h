@@ -64,6 +64,8 @@ public:
     BusyIndicator *searchBusyIndicator() const { return searchBusy; }
     // The status bar's word on the last thing done (a save, a step), empty once it has aged.
     QString feedbackText() const;
+    // What lies under the pointer over the sonogram, the spectrum or the detector.
+    QString pointerReadoutText() const;
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -194,6 +196,7 @@ private:
     QAction *actionNextMarker = nullptr;
     QAction *actionPreviousMarker = nullptr;
     QLabel *feedbackLabel = nullptr;
+    QLabel *pointerLabel = nullptr;
     QTimer *feedbackTimer = nullptr;
     // rulers and brightness
     QAction *actionRulers = nullptr;

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "pointerreadout.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
@@ -22,6 +24,16 @@ void MainWindow::installFeedback()
     feedbackTimer->setSingleShot(true);
     feedbackTimer->setInterval(kFeedbackMs);
     connect(feedbackTimer, &QTimer::timeout, feedbackLabel, &QLabel::clear);
+
+    pointerLabel = new QLabel(statusBar());
+    pointerLabel->setObjectName(QStringLiteral("pointerReadout"));
+    statusBar()->addPermanentWidget(pointerLabel);
+    new PointerReadout(session, ui.sonogramWidget, ui.spectrWidget, ui.detectorWidget, pointerLabel, this);
+}
+
+QString MainWindow::pointerReadoutText() const
+{
+    return pointerLabel->text();
 }
 
 void MainWindow::tellUser(const QString &_text)
