@@ -315,9 +315,10 @@ private slots:
         QTest::addColumn<bool>("tracking");
         QTest::newRow("spectrum") << "dockWidget" << "Spectrum" << int(Qt::TopDockWidgetArea) << "dockWidgetContents"
                                   << "gridLayout_2" << "spectrWidget" << QSize(532, 130) << true;
+        // The detector tracks the pointer for the status bar's hover read-out.
         QTest::newRow("detector") << "dockWidget2" << "Detector" << int(Qt::BottomDockWidgetArea)
                                   << "dockWidgetContents2" << "gridLayout_4" << "detectorWidget" << QSize(60, 60)
-                                  << false;
+                                  << true;
         QTest::newRow("phase plane") << "dockWidget3" << "PhasePlan" << int(Qt::BottomDockWidgetArea)
                                      << "dockWidgetContents3" << "gridLayout_5" << "phasePlanWidget" << QSize(60, 60)
                                      << false;
