@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -29,11 +30,27 @@ QString usageText()
         "-r|--rate RATE           Sample rate of audio\n");
 }
 
+void writeUsage()
+{
+    const QByteArray text = usageText().toLocal8Bit() + '\n';
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+bool asksForHelp(const QString &firstArgument)
+{
+    return firstArgument == QLatin1String("-h") || firstArgument == QLatin1String("--help");
+}
+
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine result;
     if (arguments.size() < 2)
         return result;
+    if (asksForHelp(arguments.at(1))) {
+        result.action = CommandLine::Usage;
+        return result;
+    }
 
     const QFileInfo info(arguments.at(1));
     if (!info.exists()) {

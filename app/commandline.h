@@ -12,5 +12,9 @@ struct CommandLine
     int rate = 0;
 };
 
+// "-h" or "--help" as the first argument asks for the usage, before any file is looked for.
+bool asksForHelp(const QString &firstArgument);
 CommandLine parseCommandLine(const QStringList &arguments);
 QString usageText();
+// The usage text and an empty line on standard output, flushed.
+void writeUsage();

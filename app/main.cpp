@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "filenamecodec.h"
 #include "mainwindow.h"
 #include "visibletext.h"
@@ -20,6 +21,11 @@ void visibleMessageHandler(QtMsgType type, const QMessageLogContext &context, co
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(visibleMessageHandler);
+    // Asking for the usage needs no display, so it is answered before the application exists.
+    if (argc >= 2 && asksForHelp(QString::fromLocal8Bit(argv[1]))) {
+        writeUsage();
+        return 0;
+    }
     QApplication app(argc, argv);
     useLosslessFileNames();
     QCoreApplication::setOrganizationName(QStringLiteral("Ostven"));

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QShortcut>
-#include <cstdio>
 #include <cstdlib>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -19,6 +18,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     markerMenu = new QMenu(this);
     installRulers();
     installOverview();
+    installFeedback();
     insertPictureActions();
     loadSettings();
     setAcceptDrops(true);
@@ -29,6 +29,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createBurstActions();
     resetMarkerDisplay();
     insertViewMenus();
+    loadViewModes();
     handleCommandLine();
     // Left and Right step blocks from the start, instead of moving a text cursor.
     setFocus();
@@ -84,12 +85,9 @@ void MainWindow::handleCommandLine()
     switch (commandLine.action) {
     case CommandLine::Nothing:
         break;
-    case CommandLine::Usage: {
-        const QByteArray text = usageText().toLocal8Bit() + '\n';
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-        std::fflush(stdout);
+    case CommandLine::Usage:
+        writeUsage();
         std::exit(0);
-    }
     case CommandLine::Open:
         openSignalFile(commandLine.filePath, commandLine.rate);
         break;

@@ -18,8 +18,9 @@ class Overview;
 class QDockWidget;
 class QAction;
 class QMenu;
-class QProgressDialog;
+class QLabel;
 class QProgressBar;
+class QTimer;
 
 class QSettings;
 
@@ -64,6 +65,10 @@ public:
     BusyIndicator *searchBusyIndicator() const { return searchBusy; }
     BusyIndicator *burstBusyIndicator() const { return burstBusy; }
     BurstsDock *burstsDockWidget() const { return burstsDock; }
+    // The status bar's word on the last thing done (a save, a step), empty once it has aged.
+    QString feedbackText() const;
+    // What lies under the pointer over the sonogram, the spectrum or the detector.
+    QString pointerReadoutText() const;
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -131,6 +136,7 @@ private:
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
+    void loadViewModes();
     void saveSettings();
     void applyDockTitles(bool _visible);
 
@@ -157,6 +163,9 @@ private:
 
     // the search through the recording and stepping through markers (mainwindow_search.cpp)
     void createSearchActions();
+    void installFeedback();
+    void tellUser(const QString &_text);
+    static QString countedMarkers(int _count);
     void stepToMarker(bool _next);
 
     // the bursts of the recording (mainwindow_bursts.cpp)
@@ -199,7 +208,9 @@ private:
     QAction *actionSaveFoundMarkers = nullptr;
     QAction *actionNextMarker = nullptr;
     QAction *actionPreviousMarker = nullptr;
-    QProgressDialog *searchProgress = nullptr;
+    QLabel *feedbackLabel = nullptr;
+    QLabel *pointerLabel = nullptr;
+    QTimer *feedbackTimer = nullptr;
     // rulers and brightness
     QAction *actionRulers = nullptr;
     QAction *actionBrightness = nullptr;

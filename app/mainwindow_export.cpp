@@ -53,6 +53,7 @@ void MainWindow::on_actionSave_triggered()
     const BlockSaveResult result = saveBlockAs16Bit(target, session->block().constData(), session->block().size(), inputs);
     switch (result.status) {
     case BlockSaveResult::Saved:
+        tellUser(tr("Block of %1 samples saved to %2").arg(session->block().size()).arg(QDir::toNativeSeparators(path)));
         break;
     case BlockSaveResult::Refused:
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Block"),
@@ -88,7 +89,12 @@ void MainWindow::on_actionSaveSigmf_triggered()
     if (!mayWrite(this, tr("Save Block as SigMF"), {&data, &meta}, session->inputFiles()))
         return;
     QString reason;
-    if (!session->saveBlockAsSigmf(path, &reason))
+    if (!session->saveBlockAsSigmf(path, &reason)) {
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Block as SigMF"),
                              tr("Could not save the block:\n%1").arg(reason));
+        return;
+    }
+    tellUser(tr("Block of %1 samples saved to %2 and %3")
+                 .arg(session->block().size())
+                 .arg(QDir::toNativeSeparators(pair.data), QDir::toNativeSeparators(pair.meta)));
 }

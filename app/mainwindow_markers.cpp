@@ -72,8 +72,15 @@ void MainWindow::slotMarkerMenu_triggered()
 void MainWindow::removeMarkers(QVector<quint64> &positionsToRemove)
 {
     QString reason;
-    if (!session->removeMarkers(positionsToRemove, &reason))
+    const int before = session->fileMarkers().size();
+    if (!session->removeMarkers(positionsToRemove, &reason)) {
         UserPrompts::message(this, QMessageBox::Warning, tr("Delete markers"),
                              tr("Could not delete the markers from %1:\n%2")
                                  .arg(QDir::toNativeSeparators(session->markerFilePath()), reason));
+        return;
+    }
+    const int deleted = before - session->fileMarkers().size();
+    if (deleted > 0)
+        tellUser(tr("%1 deleted from %2")
+                     .arg(countedMarkers(deleted), QDir::toNativeSeparators(session->markerFilePath())));
 }

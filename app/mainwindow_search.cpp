@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QMenu>
-#include <QProgressDialog>
 
 void MainWindow::createSearchActions()
 {
@@ -85,23 +84,13 @@ void MainWindow::slotFindInRecording()
     case Session::RecordingSearchStart::Started:
         break;
     }
-    // Not modal: the user goes on looking at blocks while the search runs.
-    searchProgress = new QProgressDialog(tr("Searching the recording for the preamble..."), tr("Cancel"), 0, 1000, this);
-    searchProgress->setWindowTitle(tr("Find in Recording"));
-    searchProgress->setWindowModality(Qt::NonModal);
-    searchProgress->setMinimumDuration(0);
-    searchProgress->setAutoClose(false);
-    searchProgress->setAutoReset(false);
-    connect(searchProgress, &QProgressDialog::canceled, session, &Session::cancelRecordingSearch);
-    searchProgress->show();
-    // The dialog can be moved aside or covered; the status bar keeps saying it after ~200 ms.
+    // One display of the progress, in the status bar with its Cancel: the user goes on looking at
+    // blocks while the search runs.
     searchBusy->begin(tr("Find in Recording"), true);
 }
 
 void MainWindow::slotRecordingSearchProgress(qint64 _done, qint64 _total)
 {
-    if (searchProgress && _total > 0)
-        searchProgress->setValue(int(1000 * _done / _total));
     if (_total > 0)
         searchBusy->setProgress(double(_done) / _total);
 }
@@ -109,11 +98,6 @@ void MainWindow::slotRecordingSearchProgress(qint64 _done, qint64 _total)
 void MainWindow::slotRecordingSearchFinished(int _status, const QString &_reason)
 {
     searchBusy->end();
-    if (searchProgress) {
-        // Gone at once, so that the next search's dialog is the only one.
-        delete searchProgress;
-        searchProgress = nullptr;
-    }
     switch (_status) {
     case RecordingSearchResult::Cancelled:
         return;
@@ -147,9 +131,14 @@ void MainWindow::slotSaveFoundMarkers()
         return;
     }
     QString error;
-    if (!session->saveRecordingResults(&error))
+    if (!session->saveRecordingResults(&error)) {
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Found Markers"),
                              tr("Cannot write %1: %2").arg(session->markerFilePath(), error));
+        return;
+    }
+    tellUser(tr("%1 saved to %2")
+                 .arg(countedMarkers(session->recordingResults().size()),
+                      QDir::toNativeSeparators(session->markerFilePath())));
 }
 
 void MainWindow::stepToMarker(bool _next)
@@ -160,10 +149,16 @@ void MainWindow::stepToMarker(bool _next)
     const QVector<qint64> positions = session->shownMarkerPositions();
     const qint64 start = _next ? nextMarkerStart(positions, blockStartField(), size)
                                : previousMarkerStart(positions, blockStartField(), size);
-    if (start < 0)
+    if (positions.isEmpty())
         return;
+    if (start < 0) {
+        // At either end nothing moves; the user is told why.
+        tellUser(_next ? tr("last marker") : tr("first marker"));
+        return;
+    }
     showBlockStart(start);
     readBlock(start, size);
+    tellUser(tr("marker %1 of %2").arg(markerNumberAt(positions, start, size)).arg(distinctMarkerCount(positions)));
 }
 
 void MainWindow::slotNextMarker()

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -82,7 +83,38 @@ void MainWindow::saveSettings()
     settings->setValue(QStringLiteral("Sett/DefSampleRate"), static_cast<qint64>(sampleRate));
     settings->setValue(QStringLiteral("Sett/ShowGrid"), showGrid);
     settings->setValue(QStringLiteral("Sett/ZoomAll"), zoomAll);
+    settings->setValue(QStringLiteral("Sett/FFTLog"), ui.sonogramWidget->frameSettings().logMode);
+    // A correlation lasts one block; the mode the next block is drawn in is the one to keep.
+    settings->setValue(QStringLiteral("Sett/DetectorMode"), int(ui.detectorWidget->blockMode()));
+    settings->setValue(QStringLiteral("Sett/BrightLevel"), ui.brightSlider->value());
     savePictureSettings(*settings);
+}
+
+// Applied once the views are connected, so that the spectrum and the session hear of Log as when
+// the user chooses it; a missing or unreadable key leaves the first start's choice.
+void MainWindow::loadViewModes()
+{
+    const auto settings = openSettings();
+    // Only a switch written as one turns Log on; a hand-edited word leaves it off.
+    const QString log = settings->value(QStringLiteral("Sett/FFTLog")).toString();
+    if (log == QLatin1String("true") || log == QLatin1String("1")) {
+        for (QAction *action : ui.sonogramWidget->menu()->actions()) {
+            if (action->isCheckable() && action->text() == DSono::tr("Log") && !action->isChecked())
+                action->trigger();
+        }
+    }
+    bool modeRead = false;
+    const int mode = settings->value(QStringLiteral("Sett/DetectorMode")).toInt(&modeRead);
+    if (modeRead && mode != int(DetectorMode::Correlation)) {
+        for (QAction *action : ui.detectorWidget->modeMenu->actions()) {
+            if (action->isCheckable() && action->data().toInt() == mode && !action->isChecked())
+                action->trigger();
+        }
+    }
+    bool levelRead = false;
+    const int level = settings->value(QStringLiteral("Sett/BrightLevel")).toInt(&levelRead);
+    if (levelRead && level >= ui.brightSlider->minimum() && level <= ui.brightSlider->maximum())
+        ui.brightSlider->setValue(level);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -14,3 +14,9 @@ qint64 markerBlockStart(qint64 _position, qint64 _size);
 // _positions are absolute and need not be sorted.
 qint64 nextMarkerStart(const QVector<qint64> &_positions, qint64 _first, qint64 _size);
 qint64 previousMarkerStart(const QVector<qint64> &_positions, qint64 _first, qint64 _size);
+
+// Which marker a step to _start brought into view: the 1-based number, in position order, of the
+// first marker whose target is _start, counting markers at the same position once; 0 for none.
+int markerNumberAt(const QVector<qint64> &_positions, qint64 _start, qint64 _size);
+// How many markers there are, counting markers at the same position once.
+int distinctMarkerCount(const QVector<qint64> &_positions);

@@ -1,5 +1,7 @@
 #include "blockexport.h"
 
+#include "recordingname.h"
+
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
@@ -12,8 +14,8 @@ QString proposedBlockFileName(const QString &signalFilePath, double centerFreq, 
                                .arg(QString::number(centerFreq, 'f', 0), QString::number(sampleRate),
                                     QString::number(firstSample),
                                     inverted ? QStringLiteral("_INV") : QString());
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + middle + QLatin1Char('.')
-           + info.suffix();
+    const QString suffix = nameDeclaresOtherThan16Bit(signalFilePath) ? QStringLiteral("cs16") : info.suffix();
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + middle + QLatin1Char('.') + suffix;
 }
 
 qint16 toInt16Saturated(float value)

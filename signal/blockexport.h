@@ -8,7 +8,8 @@
 // Saving the current block as a headerless 16-bit I/Q file.
 
 // The name proposed for a saved block: base name, then "(IQ_Fc<Hz>_Fd<rate>_Sb<first>[_INV])",
-// then the suffix, in the recording's folder. The numbers are written in the C locale.
+// then the suffix, in the recording's folder. The numbers are written in the C locale. The suffix
+// becomes "cs16" where the recording's would declare the 16-bit data another format.
 QString proposedBlockFileName(const QString &signalFilePath, double centerFreq, qint64 sampleRate,
                               qint64 firstSample, bool inverted);
 

@@ -119,6 +119,14 @@ RecordingDescription describeWav(const QString &path)
     recording.dataBytes = layout.dataBytes;
     recording.centerFrequency = layout.centerFrequency;
     describedBy(recording, RecordingSource::wav());
+    // Without an auxi chunk the header knows no centre, but the name may, as for a raw file.
+    if (!recording.hasCenterFrequency()) {
+        const NameHints hints = nameHints(path);
+        if (std::isfinite(hints.centerFrequency)) {
+            recording.centerFrequency = hints.centerFrequency;
+            recording.centerSource = RecordingSource::name();
+        }
+    }
     description.file = path;
     description.warnings = layout.warnings;
     description.status = RecordingDescription::Complete;

@@ -1,6 +1,7 @@
 #include "recordingname.h"
 
 #include "recording.h"
+#include "sigmfmeta.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -115,12 +116,49 @@ void readScaledTokens(const QVector<ScaledToken> &tokens, NameHints &hints)
         hints.centerFrequency = others.first();
 }
 
-} // namespace
+// What a block saved by this program adds to its recording's name: "(IQ_Fc<shift>_Fd<rate>
+// _Sb<first>[_INV])", once per save, so a block saved from a saved block carries two.
+struct SavedBlockPart
+{
+    double shift;
+    qint64 rate;
+    bool inverted;
+};
 
-NameHints nameHints(const QString &fileName)
+// Takes the saved-block parts off the end of base, innermost first.
+QVector<SavedBlockPart> takeSavedBlockParts(QString &base)
+{
+    static const QRegularExpression part(
+        QStringLiteral("\\(IQ_Fc(-?\\d{1,12})_Fd(\\d{1,12})_Sb\\d{1,19}(_INV)?\\)$"));
+    QVector<SavedBlockPart> parts;
+    for (;;) {
+        const QRegularExpressionMatch match = part.match(base);
+        if (!match.hasMatch())
+            break;
+        parts.prepend({match.captured(1).toDouble(), match.captured(2).toLongLong(), match.capturedLength(3) > 0});
+        base.chop(match.capturedLength());
+    }
+    return parts;
+}
+
+// A saved block is 16-bit at the recording's rate; its 0 Hz is the recording's centre moved by the
+// shift, down instead of up while the spectrum is mirrored an odd number of times.
+void readSavedBlockParts(const QVector<SavedBlockPart> &parts, NameHints &hints)
+{
+    hints.resolution = ResolutionS16;
+    if (isWholeRate(double(parts.last().rate)))
+        hints.sampleRate = parts.last().rate;
+    double direction = 1.0;
+    for (const SavedBlockPart &part : parts) {
+        if (part.inverted)
+            direction = -direction;
+        hints.centerFrequency += direction * part.shift;
+    }
+}
+
+NameHints readRecordingName(const QString &base)
 {
     NameHints hints;
-    const QString base = QFileInfo(fileName).completeBaseName();
     if (readGqrxName(base, hints))
         return hints;
 
@@ -141,4 +179,26 @@ NameHints nameHints(const QString &fileName)
         hints.centerFrequency = hertz;
     readScaledTokens(scaled, hints);
     return hints;
+}
+
+} // namespace
+
+NameHints nameHints(const QString &fileName)
+{
+    QString base = QFileInfo(fileName).completeBaseName();
+    const QVector<SavedBlockPart> parts = takeSavedBlockParts(base);
+    NameHints hints = readRecordingName(base);
+    if (!parts.isEmpty())
+        readSavedBlockParts(parts, hints);
+    return hints;
+}
+
+bool nameDeclaresOtherThan16Bit(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (isSigmfPath(path) || suffix.compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0)
+        return true;
+    const int bySuffix = resolutionOfSuffix(suffix);
+    const int declared = bySuffix != 0 ? bySuffix : nameHints(path).resolution;
+    return declared != 0 && declared != ResolutionS16;
 }

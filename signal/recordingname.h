@@ -24,5 +24,11 @@ struct NameHints
 //  - a token <number>Hz, <number>kHz, <number>MHz or <number>GHz: the capture centre;
 //  - tokens <number>k and <number>M (rtl_433): the rate is the k token, or the smaller of two M
 //    tokens; the centre is the M token of at least 1 MHz that is not the rate.
-// A lone number, or tokens that allow more than one reading, give nothing.
+// A lone number, or tokens that allow more than one reading, give nothing. A saved block's name
+// ends in "(IQ_Fc<shift>_Fd<rate>_Sb<first>[_INV])" (once per save): the rules read what comes
+// before it; the block is 16-bit, Fd is its rate, and a centre read there, moved by Fc, its centre.
 NameHints nameHints(const QString &fileName);
+
+// Whether raw 16-bit data named like this recording would be read as something else: its suffix
+// or its name declares another format, or the suffix is a container's (WAV, SigMF).
+bool nameDeclaresOtherThan16Bit(const QString &path);

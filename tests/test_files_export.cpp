@@ -4,10 +4,13 @@
 #include "blockexport.h"
 #include "files_fixture.h"
 #include "messageboxlog.h"
+#include "recording.h"
+#include "recordingname.h"
 #include "windowtestmain.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
@@ -24,6 +27,8 @@ private slots:
 
     void proposedNames_data();
     void proposedNames();
+    void proposedNamesReadBack_data();
+    void proposedNamesReadBack();
     void componentsTo16Bit_data();
     void componentsTo16Bit();
     void saveDialogGetsTheProposedName();
@@ -72,6 +77,69 @@ void TestFilesExport::proposedNames()
     QFETCH(bool, inverted);
     QFETCH(QString, proposed);
     QCOMPARE(proposedBlockFileName(signal, fc, rate, first, inverted), proposed);
+}
+
+// Whatever the recording's suffix declared, the proposed name reads back as what the block is:
+// 16-bit samples at its rate, centred where the shift put it.
+void TestFilesExport::proposedNamesReadBack_data()
+{
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<double>("fc");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<double>("centre");  // NaN: none
+
+    const double none = std::nan("");
+    const char *rtl = "door_bell_433.92M_250k";
+    const struct {
+        const char *suffix;
+        const char *proposedSuffix;
+    } suffixes[] = {{"cu8", "cs16"},  {"CU8", "cs16"},     {"u8", "cs16"},   {"complex16u", "cs16"},
+                    {"cs8", "cs16"},  {"s8", "cs16"},      {"complex16s", "cs16"}, {"cf32", "cs16"},
+                    {"fc32", "cs16"}, {"cfile", "cs16"},   {"complex", "cs16"}, {"cs16", "cs16"},
+                    {"s16", "s16"},   {"complex32s", "complex32s"}};
+    for (const auto &row : suffixes)
+        QTest::newRow(row.suffix) << QStringLiteral("/rec/%1.%2").arg(QLatin1String(rtl), QLatin1String(row.suffix))
+                                  << 0.0 << false
+                                  << QStringLiteral("%1(IQ_Fc0_Fd250000_Sb60000).%2")
+                                         .arg(QLatin1String(rtl), QLatin1String(row.proposedSuffix))
+                                  << 433.92e6;
+    QTest::newRow("shifted") << "/rec/door_bell_433.92M_250k.cu8" << 20000.0 << false
+                             << "door_bell_433.92M_250k(IQ_Fc20000_Fd250000_Sb60000).cs16" << 433.94e6;
+    QTest::newRow("shifted, inverted") << "/rec/door_bell_433.92M_250k.cu8" << 20000.0 << true
+                                       << "door_bell_433.92M_250k(IQ_Fc20000_Fd250000_Sb60000_INV).cs16" << 433.90e6;
+    QTest::newRow("wav") << "/rec/SDRSharp_20240101_120000Z_868300000Hz_IQ.wav" << -300000.0 << false
+                         << "SDRSharp_20240101_120000Z_868300000Hz_IQ(IQ_Fc-300000_Fd250000_Sb60000).cs16" << 868e6;
+    QTest::newRow("SigMF") << "/rec/cap.sigmf-data" << 0.0 << false << "cap(IQ_Fc0_Fd250000_Sb60000).cs16" << none;
+    QTest::newRow("gqrx floats") << "/rec/gqrx_20240101_120000_433920000_250000_fc.raw" << 0.0 << false
+                                 << "gqrx_20240101_120000_433920000_250000_fc(IQ_Fc0_Fd250000_Sb60000).cs16"
+                                 << 433.92e6;
+    QTest::newRow("headerless, no format") << "/rec/sig.pcm" << 1500.0 << false
+                                           << "sig(IQ_Fc1500_Fd250000_Sb60000).pcm" << none;
+    QTest::newRow("a saved block saved again") << "/rec/door_bell_433.92M_250k(IQ_Fc20000_Fd250000_Sb0_INV).cs16"
+                                               << 5000.0 << true
+                                               << "door_bell_433.92M_250k(IQ_Fc20000_Fd250000_Sb0_INV)"
+                                                  "(IQ_Fc5000_Fd250000_Sb60000_INV).cs16"
+                                               << 433.905e6;
+}
+
+void TestFilesExport::proposedNamesReadBack()
+{
+    QFETCH(QString, recording);
+    QFETCH(double, fc);
+    QFETCH(bool, inverted);
+    QFETCH(QString, proposed);
+    QFETCH(double, centre);
+    const QString path = proposedBlockFileName(recording, fc, 250000, 60000, inverted);
+    QCOMPARE(path, QStringLiteral("/rec/") + proposed);
+
+    const int bySuffix = resolutionOfSuffix(QFileInfo(path).suffix());
+    const NameHints hints = nameHints(path);
+    QCOMPARE(bySuffix != 0 ? bySuffix : hints.resolution, ResolutionS16);
+    QCOMPARE(hints.sampleRate, qint64(250000));
+    QCOMPARE(std::isnan(hints.centerFrequency), std::isnan(centre));
+    if (!std::isnan(centre))
+        QCOMPARE(hints.centerFrequency, centre);
 }
 
 void TestFilesExport::componentsTo16Bit_data()
@@ -443,6 +511,7 @@ void TestFilesExport::replacingAsksFirstNamingEveryFile()
     QVERIFY(boxes.shown->isEmpty());
     QCOMPARE(QFileInfo(oldData).size(), qint64(8));
     QCOMPARE(QFileInfo(oldMeta).size(), qint64(8));
+    QCOMPARE(w->feedbackText(), QString());  // nothing saved, nothing said
 
     // Yes replaces both.
     answer = true;
@@ -451,6 +520,7 @@ void TestFilesExport::replacingAsksFirstNamingEveryFile()
     QVERIFY(boxes.shown->isEmpty());
     QCOMPARE(QFileInfo(oldData).size(), qint64(300 * 4));
     QVERIFY(QFileInfo(oldMeta).size() > 8);
+    QCOMPARE(w->feedbackText(), QStringLiteral("Block of 300 samples saved to %1 and %2").arg(oldData, oldMeta));
 
     // A name not yet taken is written without a question.
     UserPrompts::setSaveFileHandler([&](QWidget *, const QString &, const QString &, const QString &) {
@@ -459,6 +529,7 @@ void TestFilesExport::replacingAsksFirstNamingEveryFile()
     w->form().actionSave->trigger();
     QCOMPARE(asked.size(), 2);
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("new.sgn"))).size(), qint64(300 * 4));
+    QCOMPARE(w->feedbackText(), QStringLiteral("Block of 300 samples saved to %1").arg(dir.filePath(QStringLiteral("new.sgn"))));
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestFilesExport)

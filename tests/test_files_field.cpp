@@ -275,6 +275,12 @@ private slots:
         }
         QTest::newRow("auxi with dates") << "dated.wav" << wavFile(1, 8000, 16, dated, payload) << QByteArray() << qint64(100) << 433920000.0
                                          << 0 << QString();
+        QTest::newRow("centre from the name") << "SDRSharp_20240101_120000Z_868300000Hz_IQ.wav"
+                                              << wavFile(1, 8000, 16, QByteArray(), payload) << QByteArray() << qint64(100)
+                                              << 868300000.0 << 0 << QString();
+        QTest::newRow("auxi centre wins over the name") << "SDRSharp_20240101_120000Z_868300000Hz_IQ.wav"
+                                                        << wavFile(1, 8000, 16, dated, payload) << QByteArray()
+                                                        << qint64(100) << 433920000.0 << 0 << QString();
         // The generator's annotations reach sample 1500; 1000 samples of data end before it.
         QTest::newRow("annotation past the data") << "past.sigmf-meta" << sigmfMeta("cu8", 1000, 1e6)
                                                   << QByteArray(2000, '\0') << qint64(1000) << 1e6

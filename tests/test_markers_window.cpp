@@ -262,10 +262,20 @@ void TestMarkersWindow::deleteThroughDetector()
     Fixture f;
     QVERIFY(f.open(before, first));
     QVector<quint64> positions(relative.cbegin(), relative.cend());
+    const int shownBefore = f.filePositions().size();
     f.deleteInDetector(positions);
 
     QCOMPARE(readFile(f.markerFile), after);
     QCOMPARE(f.filePositions(), remaining);
+    // The status bar says how many went, and from where; nothing when none did.
+    const int deleted = shownBefore - remaining.size();
+    const QString said = f.window->feedbackText();
+    if (deleted == 0)
+        QCOMPARE(said, QString());
+    else
+        QCOMPARE(said, QStringLiteral("%1 deleted from %2")
+                           .arg(deleted == 1 ? QStringLiteral("1 marker") : QStringLiteral("%1 markers").arg(deleted),
+                                f.markerFile));
     // The receiver made the positions absolute in place.
     for (int k = 0; k < positions.size(); ++k)
         QCOMPARE(positions.at(k), relative.at(k) + quint64(first));

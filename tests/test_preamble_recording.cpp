@@ -134,12 +134,10 @@ void TestPreambleRecording::findsEveryBurstAndTheMarkersFollowTheBlock()
     QSignalSpy progress(&window->currentSession(), &Session::recordingSearchProgress);
     QSignalSpy finished(&window->currentSession(), &Session::recordingSearchFinished);
     fileAction(*window, "actionFindInRecording")->trigger();
-    // The search runs beside the event loop, with a progress dialog that does not block the window.
+    // The search runs beside the event loop; its one progress display is the status bar's
+    // indicator (it shows once the search has run 200 ms), no dialog.
     QVERIFY(window->currentSession().recordingSearchRunning());
-    auto *dialog = window->findChild<QProgressDialog *>();
-    QVERIFY(dialog);
-    QVERIFY(!dialog->isModal());
-    // The status bar's indicator has the job too (it shows once the search has run 200 ms).
+    QVERIFY(!window->findChild<QProgressDialog *>());
     QVERIFY(window->searchBusyIndicator()->hasJob());
     QCOMPARE(window->searchBusyIndicator()->text(), QStringLiteral("Find in Recording"));
     QVERIFY(finished.wait(30000));
@@ -173,12 +171,12 @@ void TestPreambleRecording::cancelledSearchChangesNothing()
     QVERIFY(runSearch(*window));
     MessageBoxLog log;
     QSignalSpy finished(&window->currentSession(), &Session::recordingSearchFinished);
+    // The status bar's Cancel stops it, the first time and the next.
     fileAction(*window, "actionFindInRecording")->trigger();
-    window->findChild<QProgressDialog *>()->findChild<QPushButton *>()->click();
+    window->searchBusyIndicator()->findChild<QToolButton *>()->click();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().at(0).toInt(), int(RecordingSearchResult::Cancelled));
     QVERIFY(log.shown->isEmpty());
-    // The status bar's Cancel stops it as well.
     finished.clear();
     fileAction(*window, "actionFindInRecording")->trigger();
     window->searchBusyIndicator()->findChild<QToolButton *>()->click();
@@ -222,6 +220,7 @@ void TestPreambleRecording::savedMarkersAreAppended()
     MessageBoxLog log;
     fileAction(*window, "actionSaveFoundMarkers")->trigger();
     QVERIFY(log.shown->isEmpty());
+    QCOMPARE(window->feedbackText(), QStringLiteral("5 markers saved to %1").arg(markerFile));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray expected = before;
     if (!expected.isEmpty() && !expected.endsWith('\n'))
@@ -282,16 +281,22 @@ void TestPreambleRecording::stepsThroughMarkersToBothEnds()
     QWidget *view = window->form().sonogramWidget;
     view->setFocus();
     // Each step puts the marker one tenth into the 200000-sample block.
+    // The status bar counts the markers, and says so where a step goes no further.
     const QVector<qint64> forward{20000, 100000, 210000, 290000, 400000, 400000};
-    for (qint64 start : forward) {
+    const QStringList forwardSaid{"marker 1 of 5", "marker 2 of 5", "marker 3 of 5", "marker 4 of 5",
+                                  "marker 5 of 5", "last marker"};
+    for (int k = 0; k < forward.size(); ++k) {
         QTest::keyClick(view, Qt::Key_Period);
-        QCOMPARE(window->currentFirstSample(), start);
-        QCOMPARE(window->form().numBlockLineEdit->text(), QString::number(start));
+        QCOMPARE(window->currentFirstSample(), forward[k]);
+        QCOMPARE(window->form().numBlockLineEdit->text(), QString::number(forward[k]));
+        QCOMPARE(window->feedbackText(), forwardSaid[k]);
     }
     const QVector<qint64> back{290000, 210000, 100000, 20000, 20000};
-    for (qint64 start : back) {
+    const QStringList backSaid{"marker 4 of 5", "marker 3 of 5", "marker 2 of 5", "marker 1 of 5", "first marker"};
+    for (int k = 0; k < back.size(); ++k) {
         QTest::keyClick(view, Qt::Key_Comma);
-        QCOMPARE(window->currentFirstSample(), start);
+        QCOMPARE(window->currentFirstSample(), back[k]);
+        QCOMPARE(window->feedbackText(), backSaid[k]);
     }
 }
 
@@ -369,6 +374,14 @@ void TestPreambleRecording::markerStarts()
     QCOMPARE(previousMarkerStart(markers, 4000, 10000), qint64(0));
     QCOMPARE(previousMarkerStart(markers, 0, 10000), qint64(-1));
     QCOMPARE(nextMarkerStart({}, 0, 10000), qint64(-1));
+
+    // Numbered in position order, a marker found and kept in the file counted once.
+    const QVector<qint64> twice{5000, 50, 100000, 5000};
+    QCOMPARE(distinctMarkerCount(twice), 3);
+    QCOMPARE(markerNumberAt(twice, 0, 10000), 1);
+    QCOMPARE(markerNumberAt(twice, 4000, 10000), 2);
+    QCOMPARE(markerNumberAt(twice, 99000, 10000), 3);
+    QCOMPARE(markerNumberAt(twice, 1234, 10000), 0);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestPreambleRecording)

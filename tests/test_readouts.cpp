@@ -1,6 +1,7 @@
 // The read-out panel: what the cursors of the sonogram and the spectrum report, formatted in
 // the C locale with the stated decimals.
 #include "mainwindow.h"
+#include "mouseevents.h"
 #include "windowtestmain.h"
 #include "readoutformat.h"
 
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 class TestReadouts : public QObject
 {
@@ -23,6 +25,7 @@ private slots:
     void timeCountsFromTheFileStart();
     void spectrumCursor();
     void noRateShowsNoTime();
+    void hoverSaysWhatIsUnderThePointer();
 
 private:
     void writeRate(const QVariant &rate);
@@ -140,6 +143,57 @@ void TestReadouts::noRateShowsNoTime()
     QCOMPARE(ui.label_dtv->text(), QString());
     QCOMPARE(ui.label_fv->text(), QStringLiteral("10"));
     QCOMPARE(ui.label_dfv->text(), QStringLiteral("20"));
+}
+
+// A constant 1000 + 0i: every frame's DC bin and every sample read 20·log10(1000) = 60 dB.
+void TestReadouts::hoverSaysWhatIsUnderThePointer()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("dc.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(40000 * 4, '\0');
+    for (int k = 0; k < 40000; ++k)
+        qToLittleEndian<qint16>(1000, bytes.data() + 4 * k);
+    file.write(bytes);
+    file.close();
+
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    move(ui.sonogramWidget, {256, 3});
+    QCOMPARE(window.pointerReadoutText(), QString());  // nothing open, nothing to say
+
+    ui.numBlockLineEdit->setText(QStringLiteral("16000"));
+    ui.sizeBlockLineEdit->setText(QStringLiteral("8000"));
+    window.openSignalFile(recording, 8000);
+    QCOMPARE(window.currentFirstSample(), qint64(16000));
+
+    // Sonogram: row 3 is the frame from sample 16000 + 3·512; column 256 of 512 is 0 Hz, the DC bin.
+    move(ui.sonogramWidget, {256, 3});
+    QCOMPARE(window.pointerReadoutText(), QStringLiteral("T 2192.0 ms   F 0 Hz   L 60.0 dB"));
+    // Column 0 is -Fs/2, where a constant has no energy: a magnitude of 0 has no level.
+    move(ui.sonogramWidget, {0, 3});
+    QVERIFY2(window.pointerReadoutText().startsWith(QStringLiteral("T 2192.0 ms   F -4000 Hz")),
+             qPrintable(window.pointerReadoutText()));
+
+    // Detector: the first column is the block's first sample.
+    move(ui.detectorWidget, {0, 10});
+    QCOMPARE(window.pointerReadoutText(), QStringLiteral("T 2000.0 ms   L 60.0 dB"));
+
+    // Spectrum: frequency across and the level of the row.
+    move(ui.spectrWidget, {0, 40});
+    QVERIFY2(window.pointerReadoutText().startsWith(QStringLiteral("F -4000 Hz   L ")), qPrintable(window.pointerReadoutText()));
+    QVERIFY(window.pointerReadoutText().endsWith(QStringLiteral(" dB")));
+
+    // Leaving clears it; the read-out panel stays for the Alt measurement.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(ui.spectrWidget, &leave);
+    QCOMPARE(window.pointerReadoutText(), QString());
+    QCOMPARE(ui.label_tv->text(), QString());
+    QCOMPARE(ui.label_fv->text(), QString());
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestReadouts)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 class TestSettings : public QObject
 {
@@ -23,6 +24,8 @@ private slots:
     void init();
     void firstStartDefaults();
     void everyKeyRoundTrips();
+    void viewChoicesRoundTrip();
+    void unreadableViewChoicesKeepTheFirstStart();
     void unreadableRateReadsAsZero();
     void lastOpenedFileSetsNextStart();
     void titleSwitchKeepsOneTitleWidget();
@@ -33,7 +36,32 @@ private slots:
 private:
     QString iniPath() const;
     QVariantMap readIni() const;
+    static QAction *menuEntry(QMenu *menu, const QString &text);
+    static void checkFirstStartViews(const MainWindow &window);
 };
+
+QAction *TestSettings::menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')) == text)
+            return action;
+    return nullptr;
+}
+
+// The views as a first start shows them.
+void TestSettings::checkFirstStartViews(const MainWindow &window)
+{
+    const Ui_MainWindow &ui = window.form();
+    QVERIFY(!ui.sonogramWidget->frameSettings().logMode);
+    QVERIFY(!menuEntry(ui.sonogramWidget->menu(), QStringLiteral("Log"))->isChecked());
+    QVERIFY(!ui.sonogramWidget->autoContrast());
+    QCOMPARE(ui.detectorWidget->currentMode(), DetectorMode::Phase);
+    QVERIFY(menuEntry(ui.detectorWidget->modeMenu, QStringLiteral("Phase"))->isChecked());
+    QCOMPARE(ui.brightSlider->value(), 0);
+    QVERIFY(!ui.actionZoom->isChecked());
+    QVERIFY(window.rulersAction()->isChecked());
+    QVERIFY(!window.brightnessAction()->isChecked());
+}
 
 QString TestSettings::iniPath() const
 {
@@ -75,6 +103,7 @@ void TestSettings::firstStartDefaults()
         QVERIFY(!docks.isEmpty());
         for (QDockWidget *dock : docks)
             QVERIFY(dock->titleBarWidget() != nullptr);
+        checkFirstStartViews(window);
         window.show();
         window.close();
     }
@@ -132,6 +161,73 @@ void TestSettings::everyKeyRoundTrips()
     MainWindow again;
     QCOMPARE(again.dockWidgetArea(again.form().dockWidget2), Qt::LeftDockWidgetArea);
     QCOMPARE(again.geometry(), geometry);
+}
+
+// Log, the detector mode, the brightness level and the View switches come back as they were left,
+// Log reaching the spectrum and the frame data as the menu's Log does.
+void TestSettings::viewChoicesRoundTrip()
+{
+    {
+        MainWindow window;
+        const Ui_MainWindow &ui = window.form();
+        menuEntry(ui.sonogramWidget->menu(), QStringLiteral("Log"))->trigger();
+        menuEntry(ui.sonogramWidget->menu(), QStringLiteral("Auto contrast"))->trigger();
+        menuEntry(ui.detectorWidget->modeMenu, QStringLiteral("Frequency"))->trigger();
+        ui.brightSlider->setValue(-35);
+        ui.actionZoom->trigger();
+        window.rulersAction()->trigger();
+        window.brightnessAction()->trigger();
+        window.show();
+        window.close();
+    }
+    const QVariantMap saved = readIni();
+    QCOMPARE(saved.value(QStringLiteral("Sett/FFTLog")).toBool(), true);
+    QCOMPARE(saved.value(QStringLiteral("Sett/DetectorMode")).toInt(), int(DetectorMode::Frequency));
+    QCOMPARE(saved.value(QStringLiteral("Sett/BrightLevel")).toInt(), -35);
+
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("rec.sgn"));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192 * 4, '\1'));
+    file.close();
+
+    MainWindow again;
+    const Ui_MainWindow &ui = again.form();
+    QVERIFY(ui.sonogramWidget->frameSettings().logMode);
+    QVERIFY(menuEntry(ui.sonogramWidget->menu(), QStringLiteral("Log"))->isChecked());
+    QVERIFY(ui.sonogramWidget->autoContrast());
+    QCOMPARE(ui.detectorWidget->currentMode(), DetectorMode::Frequency);
+    QVERIFY(menuEntry(ui.detectorWidget->modeMenu, QStringLiteral("Frequency"))->isChecked());
+    QCOMPARE(ui.brightSlider->value(), -35);
+    QVERIFY(ui.actionZoom->isChecked());
+    QVERIFY(!again.rulersAction()->isChecked());
+    QVERIFY(again.brightnessAction()->isChecked());
+    // The frame data of a block is in dB, as with Log chosen in the menu: the constant 257 + 257i
+    // (bytes of 1) gives 20·log10 of its DC magnitude in the middle bin.
+    again.openSignalFile(recording, 8000);
+    const QVector<float> &frames = again.currentFrameData();
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames[256], float(20.0 * std::log10(257.0 * std::sqrt(2.0))));
+}
+
+void TestSettings::unreadableViewChoicesKeepTheFirstStart()
+{
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Sett/FFTLog"), QStringLiteral("garbage"));
+        ini.setValue(QStringLiteral("Sett/DetectorMode"), int(DetectorMode::Correlation));
+        ini.setValue(QStringLiteral("Sett/BrightLevel"), 5000);
+    }
+    MainWindow window;
+    checkFirstStartViews(window);
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Sett/DetectorMode"), QStringLiteral("Amplitude"));
+        ini.setValue(QStringLiteral("Sett/BrightLevel"), QStringLiteral("bright"));
+    }
+    MainWindow again;
+    checkFirstStartViews(again);
 }
 
 void TestSettings::unreadableRateReadsAsZero()

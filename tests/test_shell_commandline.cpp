@@ -90,6 +90,9 @@ private slots:
         QTest::newRow("option before the file: usage")
             << QStringList{"-r", "48000", "FILE"} << A(CommandLine::Usage) << 0;
         QTest::newRow("empty first argument: usage") << QStringList{""} << A(CommandLine::Usage) << 0;
+        QTest::newRow("--help: usage") << QStringList{"--help"} << A(CommandLine::Usage) << 0;
+        QTest::newRow("-h: usage") << QStringList{"-h"} << A(CommandLine::Usage) << 0;
+        QTest::newRow("-h before a file: usage") << QStringList{"-h", "FILE"} << A(CommandLine::Usage) << 0;
     }
 
     void parse()
@@ -139,12 +142,38 @@ private slots:
     void programPrintsUsageAndEnds()
     {
         QFETCH(QStringList, arguments);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        runExpectingUsage(arguments, env);
+    }
+
+    // Asked for, the usage needs no display: with no platform to show a window on, the program
+    // still answers and ends with status 0.
+    void helpNeedsNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("-h and more") << QStringList{"-h", "rec.sgn", "-r", "48000"};
+    }
+
+    void helpNeedsNoDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DISPLAY"), QString());
+        runExpectingUsage(arguments, env);
+    }
+
+private:
+    void runExpectingUsage(const QStringList &arguments, const QProcessEnvironment &env)
+    {
         if (!QFileInfo::exists(tarvixBinary()))
             QSKIP("tarvix is not built beside the tests");
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.start(tarvixBinary(), arguments);
         QVERIFY(process.waitForStarted());

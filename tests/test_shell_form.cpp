@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("open") << "actionOpen" << "Open..." << "Ctrl+O" << "fileopen" << false << true;
-        QTest::newRow("close") << "actionClose" << "Exit" << "" << "" << false << true;
+        QTest::newRow("close") << "actionClose" << "Exit" << "Ctrl+Q" << "" << false << true;
         QTest::newRow("about") << "actionAbout" << "About" << "" << "" << false << true;
         QTest::newRow("test") << "actionTest" << "Find preamble" << "Space" << "find" << false << true;
         QTest::newRow("title") << "actionHideTitle" << "Title" << "" << "title" << true << true;
@@ -319,9 +319,10 @@ private slots:
         QTest::addColumn<bool>("tracking");
         QTest::newRow("spectrum") << "dockWidget" << "Spectrum" << int(Qt::TopDockWidgetArea) << "dockWidgetContents"
                                   << "gridLayout_2" << "spectrWidget" << QSize(532, 130) << true;
+        // The detector tracks the pointer for the status bar's hover read-out.
         QTest::newRow("detector") << "dockWidget2" << "Detector" << int(Qt::BottomDockWidgetArea)
                                   << "dockWidgetContents2" << "gridLayout_4" << "detectorWidget" << QSize(60, 60)
-                                  << false;
+                                  << true;
         QTest::newRow("phase plane") << "dockWidget3" << "PhasePlan" << int(Qt::BottomDockWidgetArea)
                                      << "dockWidgetContents3" << "gridLayout_5" << "phasePlanWidget" << QSize(60, 60)
                                      << false;
@@ -450,6 +451,14 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         ui().actionClose->trigger();
+        QVERIFY(!window->isVisible());
+    }
+
+    void ctrlQClosesTheWindow()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!window->isVisible());
     }
 

@@ -65,6 +65,19 @@ private slots:
         QTest::newRow("kHz") << "HDSDR_20240101_120000Z_7074kHz_RF.wav" << qint64(0) << 7074000.0 << 0;
         QTest::newRow("MHz with a rate") << "cap_433.92MHz_250k.cu8" << qint64(250000) << 433.92e6 << 0;
         QTest::newRow("Hz wins over M") << "cap_100M_433920000Hz_250k.cu8" << qint64(250000) << 433920000.0 << 0;
+        // a block this program saved
+        QTest::newRow("saved block") << "door_bell_433.92M_250k(IQ_Fc0_Fd250000_Sb60000).cs16" << qint64(250000)
+                                     << 433.92e6 << ResolutionS16;
+        QTest::newRow("saved block, shifted and inverted")
+            << "cap_868300000Hz(IQ_Fc-1500_Fd96000_Sb7_INV).pcm" << qint64(96000) << 868301500.0 << ResolutionS16;
+        QTest::newRow("saved block, no centre") << "sig(IQ_Fc1500_Fd96000_Sb200000_INV).pcm" << qint64(96000) << none
+                                                << ResolutionS16;
+        QTest::newRow("saved block of a gqrx capture")
+            << "gqrx_20240101_120000_433920000_1800000_fc(IQ_Fc100_Fd1800000_Sb0).raw" << qint64(1800000)
+            << 433920100.0 << ResolutionS16;
+        QTest::newRow("saved block, rate out of range") << "cap_250k(IQ_Fc0_Fd9999999999_Sb0).cs16" << qint64(250000)
+                                                        << none << ResolutionS16;
+        QTest::newRow("pattern not at the end") << "cap_250k(IQ_Fc0_Fd96000_Sb0)_x.cs16" << qint64(0) << none << 0;
         // nothing
         QTest::newRow("lone number") << "recording_433920000.raw" << qint64(0) << none << 0;
         QTest::newRow("plain name") << "demo.sgn" << qint64(0) << none << 0;

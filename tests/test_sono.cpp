@@ -85,6 +85,7 @@ private slots:
     void ctrlClickRetunes();
     void altMeasurementWithPow();
     void altWinsOverCtrl();
+    void altPressWithoutMoveMeasuresFromThePress();
     void clickAndDragChooseFrames();
     void moveUpAndDown();
     void upAndDownKeys();
@@ -291,12 +292,28 @@ void TestSono::altWinsOverCtrl()
     press(sono.get(), {256, 3}, Qt::AltModifier | Qt::ControlModifier);
     QCOMPARE(*log, QStringList{"altPos 1536 0"});
 
-    // Alt counts as of the last move: pressed after a move without Alt, a press is a plain click.
+    // Alt counts as the press holds it: after a move with Alt, a press without it is a plain click.
     release(sono.get(), {256, 3});
     log->clear();
-    move(sono.get(), {256, 4});
-    press(sono.get(), {256, 4}, Qt::AltModifier);
+    move(sono.get(), {256, 4}, Qt::NoButton, Qt::AltModifier);
+    press(sono.get(), {256, 4});
     QCOMPARE(*log, QStringList{"posY 2048"});
+}
+
+void TestSono::altPressWithoutMoveMeasuresFromThePress()
+{
+    giveBlock(quarterRateTone(512 * 40, 1.0f));
+    QStringList *log = recordSignals(*sono);
+    // The last move held no Alt; the press does.
+    move(sono.get(), {10, 2});
+    press(sono.get(), {384, 10}, Qt::AltModifier);
+    QCOMPARE(*log, QStringList{"altPos 5120 12000"});
+    log->clear();
+
+    // 256 columns of 93.75 Hz and 20 rows of 512 samples from the press, not from the corner.
+    move(sono.get(), {128, 30}, Qt::LeftButton, Qt::AltModifier);
+    QCOMPARE(*log, (QStringList{"altPos 15360 -12000", "altDPos 10240 24000"}));
+    release(sono.get(), {128, 30});
 }
 
 void TestSono::clickAndDragChooseFrames()

@@ -57,6 +57,7 @@ private slots:
     void gridFollowsBins();
     void rightClickChoosesMode();
     void altMeasurement();
+    void altPressWithoutMoveMeasuresFromThePress();
     void altPressOnBarSetsNoAnchor();
     void blockBar_data();
     void blockBar();
@@ -338,6 +339,33 @@ void TestSpectr::altMeasurement()
     // Crosshairs while Alt is held, across the bar.
     const QImage shot = spectr->grab().toImage();
     QCOMPARE(QColor(shot.pixel(384, 0)), QColor(Qt::yellow));
+}
+
+void TestSpectr::altPressWithoutMoveMeasuresFromThePress()
+{
+    giveFrames(512, 4);
+    QSignalSpy pos(spectr.get(), &DSpectr::sigAltPosChanged);
+    QSignalSpy dpos(spectr.get(), &DSpectr::sigAltDPosChanged);
+    const auto level = [](int y) { return 20.0 * std::log10((300 - y) / 13.5); };
+
+    // The last move held no Alt; the press does.
+    move(spectr.get(), {10, 20});
+    press(spectr.get(), {384, 171}, Qt::AltModifier);
+    QCOMPARE(pos.count(), 1);
+    QCOMPARE(pos.first().at(1).toInt(), 12000);
+    move(spectr.get(), {128, 30}, Qt::LeftButton, Qt::AltModifier);
+    QCOMPARE(dpos.count(), 2);
+    QVERIFY(qFuzzyCompare(dpos.last().at(0).toDouble(), std::abs(level(171) - level(30))));
+    QCOMPARE(dpos.last().at(1).toInt(), 24000);
+    release(spectr.get(), {128, 30});
+
+    // A press without Alt after a move with it measures nothing.
+    move(spectr.get(), {200, 40}, Qt::NoButton, Qt::AltModifier);
+    press(spectr.get(), {200, 40});
+    move(spectr.get(), {220, 50}, Qt::LeftButton);
+    QCOMPARE(pos.count(), 2);
+    QCOMPARE(dpos.count(), 2);
+    release(spectr.get(), {220, 50});
 }
 
 void TestSpectr::altPressOnBarSetsNoAnchor()

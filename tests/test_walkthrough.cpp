@@ -309,6 +309,15 @@ void WalkThrough::measuresWithAltDrag()
     QCOMPARE(ui.label_fv->text(), QString::number(int(to.x() * binWidth - 24000)));
     QCOMPARE(ui.label_dtv->text(), QString::number(60 * 512 * 1000.0 / 48000, 'f', 1));
     QCOMPARE(ui.label_dfv->text(), QString::number(int(100 * binWidth)));
+
+    // Alt held only from the press on: the distances still count from the press.
+    const QPoint start(150, 30), end(300, 50);
+    sendMouse(sono, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    sendMouse(sono, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+    sendMouse(sono, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+    sendMouse(sono, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+    QCOMPARE(ui.label_dtv->text(), QString::number(20 * 512 * 1000.0 / 48000, 'f', 1));
+    QCOMPARE(ui.label_dfv->text(), QString::number(int(150 * binWidth)));
 }
 
 void WalkThrough::switchesTheSpectrumToPeak()

@@ -343,6 +343,8 @@ void DSono::mousePressEvent(QMouseEvent *event)
     const QPoint position = event->localPos().toPoint();
     if (event->button() == Qt::LeftButton) {
         leftPressed = true;
+        // The press's own modifiers: Alt pressed after the last move still measures from here.
+        altHeld = event->modifiers() & Qt::AltModifier;
         if (plotRect.contains(position)) {
             if (altHeld) {
                 anchorPoint = pointerPoint = position;

@@ -270,6 +270,8 @@ void DSpectr::mousePressEvent(QMouseEvent *event)
     const QPoint position = event->localPos().toPoint();
     if (event->button() == Qt::LeftButton) {
         leftPressed = true;
+        // The press's own modifiers: Alt pressed after the last move still measures from here.
+        altHeld = event->modifiers() & Qt::AltModifier;
         if (plotRect.contains(position) && altHeld) {
             anchorPoint = pointerPoint = position;
             emit sigAltPosChanged(levelAt(position.y()), truncToInt(frequencyAt(position.x())));

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const NameHints hints = nameHints(name);
     check(hints.sampleRate >= 0 && hints.sampleRate <= std::numeric_limits<int>::max(), "a rate out of range");
     check(std::isnan(hints.centerFrequency) || std::isfinite(hints.centerFrequency), "an infinite centre");
-    check(hints.resolution == 0 || hints.resolution == ResolutionF32, "a format no name rule gives");
+    check(hints.resolution == 0 || hints.resolution == ResolutionF32 || hints.resolution == ResolutionS16, "a format no name rule gives");
     const int resolution = resolutionOfSuffix(name);
     check(resolution == 0 || resolution == ResolutionU8 || resolution == ResolutionS8 || resolution == ResolutionS16
               || resolution == ResolutionF32,
