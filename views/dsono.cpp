@@ -464,6 +464,9 @@ PlotAxis DSono::axis(Qt::Orientation orientation) const
     axis.length = plotImage.height();
     axis.start = double(firstRow) * windowSize / sampleRate;
     axis.end = double(firstRow + plotImage.height()) * windowSize / sampleRate;
+    // Rows below the block's last frame show nothing, so no tick reads a time past its end.
+    const qint64 frames = hasBlock() ? block->size() / windowSize : 0;
+    axis.extent = double(std::max<qint64>(0, frames - firstRow));
     axis.valid = axis.length > 0;
     return axis;
 }
