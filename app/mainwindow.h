@@ -55,6 +55,7 @@ public:
     const QVector<DRuler *> &currentRulers() const { return rulers; }
     QAction *rulersAction() const { return actionRulers; }
     QAction *brightnessAction() const { return actionBrightness; }
+    QMenu *colourMapMenuShown() const { return colourMapMenu; }
     DOverview *overviewStrip() const { return overviewView; }
     QDockWidget *overviewDockWidget() const { return overviewDock; }
     Overview *currentOverview() const { return overview; }
@@ -106,6 +107,7 @@ private slots:
     void slotRulersToggled(bool _shown);
     void slotBrightnessToggled(bool _shown);
     void slotOverviewBlockChosen(qint64 _sample);
+    void slotColourMapChosen(int _map);
 
 private:
     // start-up (mainwindow.cpp)
@@ -125,6 +127,11 @@ private:
     void savePictureSettings(QSettings &settings) const;
     void shareDockHeights();
     void showRulerOrigins();
+
+    // the colour map of the sonogram and the density pictures (mainwindow_colourmap.cpp)
+    void installColourMapMenu();
+    void loadColourMapSetting(const QSettings &settings);
+    void saveColourMapSetting(QSettings &settings) const;
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -190,6 +197,7 @@ private:
     // rulers and brightness
     QAction *actionRulers = nullptr;
     QAction *actionBrightness = nullptr;
+    QMenu *colourMapMenu = nullptr;
     QVector<DRuler *> rulers;
     DRuler *sonoFrequencyRuler = nullptr;
     DRuler *sonoTimeRuler = nullptr;

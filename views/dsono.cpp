@@ -257,9 +257,19 @@ void DSono::colorsChanged()
     update();
 }
 
+void DSono::setColourMap(ColourMap map)
+{
+    if (map == colourMapShown)
+        return;
+    colourMapShown = map;
+    rebuildPalette();
+    drawSonogram();
+    update();
+}
+
 void DSono::rebuildPalette()
 {
-    palette = buildColorRamp(backgroundColor_, chartColor_);
+    palette = colourMapPalette(colourMapShown, backgroundColor_, chartColor_);
     if (gammaEnabled)
         applyGamma(palette);
 }
