@@ -57,6 +57,7 @@ public:
     QAction *brightnessAction() const { return actionBrightness; }
     QMenu *colourMapMenuShown() const { return colourMapMenu; }
     DOverview *overviewStrip() const { return overviewView; }
+    DRuler *overviewTimeRuler() const { return overviewRuler; }
     QDockWidget *overviewDockWidget() const { return overviewDock; }
     Overview *currentOverview() const { return overview; }
     BusyIndicator *busyIndicator() const { return busy; }
@@ -119,6 +120,7 @@ private:
     // the overview and the busy indicator (mainwindow_overview.cpp)
     void installOverview();
     void showOverviewBlock();
+    void showOverviewTicks();
 
     // rulers, brightness and the first layout (mainwindow_pictures.cpp)
     void installRulers();
@@ -208,6 +210,16 @@ private:
     // the whole recording at a glance
     Overview *overview = nullptr;
     DOverview *overviewView = nullptr;
+    DRuler *overviewRuler = nullptr;
+    // What the strip's ticks were last made of, so that an unchanged list is not gone through.
+    struct OverviewTickSource
+    {
+        bool valid = false;
+        bool fileShown = false;
+        MarkerList file;
+        QVector<qint64> found;
+        QMap<uint, bool> groups;
+    } overviewTicksFrom;
     QDockWidget *overviewDock = nullptr;
     BusyIndicator *busy = nullptr;
     // Jobs of their own, so that they show side by side with the overview: a block read on the

@@ -2,10 +2,12 @@
 
 #include "dplot.h"
 #include "overviewcolumns.h"
+#include "stripticks.h"
 
 // The whole recording in a strip: for every pixel column the peak power (bright) and the mean
-// power (dim) of the samples that fall in it, in dB, with the current block highlighted. A click
-// or a drag asks for the block to move there.
+// power (dim) of the samples that fall in it, in dB, with the current block highlighted, the
+// markers as ticks from the top in their colours, and the time under the pointer. A click or a
+// drag asks for the block to move there.
 class DOverview : public DPlot
 {
     Q_OBJECT
@@ -17,6 +19,18 @@ public:
     void setBins(const QVector<OverviewBin> &_bins, qint64 _sampleCount);
     // The samples the current block covers.
     void setBlockSpan(qint64 _first, qint64 _count);
+    // The marks to show (absolute sample positions), drawn over the columns.
+    void setTicks(const QVector<StripTick> &_ticks);
+    const QVector<StripTick> &shownTicks() const { return ticks; }
+    // Samples per second, for the time axis and the pointer's time; 0 leaves both out.
+    void setSampleRate(double _rate);
+
+    // Time across, from the recording's start.
+    PlotAxis axis(Qt::Orientation orientation) const override;
+    // The time under the pointer as shown, empty while the pointer is elsewhere.
+    QString pointerTimeText() const;
+    // The strip's picture as last drawn: columns and ticks.
+    const QImage &plotPicture() const { return plotImage; }
 
     const QVector<OverviewColumn> &shownColumns() const { return columns; }
     // The highlighted span in pixel columns, empty before a block.
@@ -32,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void colorsChanged() override;
@@ -45,4 +60,7 @@ private:
     qint64 blockFirst = 0;
     qint64 blockCount = 0;
     bool dragging = false;
+    QVector<StripTick> ticks;
+    double sampleRate = 0.0;
+    int pointerX = -1;  // the column under the pointer, -1 while it is elsewhere
 };
