@@ -140,7 +140,8 @@ void RulerPicture::draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, cons
                         const RulerGlyphs &glyphs)
 {
     const bool sameGround = drawn_ && image_.size() == size && edge == edge_ && sameStyle(style, style_) &&
-                            glyphs.font() == font_ && glyphs.ink() == ink_ && glyphs.background() == background_;
+                            glyphs.font() == font_ && glyphs.isPixelFont() == pixelFont_ && glyphs.ink() == ink_ &&
+                            glyphs.background() == background_;
     if (sameGround && sameTicks(ticks, ticks_))
         return;
     if (sameGround) {
@@ -154,6 +155,7 @@ void RulerPicture::draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, cons
         edge_ = edge;
         style_ = style;
         font_ = glyphs.font();
+        pixelFont_ = glyphs.isPixelFont();
         ink_ = glyphs.ink();
         background_ = glyphs.background();
         drawn_ = true;

@@ -54,6 +54,7 @@ private:
     Qt::Edge edge_ = Qt::TopEdge;
     RulerStyle style_;
     QFont font_;
+    bool pixelFont_ = false;
     QRgb ink_ = 0;
     QRgb background_ = 0;
 };

@@ -123,10 +123,7 @@ void DSono::computeFrameData()
 LevelChoice DSono::levelChoice() const
 {
     // Locked levels need a measured range; the first block provides it whatever the lock says.
-    const bool measure = !lockBrightness || !levelRangeKnown;
-    if (autoContrastOn)
-        return LevelChoice{float(brightLevel), float(brightLevel + 255), measure, true};
-    return LevelChoice{float(brightLevel + 100), float(brightLevel + 355), measure, false};
+    return sonoLevelChoice(brightLevel, autoContrastOn, !lockBrightness || !levelRangeKnown);
 }
 
 void DSono::deriveBrightLevels()
