@@ -169,7 +169,7 @@ private slots:
                               "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
-                              "actionZoom", "actionPos", "actionRulers", "|", "actionLockBrightness",
+                              "actionZoom", "actionPos", "actionRulers", ">Colour Map", "|", "actionLockBrightness",
                               "actionBrightness"}));
         QCOMPARE(describe(ui().menuHelp->actions()), QStringList{"actionAbout"});
     }
