@@ -57,7 +57,9 @@ public:
     const QVector<DRuler *> &currentRulers() const { return rulers; }
     QAction *rulersAction() const { return actionRulers; }
     QAction *brightnessAction() const { return actionBrightness; }
+    QMenu *colourMapMenuShown() const { return colourMapMenu; }
     DOverview *overviewStrip() const { return overviewView; }
+    DRuler *overviewTimeRuler() const { return overviewRuler; }
     QDockWidget *overviewDockWidget() const { return overviewDock; }
     Overview *currentOverview() const { return overview; }
     BusyIndicator *busyIndicator() const { return busy; }
@@ -114,6 +116,7 @@ private slots:
     void slotRulersToggled(bool _shown);
     void slotBrightnessToggled(bool _shown);
     void slotOverviewBlockChosen(qint64 _sample);
+    void slotColourMapChosen(int _map);
 
 private:
     // start-up (mainwindow.cpp)
@@ -125,6 +128,7 @@ private:
     // the overview and the busy indicator (mainwindow_overview.cpp)
     void installOverview();
     void showOverviewBlock();
+    void showOverviewTicks();
 
     // rulers, brightness and the first layout (mainwindow_pictures.cpp)
     void installRulers();
@@ -133,6 +137,11 @@ private:
     void savePictureSettings(QSettings &settings) const;
     void shareDockHeights();
     void showRulerOrigins();
+
+    // the colour map of the sonogram and the density pictures (mainwindow_colourmap.cpp)
+    void installColourMapMenu();
+    void loadColourMapSetting(const QSettings &settings);
+    void saveColourMapSetting(QSettings &settings) const;
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -214,6 +223,7 @@ private:
     // rulers and brightness
     QAction *actionRulers = nullptr;
     QAction *actionBrightness = nullptr;
+    QMenu *colourMapMenu = nullptr;
     QVector<DRuler *> rulers;
     DRuler *sonoFrequencyRuler = nullptr;
     DRuler *sonoTimeRuler = nullptr;
@@ -224,6 +234,16 @@ private:
     // the whole recording at a glance
     Overview *overview = nullptr;
     DOverview *overviewView = nullptr;
+    DRuler *overviewRuler = nullptr;
+    // What the strip's ticks were last made of, so that an unchanged list is not gone through.
+    struct OverviewTickSource
+    {
+        bool valid = false;
+        bool fileShown = false;
+        MarkerList file;
+        QVector<qint64> found;
+        QMap<uint, bool> groups;
+    } overviewTicksFrom;
     QDockWidget *overviewDock = nullptr;
     BusyIndicator *busy = nullptr;
     // Jobs of their own, so that they show side by side with the overview: a block read on the

@@ -3,6 +3,7 @@
 #include "blocknavigation.h"
 #include "busyindicator.h"
 #include "doverview.h"
+#include "druler.h"
 #include "overview.h"
 
 #include <QDockWidget>
@@ -32,6 +33,10 @@ void MainWindow::installOverview()
     overviewView = new DOverview(contents);
     overviewView->setObjectName(QStringLiteral("overviewWidget"));
     grid->addWidget(overviewView, 0, 0);
+    overviewRuler = new DRuler(overviewView, Qt::BottomEdge, contents);
+    overviewRuler->setObjectName(QStringLiteral("overviewRuler"));
+    grid->addWidget(overviewRuler, 1, 0);
+    grid->setRowStretch(0, 1);
     overviewDock->setWidget(contents);
     // Above the spectrum, across the window.
     addDockWidget(Qt::TopDockWidgetArea, overviewDock);
@@ -47,6 +52,35 @@ void MainWindow::installOverview()
     connect(overview, &Overview::finished, busy, &BusyIndicator::end);
     connect(busy, &BusyIndicator::cancelRequested, overview, &Overview::cancel);
     connect(overviewView, &DOverview::sigBlockChosen, this, &MainWindow::slotOverviewBlockChosen);
+    connect(session, &Session::recordingChanged, this, &MainWindow::showOverviewTicks);
+    connect(session, &Session::blockMarkersChanged, this, &MainWindow::showOverviewTicks);
+    connect(session, &Session::markerGroupsChanged, this, &MainWindow::showOverviewTicks);
+    connect(session, &Session::recordingSearchFinished, this, &MainWindow::showOverviewTicks);
+}
+
+// Every marker the user sees, over the whole recording: the shown file markers (annotations of
+// a SigMF recording among them) in their groups' colours, and the found positions.
+void MainWindow::showOverviewTicks()
+{
+    const bool fileShown = session->fileMarkersVisible();
+    const MarkerList &file = session->fileMarkers();
+    const QVector<qint64> &found = session->recordingResults();
+    const QMap<uint, bool> &groups = session->markerGroupsVisible();
+    // Blocks are read far more often than markers change: the same lists need no new ticks.
+    if (overviewTicksFrom.valid && overviewTicksFrom.fileShown == fileShown && overviewTicksFrom.file.isSharedWith(file)
+        && overviewTicksFrom.found.isSharedWith(found) && overviewTicksFrom.groups.isSharedWith(groups))
+        return;
+    overviewTicksFrom = {true, fileShown, file, found, groups};
+    QVector<StripTick> ticks;
+    ticks.reserve((fileShown ? file.size() : 0) + found.size());
+    if (fileShown)
+        for (const MarkerRecord &record : file)
+            if (groups.value(record.color, false))
+                ticks.append(StripTick{record.position, record.color});
+    const QRgb foundColour = MarkerRecord().color;
+    for (qint64 position : found)
+        ticks.append(StripTick{position, foundColour});
+    overviewView->setTicks(ticks);
 }
 
 // After every block: the highlight follows, and a file that has grown or shrunk since its
@@ -54,6 +88,7 @@ void MainWindow::installOverview()
 void MainWindow::showOverviewBlock()
 {
     overviewView->setBlockSpan(session->firstSample(), session->block().size());
+    overviewView->setSampleRate(double(session->recording().sampleRate));
     overview->show(session->recording());
 }
 

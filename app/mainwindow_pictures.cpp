@@ -67,6 +67,7 @@ void MainWindow::insertPictureActions()
     const int pos = entries.indexOf(ui.actionPos);
     ui.menuSettings->insertAction(entries.value(pos + 1), actionRulers);
     ui.menuSettings->addAction(actionBrightness);
+    installColourMapMenu();
 
     // The brightness frame, hidden by the form, lives at the right of the status bar.
     statusBar()->addPermanentWidget(ui.labelBright);
@@ -96,6 +97,7 @@ void MainWindow::loadPictureSettings(const QSettings &settings)
     actionBrightness->setChecked(brightnessShown);
     slotBrightnessToggled(brightnessShown);
     ui.sonogramWidget->setAutoContrast(settings.value(QStringLiteral("View/AutoContrast"), false).toBool());
+    loadColourMapSetting(settings);
 }
 
 void MainWindow::savePictureSettings(QSettings &settings) const
@@ -103,6 +105,7 @@ void MainWindow::savePictureSettings(QSettings &settings) const
     settings.setValue(QStringLiteral("View/Rulers"), actionRulers->isChecked());
     settings.setValue(QStringLiteral("View/Brightness"), actionBrightness->isChecked());
     settings.setValue(QStringLiteral("View/AutoContrast"), ui.sonogramWidget->autoContrast());
+    saveColourMapSetting(settings);
 }
 
 // Without a stored layout the docks would open at their minimum heights (the detector at about

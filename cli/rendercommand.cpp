@@ -62,6 +62,25 @@ bool readView(const QCommandLineParser &parser, PictureView &view, bool &overvie
     return true;
 }
 
+// The View menu's picture settings: rulers unless --no-rulers, auto contrast, the brightness level
+// and the colour map.
+bool readLook(const QCommandLineParser &parser, PictureLook &look, CliFailure &failure)
+{
+    look.rulers = !parser.isSet(QStringLiteral("no-rulers"));
+    look.autoContrast = parser.isSet(QStringLiteral("auto-contrast"));
+    qint64 brightness = 0;
+    if (!readInteger(parser, QStringLiteral("brightness"), -100, 100, 0, brightness, failure))
+        return false;
+    look.brightness = int(brightness);
+    const QString word = parser.value(QStringLiteral("colour-map"));
+    if (parser.isSet(QStringLiteral("colour-map")) && !colourMapOfWord(word, look.colourMap)) {
+        failure = CliFailure::of(ExitStatus::Usage, QStringLiteral("--colour-map"),
+                                 QStringLiteral("\"%1\" is not one of %2").arg(word, colourMapWords().join(QStringLiteral(", "))));
+        return false;
+    }
+    return true;
+}
+
 // The detector's mode, and for the correlation the preamble it is searched for.
 struct DetectorChoice
 {
@@ -138,10 +157,26 @@ bool checkOutput(const OutputTarget &target, const Recording &recording, const Q
     return false;
 }
 
+// The markers of the recording's marker file (or its SigMF annotations) as the strip's ticks. A
+// marker file that cannot be read is said, and the picture is made without its markers.
+QVector<StripTick> markerTicks(Session &session, const QString &command)
+{
+    QString reason;
+    if (session.setFileMarkersVisible(true, &reason) == Session::MarkerLoad::Unreadable) {
+        reportWarning(command, session.markerFilePath(), QStringLiteral("markers not shown: %1").arg(reason));
+        return {};
+    }
+    QVector<StripTick> ticks;
+    for (const MarkerRecord &record : session.fileMarkers())
+        if (session.markerGroupsVisible().value(record.color, false))
+            ticks.append(StripTick{record.position, record.color});
+    return ticks;
+}
+
 // The whole recording's overview, made by the same pass as the window's, with the chosen block
-// marked. The block itself is not read: the overview needs only where it lies.
-bool paintOverview(const Recording &recording, const BlockOptions &options, QSize size, QImage &picture,
-                   CliFailure &failure)
+// and the markers marked. The block itself is not read: the overview needs only where it lies.
+bool paintOverview(const Recording &recording, const BlockOptions &options, QSize size, bool rulers,
+                   const QString &command, QImage &picture, CliFailure &failure)
 {
     Session session;
     session.openRecording(recording);
@@ -155,13 +190,15 @@ bool paintOverview(const Recording &recording, const BlockOptions &options, QSiz
         failure = CliFailure::of(ExitStatus::InputFile, recording.path, scan.reason);
         return false;
     }
-    picture = overviewPicture(bins, samples, options.start, blockSize, size);
+    picture = overviewPicture(bins, samples, options.start, blockSize, size, markerTicks(session, command),
+                              double(session.recording().sampleRate), rulers);
     return true;
 }
 
 // The chosen views of the block the options choose.
 bool paintBlock(const Recording &recording, const BlockOptions &options, const FrameSettings &settings,
-                PictureView view, const DetectorChoice &detector, QSize size, QImage &picture, CliFailure &failure)
+                PictureView view, const DetectorChoice &detector, const PictureLook &look, QSize size, QImage &picture,
+                CliFailure &failure)
 {
     Session session;
     // The settings first, so that the read computes the frame data once, under them.
@@ -171,7 +208,7 @@ bool paintBlock(const Recording &recording, const BlockOptions &options, const F
     const bool shown = view == PictureView::All || view == PictureView::Detector;
     if (shown && detector.mode == DetectorMode::Correlation && !correlate(session, detector.preamble, failure))
         return false;
-    picture = blockPicture(session, view, detector.mode, size);
+    picture = blockPicture(session, view, detector.mode, size, look);
     return true;
 }
 
@@ -209,9 +246,20 @@ int runRender(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("preamble"),
                                         QStringLiteral("The preamble (16-bit I/Q) the correlation is searched for."),
                                         QStringLiteral("FILE")));
-    parser.addOption(QCommandLineOption(QStringLiteral("width"), QStringLiteral("Picture width in pixels (default 1024)."),
+    parser.addOption(QCommandLineOption(QStringLiteral("no-rulers"), QStringLiteral("Leave the rulers out.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("auto-contrast"),
+                                        QStringLiteral("Sonogram from its noise floor to its peak, as View > Auto contrast.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("brightness"),
+                                        QStringLiteral("Sonogram brightness level, -100 to 100 (default 0)."),
+                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("colour-map"),
+                                        QStringLiteral("Colours: classic (default), viridis, inferno or grey."),
+                                        QStringLiteral("NAME")));
+    parser.addOption(QCommandLineOption(QStringLiteral("width"),
+                                        QStringLiteral("Picture width in pixels (default 1024; overview 1600)."),
                                         QStringLiteral("W")));
-    parser.addOption(QCommandLineOption(QStringLiteral("height"), QStringLiteral("Picture height in pixels (default 768)."),
+    parser.addOption(QCommandLineOption(QStringLiteral("height"),
+                                        QStringLiteral("Picture height in pixels (default 768; overview 160)."),
                                         QStringLiteral("H")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG to write; - for standard output."),
                                         QStringLiteral("OUT.png")));
@@ -223,14 +271,16 @@ int runRender(const QStringList &arguments)
     FrameSettings settings;
     PictureView view = PictureView::All;
     DetectorChoice detector;
+    PictureLook look;
     bool overview = false;
     qint64 width = 0;
     qint64 height = 0;
     const bool parsed = parseArguments(parser, arguments, failure) && readRecordingOptions(parser, recordingOptions, failure)
                         && readBlockOptions(parser, blockOptions, failure) && readFrameSettings(parser, settings, failure)
                         && readView(parser, view, overview, failure) && readDetector(parser, detector, failure)
-                        && readInteger(parser, QStringLiteral("width"), 16, 8192, 1024, width, failure)
-                        && readInteger(parser, QStringLiteral("height"), 16, 8192, 768, height, failure);
+                        && readLook(parser, look, failure)
+                        && readInteger(parser, QStringLiteral("width"), 16, 8192, overview ? 1600 : 1024, width, failure)
+                        && readInteger(parser, QStringLiteral("height"), 16, 8192, overview ? 160 : 768, height, failure);
     if (!parsed) {
         if (failure.failed())
             reportFailure(command, failure);
@@ -250,8 +300,8 @@ int runRender(const QStringList &arguments)
     const QSize size{int(width), int(height)};
     OutputTarget target = output == QLatin1String("-") ? OutputTarget::standardOutput() : OutputTarget(output);
     if (!describeRecording(files.first(), recordingOptions, recording, failure) || !checkOutput(target, recording, detector.preamble, failure)
-        || !(overview ? paintOverview(recording, blockOptions, size, picture, failure)
-                      : paintBlock(recording, blockOptions, settings, view, detector, size, picture, failure))
+        || !(overview ? paintOverview(recording, blockOptions, size, look.rulers, command, picture, failure)
+                      : paintBlock(recording, blockOptions, settings, view, detector, look, size, picture, failure))
         || !checkPicture(picture, size, output, failure) || !writePicture(picture, target, failure)) {
         reportFailure(command, failure);
         return failure.status;

@@ -47,9 +47,12 @@ QRect overviewBlockRect(qint64 first, qint64 count, qint64 sampleCount, QSize si
     if (sampleCount <= 0 || count <= 0 || size.width() <= 0)
         return QRect();
     const double scale = double(size.width()) / double(sampleCount);
-    const int left = int(std::floor(double(first) * scale));
+    int left = int(std::floor(double(first) * scale));
     const int right = int(std::ceil(double(first + count) * scale));
-    return QRect(left, 0, std::max(2, right - left), size.height());
+    const int width = std::max(kMinOverviewBlockWidth, right - left);
+    // A short block at the end of a long recording stays whole inside the strip.
+    left = std::max(0, std::min(left, size.width() - width));
+    return QRect(left, 0, width, size.height());
 }
 
 void paintOverviewBlock(QPainter &painter, const QRect &span)

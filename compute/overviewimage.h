@@ -16,8 +16,9 @@ class QPainter;
 void drawOverviewColumns(QImage &image, const QVector<OverviewColumn> &columns, QRgb background, QRgb chart);
 
 // The columns the block first .. first + count − 1 of a recording of sampleCount covers in a strip
-// of the given size; at least two, so that a small block in a large file is still seen. Empty
-// before there is a block.
+// of the given size; at least kMinOverviewBlockWidth, so that a small block in a large file is
+// still seen, and inside the strip. Empty before there is a block.
+constexpr int kMinOverviewBlockWidth = 3;
 QRect overviewBlockRect(qint64 first, qint64 count, qint64 sampleCount, QSize size);
 
 // Lays the block's highlight over the strip.

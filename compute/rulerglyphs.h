@@ -15,8 +15,13 @@ class RulerGlyphs
 {
 public:
     RulerGlyphs(const QFont &font, QColor ink, QColor background);
+    // Letters of the program's own 5 × 7 pixel font, for pictures made where no font can be
+    // drawn (a process without a display): digits, signs, points, colons and the letters of the
+    // units; any other character leaves a blank of the same advance.
+    static RulerGlyphs pixelFont(QColor ink, QColor background);
 
     const QFont &font() const { return font_; }
+    bool isPixelFont() const { return pixelFont_; }
     QRgb ink() const { return ink_; }
     QRgb background() const { return background_; }
 
@@ -45,7 +50,12 @@ private:
     const Glyph &label(const QString &text) const;
     Glyph composeLabel(const QString &text) const;
 
+    // The pixel font's: no font metrics are asked for, as they need a display.
+    RulerGlyphs(QColor ink, QColor background);
+    Glyph drawPixelGlyph(QChar c) const;
+
     QFont font_;
+    bool pixelFont_ = false;
     QRgb ink_;
     QRgb background_;
     int height_ = 0;

@@ -7,73 +7,92 @@
 
 namespace {
 
-// What a ruler puts on its background, in drawing order: tick marks and labels, then the unit's
-// patch of background with its name on it.
-struct RulerMarks
+// Moves a label along the ruler into [low, high − length], or gives an empty rect where it does
+// not fit or would touch a label kept before it.
+QRect keepInside(QRect label, bool horizontal, int low, int high, const QVector<QRect> &kept, int gap)
 {
-    QVector<QRect> tickRects;
-    QVector<QRect> labelRects;  // where each tick's label is drawn, its whole line height
-    QRect unitPatch;            // empty: no unit
-    QRect unitRect;
-};
+    const int length = horizontal ? label.width() : label.height();
+    if (high - low < length)
+        return QRect();
+    const int at = std::clamp(horizontal ? label.x() : label.y(), low, high - length);
+    if (horizontal)
+        label.moveLeft(at);
+    else
+        label.moveTop(at);
+    const QRect room = horizontal ? label.adjusted(-gap, 0, gap, 0) : label.adjusted(0, -gap, 0, gap);
+    for (const QRect &other : kept)
+        if (!other.isNull() && room.intersects(other))
+            return QRect();
+    return label;
+}
 
-RulerMarks layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
-                       const RulerGlyphs &glyphs)
+} // namespace
+
+RulerLayout layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
+                        const RulerGlyphs &glyphs)
 {
     const int w = size.width();
     const int h = size.height();
     const int textHeight = glyphs.height();
     const int gap = 2;
     const int tick = style.tickLength;
-    RulerMarks marks;
+    const bool horizontal = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+    RulerLayout marks;
+    // The unit's name at the far end, on a patch of background so that no label runs through it.
+    if (!ticks.unit.isEmpty()) {
+        const int textWidth = glyphs.width(ticks.unit);
+        if (horizontal) {
+            const int unitWidth = textWidth + 2 * gap;
+            const int top = edge == Qt::TopEdge ? 0 : h - textHeight;
+            marks.unitPatch = QRect(w - unitWidth, top, unitWidth, textHeight);
+            marks.unitRect = QRect(w - textWidth, top, textWidth, textHeight);
+        } else {
+            marks.unitPatch = QRect(0, h - textHeight, w, textHeight);
+            marks.unitRect = QRect((w - textWidth) / 2, h - textHeight, textWidth, textHeight);
+        }
+    }
+    // Labels stay whole: those at the ends move inside, clear of the unit, or are left out.
+    const int labelEnd = horizontal ? (marks.unitPatch.isNull() ? w : marks.unitPatch.left() - gap)
+                                    : (marks.unitPatch.isNull() ? h : marks.unitPatch.top() - gap);
     marks.tickRects.reserve(ticks.ticks.size());
     marks.labelRects.reserve(ticks.ticks.size());
     for (const RulerTick &t : ticks.ticks) {
         const int at = int(std::floor(t.pixel));
         const int textWidth = glyphs.width(t.label);
-        const auto label = [&](int x, int y) { marks.labelRects.append(QRect(x, y, textWidth, textHeight)); };
+        QRect label;
         switch (edge) {
         case Qt::TopEdge:
             marks.tickRects.append(QRect(at, h - tick, 1, tick));
-            label(at - textWidth / 2, h - tick - gap - textHeight);
+            label = QRect(at - textWidth / 2, h - tick - gap - textHeight, textWidth, textHeight);
             break;
         case Qt::BottomEdge:
             marks.tickRects.append(QRect(at, 0, 1, tick));
-            label(at - textWidth / 2, tick + gap);
+            label = QRect(at - textWidth / 2, tick + gap, textWidth, textHeight);
             break;
         case Qt::LeftEdge:
             marks.tickRects.append(QRect(w - tick, at, tick, 1));
-            label(w - tick - gap - textWidth, at - textHeight / 2);
+            label = QRect(w - tick - gap - textWidth, at - textHeight / 2, textWidth, textHeight);
             break;
         case Qt::RightEdge:
             marks.tickRects.append(QRect(0, at, tick, 1));
-            label(tick + gap, at - textHeight / 2);
+            label = QRect(tick + gap, at - textHeight / 2, textWidth, textHeight);
             break;
         }
-    }
-    if (ticks.unit.isEmpty())
-        return marks;
-    // The unit's name at the far end, on a patch of background so that no label runs through it.
-    const int textWidth = glyphs.width(ticks.unit);
-    if (edge == Qt::TopEdge || edge == Qt::BottomEdge) {
-        const int unitWidth = textWidth + 2 * gap;
-        const int top = edge == Qt::TopEdge ? 0 : h - textHeight;
-        marks.unitPatch = QRect(w - unitWidth, top, unitWidth, textHeight);
-        marks.unitRect = QRect(w - textWidth, top, textWidth, textHeight);
-    } else {
-        marks.unitPatch = QRect(0, h - textHeight, w, textHeight);
-        marks.unitRect = QRect((w - textWidth) / 2, h - textHeight, textWidth, textHeight);
+        marks.labelRects.append(keepInside(label, horizontal, 0, labelEnd, marks.labelRects, 2 * gap));
     }
     return marks;
 }
 
-void drawMarks(QImage &image, const RulerMarks &marks, const RulerTicks &ticks, const RulerStyle &style,
+namespace {
+
+void drawMarks(QImage &image, const RulerLayout &marks, const RulerTicks &ticks, const RulerStyle &style,
                const RulerGlyphs &glyphs)
 {
     const QRgb ink = style.ink.rgba();
     for (int i = 0; i < ticks.ticks.size(); ++i) {
         fillRect(image, marks.tickRects[i], ink);
-        glyphs.draw(image, marks.labelRects[i].x(), marks.labelRects[i].y(), ticks.ticks[i].label);
+        if (!marks.labelRects[i].isNull())
+            glyphs.draw(image, marks.labelRects[i].x(), marks.labelRects[i].y(), ticks.ticks[i].label);
     }
     if (marks.unitPatch.isEmpty())
         return;
@@ -82,7 +101,7 @@ void drawMarks(QImage &image, const RulerMarks &marks, const RulerTicks &ticks, 
 }
 
 // Every pixel drawMarks may have written, back to the background.
-void eraseMarks(QImage &image, const RulerMarks &marks, QRgb background)
+void eraseMarks(QImage &image, const RulerLayout &marks, QRgb background)
 {
     for (const QVector<QRect> *rects : {&marks.tickRects, &marks.labelRects})
         for (const QRect &rect : *rects)
@@ -121,7 +140,8 @@ void RulerPicture::draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, cons
                         const RulerGlyphs &glyphs)
 {
     const bool sameGround = drawn_ && image_.size() == size && edge == edge_ && sameStyle(style, style_) &&
-                            glyphs.font() == font_ && glyphs.ink() == ink_ && glyphs.background() == background_;
+                            glyphs.font() == font_ && glyphs.isPixelFont() == pixelFont_ && glyphs.ink() == ink_ &&
+                            glyphs.background() == background_;
     if (sameGround && sameTicks(ticks, ticks_))
         return;
     if (sameGround) {
@@ -135,6 +155,7 @@ void RulerPicture::draw(QSize size, const RulerTicks &ticks, Qt::Edge edge, cons
         edge_ = edge;
         style_ = style;
         font_ = glyphs.font();
+        pixelFont_ = glyphs.isPixelFont();
         ink_ = glyphs.ink();
         background_ = glyphs.background();
         drawn_ = true;

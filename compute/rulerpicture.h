@@ -13,10 +13,25 @@ struct RulerStyle
     int tickLength = 5;
 };
 
+// What a ruler puts on its background, in drawing order: tick marks and labels, then the unit's
+// patch of background with its name on it.
+struct RulerLayout
+{
+    QVector<QRect> tickRects;
+    QVector<QRect> labelRects;  // each tick's label, its whole line height; null: left out
+    QRect unitPatch;            // null: no unit
+    QRect unitRect;
+};
+
+// Where the marks of the ticks go on a ruler of the given size along the given edge. Labels are
+// centred on their ticks where they fit; one that would run past either end or into the unit
+// moves inside, and one that would then touch the label before it is left out.
+RulerLayout layOutRuler(QSize size, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
+                        const RulerGlyphs &glyphs);
+
 // Draws a ruler that lies along the given edge of its plot into image (32-bit, the ruler's size;
 // Qt::TopEdge: the ruler above the plot, its ticks pointing down at it). Tick pixels are along
-// the ruler's length; labels are centred on their ticks and the unit's name sits at the far end,
-// over anything there. glyphs carries the font and the style's colours.
+// the ruler's length, the marks where layOutRuler puts them. glyphs carries the font and the style's colours.
 void renderRuler(QImage &image, const RulerTicks &ticks, Qt::Edge edge, const RulerStyle &style,
                  const RulerGlyphs &glyphs);
 
@@ -39,6 +54,7 @@ private:
     Qt::Edge edge_ = Qt::TopEdge;
     RulerStyle style_;
     QFont font_;
+    bool pixelFont_ = false;
     QRgb ink_ = 0;
     QRgb background_ = 0;
 };

@@ -26,7 +26,12 @@ struct Unit
     double scale;
 };
 
-Unit unitFor(RulerQuantity quantity, double span)
+// Time labels that would read minutes and seconds: "5:20.7".
+constexpr const char *kMinutesUnit = "m:s";
+
+// The unit reads the span, but a value's own size moves it up: a block deep into a recording
+// reads "320.7 s" (or "5:20.7"), never "320700 ms".
+Unit unitFor(RulerQuantity quantity, double span, double largest)
 {
     switch (quantity) {
     case RulerQuantity::Frequency:
@@ -36,9 +41,11 @@ Unit unitFor(RulerQuantity quantity, double span)
             return {"kHz", 1e3};
         return {"Hz", 1.0};
     case RulerQuantity::Time:
-        if (span >= 1.0)
+        if (largest >= 60.0)
+            return {kMinutesUnit, 1.0};
+        if (span >= 1.0 || largest >= 1.0)
             return {"s", 1.0};
-        if (span >= 1e-3)
+        if (span >= 1e-3 || largest >= 1e-3)
             return {"ms", 1e-3};
         return {"\u00b5s", 1e-6};
     case RulerQuantity::Decibel:
@@ -57,6 +64,31 @@ int decimalsFor(double step)
     return std::min(9, int(std::ceil(-std::log10(step) - 1e-9)));
 }
 
+// Minutes and seconds, the seconds two digits wide: "0:00", "5:20.7", "-1:05".
+QString minutesLabel(double value, int decimals)
+{
+    const double unit = std::pow(10.0, decimals);
+    // Rounded once as a whole, so that 59.96 s reads "1:00.0" rather than "0:60.0".
+    const qint64 whole = qint64(std::llround(std::fabs(value) * unit));
+    const qint64 perMinute = qint64(60.0 * unit);
+    const qint64 minutes = whole / perMinute;
+    const qint64 rest = whole % perMinute;
+    const qint64 seconds = rest / qint64(unit);
+    QString text = QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+    if (decimals > 0)
+        text += QStringLiteral(".%1").arg(rest % qint64(unit), decimals, 10, QLatin1Char('0'));
+    return whole != 0 && value < 0.0 ? QStringLiteral("-") + text : text;
+}
+
+// Steps of minutes-and-seconds rulers from 10 s up: whole parts of a minute or an hour.
+double sexagesimalStep(double step)
+{
+    for (double s : {10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0, 3600.0})
+        if (s >= step * (1.0 - 1e-9))
+            return s;
+    return std::ceil(step / 3600.0) * 3600.0;
+}
+
 QString label(double value, double scale, int decimals)
 {
     double shown = value / scale;
@@ -72,10 +104,13 @@ RulerTicks chooseRulerTicks(double start, double end, double pixels, RulerQuanti
 {
     RulerTicks result;
     const double span = std::fabs(end - start);
-    const double step = roundRulerStep(span, pixels, minSpacing);
+    double step = roundRulerStep(span, pixels, minSpacing);
     if (step <= 0.0)
         return result;
-    const Unit unit = unitFor(quantity, span);
+    const Unit unit = unitFor(quantity, span, std::max(std::fabs(start), std::fabs(end)));
+    const bool minutes = unit.name == kMinutesUnit;
+    if (minutes && step >= 10.0)
+        step = sexagesimalStep(span / std::max(1.0, std::floor(pixels / minSpacing)));
     const int decimals = decimalsFor(step / unit.scale);
     const double low = std::min(start, end);
     const double high = std::max(start, end);
@@ -91,7 +126,7 @@ RulerTicks chooseRulerTicks(double start, double end, double pixels, RulerQuanti
         RulerTick tick;
         tick.value = i * step;
         tick.pixel = (tick.value - start) / (end - start) * pixels;
-        tick.label = label(tick.value, unit.scale, decimals);
+        tick.label = minutes ? minutesLabel(tick.value, decimals) : label(tick.value, unit.scale, decimals);
         result.ticks.append(tick);
     }
     return result;

@@ -32,7 +32,7 @@ struct RulerTicks
 {
     double first = 0.0;   // first tick's value, base unit
     double step = 0.0;    // between ticks, base unit: 1, 2 or 5 × 10^k
-    QString unit;         // "Hz", "kHz", "MHz", "µs", "ms", "s", "dB" or empty
+    QString unit;         // "Hz", "kHz", "MHz", "µs", "ms", "s", "m:s", "dB" or empty
     QVector<RulerTick> ticks;
 };
 
@@ -42,8 +42,11 @@ double roundRulerStep(double span, double pixels, double minSpacing);
 
 // Ticks at every multiple of the round step within [start, end] (either order), placed along
 // `pixels` pixels from the start's pixel 0, at least about `minSpacing` pixels apart. The unit
-// follows the span: Hz below 1 kHz of span, kHz below 1 MHz, MHz above; µs below 1 ms, ms below
-// 1 s, s above; dB for levels; none for linear values. Labels carry the decimals the step needs.
+// follows the span: Hz below 1 kHz of span, kHz below 1 MHz, MHz above; dB for levels; none for
+// linear values. Times read µs below 1 ms, ms below 1 s, s above, but move up a unit where the
+// values reach 1 ms or 1 s, and read minutes and seconds ("m:s", labels "5:20.7", steps of 10 s
+// and more in whole parts of a minute or an hour) where they reach 60 s. Labels carry the
+// decimals the step needs.
 RulerTicks chooseRulerTicks(double start, double end, double pixels, RulerQuantity quantity, double minSpacing);
 
 // The ticks of an axis, shifted by `offset` (base unit) and cut to the pixels the values reach

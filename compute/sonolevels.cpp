@@ -2,6 +2,13 @@
 
 #include "autocontrast.h"
 
+LevelChoice sonoLevelChoice(int brightLevel, bool autoContrast, bool measure)
+{
+    if (autoContrast)
+        return LevelChoice{float(brightLevel), float(brightLevel + 255), measure, true};
+    return LevelChoice{float(brightLevel + 100), float(brightLevel + 355), measure, false};
+}
+
 bool derivePaletteLevels(const QVector<float> &values, const LevelChoice &choice, LevelRange &range,
                          QVector<quint8> &levels)
 {

@@ -20,6 +20,11 @@ struct LevelChoice
     }
 };
 
+// The sonogram's choice for a brightness level (−100 .. 100): the window brightLevel + 100 ..
+// brightLevel + 355 of the ramp, or with auto contrast brightLevel .. brightLevel + 255 (the
+// noise floor at the background).
+LevelChoice sonoLevelChoice(int brightLevel, bool autoContrast, bool measure);
+
 // levels = the palette positions of values under choice (see rescaleToPaletteIndices), range
 // measured first when the choice says so. True when the range was measured (never for empty
 // values, which leave levels and range alone).

@@ -2,6 +2,7 @@
 // outputs, checked against what the window and the Session compute for the same block.
 #include "blockexport.h"
 #include "blockpictures.h"
+#include "colourmap.h"
 #include "demolayout.h"
 #include "doverview.h"
 #include "fieldrecordings.h"
@@ -148,6 +149,9 @@ private slots:
     void renderedPictureHasTheCarrierAtItsColumn();
     void renderedOverviewShowsTheBurstsAtTheirColumns();
     void renderedDetectorFollowsTheMode();
+    void renderedPicturesCarryRulers();
+    void renderedOverviewStripWithMarkersAndRuler();
+    void renderedColourMapBrightnessAndContrast();
     void exportWritesTheSessionsBlock();
     void failuresAreOneLineWithTheirStatus_data();
     void failuresAreOneLineWithTheirStatus();
@@ -235,7 +239,7 @@ void TestCli::renderShowsTheWindowsFrameData()
                                          QStringLiteral("100000"), QStringLiteral("--size"), QStringLiteral("50000"),
                                          QStringLiteral("--view"), QStringLiteral("sonogram"), QStringLiteral("--width"),
                                          QStringLiteral("700"), QStringLiteral("--height"), QStringLiteral("90"),
-                                         QStringLiteral("-o"), out});
+                                         QStringLiteral("--no-rulers"), QStringLiteral("-o"), out});
     QCOMPARE(run.status, 0);
     const QImage rendered(out);
     QCOMPARE(rendered.size(), QSize(700, 90));
@@ -259,7 +263,7 @@ void TestCli::renderedPictureHasTheCarrierAtItsColumn()
                                + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--view"),
                                              QLatin1String(c.view), QStringLiteral("--width"), QString::number(c.width),
                                              QStringLiteral("--height"), QString::number(c.height),
-                                             QStringLiteral("-o"), out});
+                                             QStringLiteral("--no-rulers"), QStringLiteral("-o"), out});
         QCOMPARE(run.status, 0);
         const QImage picture(out);
         QCOMPARE(picture.size(), QSize(c.width, c.height));
@@ -299,13 +303,159 @@ void TestCli::renderedDetectorFollowsTheMode()
                                              QStringLiteral("--detector"), QLatin1String(c.word), QStringLiteral("--preamble"),
                                              demoFile(QStringLiteral("preamble.pre")), QStringLiteral("--width"),
                                              QStringLiteral("400"), QStringLiteral("--height"), QStringLiteral("120"),
-                                             QStringLiteral("-o"), out});
+                                             QStringLiteral("--no-rulers"), QStringLiteral("-o"), out});
         QCOMPARE(run.status, 0);
         const QImage rendered = QImage(out).convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(rendered == expected.convertToFormat(QImage::Format_ARGB32), c.word);
         QVERIFY2(!pictures.contains(rendered), c.word);
         pictures.append(rendered);
     }
+}
+
+namespace {
+
+constexpr QRgb rulerGround = 0xFF1E1E1A;  // the rulers' background, as beside the window's views
+constexpr QRgb rulerInk = 0xFFB4B4AA;
+
+// Pixels of the ruler's ink inside rect.
+int inkIn(const QImage &image, const QRect &rect)
+{
+    int ink = 0;
+    const QRect area = rect.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += image.pixel(x, y) == rulerInk;
+    return ink;
+}
+
+} // namespace
+
+// The sonogram with its rulers: the frequency ruler above with the 0 kHz tick over the middle of
+// the plot and its label above the tick, the time ruler at the left with the 0 tick at the top
+// row; the plot between them is the plain picture of the plot's size. Without rulers nothing of
+// the rulers is drawn.
+void TestCli::renderedPicturesCarryRulers()
+{
+    const QStringList sonogram = QStringList{QStringLiteral("render")} + demoFormat
+                                 + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--size"), QStringLiteral("60000"),
+                                               QStringLiteral("--view"), QStringLiteral("sonogram")};
+    const QString out = path(QStringLiteral("ruled.png"));
+    QCOMPARE(runCli(sonogram + QStringList{QStringLiteral("--width"), QStringLiteral("700"), QStringLiteral("--height"),
+                                           QStringLiteral("300"), QStringLiteral("-o"), out}).status, 0);
+    const QImage ruled = QImage(out).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(ruled.size(), QSize(700, 300));
+    // Where the plot begins: the first column (and row) that is not the rulers' background.
+    int left = 0;
+    while (left < 700 && ruled.pixel(left, 150) == rulerGround)
+        ++left;
+    int top = 0;
+    while (top < 300 && ruled.pixel(400, top) != 0xFF000000u && (ruled.pixel(400, top) == rulerGround || ruled.pixel(400, top) == rulerInk))
+        ++top;
+    QVERIFY2(left >= 30 && left <= 120, qPrintable(QString::number(left)));
+    QVERIFY2(top >= 10 && top <= 30, qPrintable(QString::number(top)));
+    const int middle = left + (700 - left) / 2;  // 0 Hz: half the band from its left edge
+    QCOMPARE(ruled.pixel(middle, top - 1), rulerInk);
+    QVERIFY(inkIn(ruled, QRect(middle - 6, 0, 13, top - 6)) > 5);   // its label "0"
+    QCOMPARE(ruled.pixel(left - 1, top), rulerInk);                    // the 0 s tick
+    QVERIFY(inkIn(ruled, QRect(0, top, left - 6, 10)) > 5);            // its label
+    QVERIFY(inkIn(ruled, QRect(0, 0, left, top)) == 0);                // the corner stays empty
+
+    const QString plainOut = path(QStringLiteral("plain.png"));
+    QCOMPARE(runCli(sonogram + QStringList{QStringLiteral("--width"), QString::number(700 - left), QStringLiteral("--height"),
+                                           QString::number(300 - top), QStringLiteral("--no-rulers"), QStringLiteral("-o"), plainOut})
+                 .status,
+             0);
+    const QImage plain = QImage(plainOut).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(ruled.copy(left, top, 700 - left, 300 - top), plain);
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            QVERIFY(plain.pixel(x, y) != rulerGround && plain.pixel(x, y) != rulerInk);
+
+    // The detector's time ruler below it reads 0 at the left edge and the block's 1.25 s on.
+    const QString detectorOut = path(QStringLiteral("detector-ruled.png"));
+    QCOMPARE(runCli(QStringList{QStringLiteral("render")} + demoFormat
+                    + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--size"), QStringLiteral("60000"),
+                                  QStringLiteral("--view"), QStringLiteral("detector"), QStringLiteral("--width"), QStringLiteral("500"),
+                                  QStringLiteral("--height"), QStringLiteral("120"), QStringLiteral("-o"), detectorOut}).status,
+             0);
+    const QImage detector = QImage(detectorOut).convertToFormat(QImage::Format_ARGB32);
+    int bottom = 119;
+    while (bottom > 0 && (detector.pixel(250, bottom) == rulerGround || detector.pixel(250, bottom) == rulerInk))
+        --bottom;
+    QVERIFY2(bottom >= 90 && bottom < 110, qPrintable(QString::number(bottom)));
+    QCOMPARE(detector.pixel(0, bottom + 1), rulerInk);                // the 0 tick on the first column
+    QVERIFY(inkIn(detector, QRect(0, bottom + 6, 20, 14)) > 5);       // "0.0", moved inside
+    QCOMPARE(detector.pixel(int(500 * 1.0 / 1.25), bottom + 1), rulerInk);  // 1 s of the 1.25 s block
+}
+
+// The overview at its default size: a 1600 × 160 strip, the demo's markers as ticks in their
+// colours at their columns (the block away from them), and the time ruler below, to the
+// recording's 10 s.
+void TestCli::renderedOverviewStripWithMarkersAndRuler()
+{
+    const QString out = path(QStringLiteral("strip.png"));
+    const Run run = runCli(QStringList{QStringLiteral("render")} + demoFormat
+                           + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--view"), QStringLiteral("overview"),
+                                         QStringLiteral("--start"), QStringLiteral("400000"), QStringLiteral("--size"),
+                                         QStringLiteral("10000"), QStringLiteral("-o"), out});
+    QCOMPARE(run.status, 0);
+    const QImage strip = QImage(out).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(strip.size(), QSize(1600, 160));
+    const struct { qint64 sample; QRgb colour; } markers[] = {
+        {40000, 0xFFFF0000}, {120000, 0xFF00A0FF}, {230000, 0xFFFF0000}, {310000, 0xFF00A0FF}};  // demo.pos
+    for (const auto &m : markers) {
+        const int x = int(m.sample * 1600 / DemoLayout::SampleCount);
+        QCOMPARE(strip.pixel(x, 0), m.colour);
+        QCOMPARE(strip.pixel(x, 20), m.colour);
+    }
+    int rulerTop = 159;
+    while (rulerTop > 0 && (strip.pixel(800, rulerTop - 1) == rulerGround || strip.pixel(800, rulerTop - 1) == rulerInk))
+        --rulerTop;
+    QVERIFY2(rulerTop > 130 && rulerTop < 150, qPrintable(QString::number(rulerTop)));
+    // Ticks every 0.5 s of the 10 s: 80 pixels apart, from the first column to the last.
+    for (int x : {0, 80, 800, 1520})
+        QVERIFY2(strip.pixel(x, rulerTop) == rulerInk, qPrintable(QString::number(x)));
+    QVERIFY(inkIn(strip, QRect(1540, rulerTop, 60, 160 - rulerTop)) > 5);  // the unit and the last label
+
+    // Without rulers the strip fills the picture.
+    QCOMPARE(runCli(QStringList{QStringLiteral("render")} + demoFormat
+                    + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--view"), QStringLiteral("overview"),
+                                  QStringLiteral("--no-rulers"), QStringLiteral("-o"), out}).status,
+             0);
+    const QImage bare = QImage(out).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(bare.size(), QSize(1600, 160));
+    QCOMPARE(inkIn(bare, bare.rect()), 0);
+}
+
+// --colour-map paints the sonogram in the map's colours; --brightness and --auto-contrast change
+// the levels as the View menu's do.
+void TestCli::renderedColourMapBrightnessAndContrast()
+{
+    const QStringList sonogram = QStringList{QStringLiteral("render")} + demoFormat
+                                 + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--size"), QStringLiteral("60000"),
+                                               QStringLiteral("--view"), QStringLiteral("sonogram"), QStringLiteral("--no-rulers"),
+                                               QStringLiteral("--width"), QStringLiteral("512"), QStringLiteral("--height"),
+                                               QStringLiteral("100")};
+    const auto render = [&](const QStringList &extra) {
+        const QString out = path(QStringLiteral("look.png"));
+        QFile::remove(out);
+        const Run run = runCli(sonogram + extra + QStringList{QStringLiteral("-o"), out});
+        return run.status == 0 ? QImage(out).convertToFormat(QImage::Format_ARGB32) : QImage();
+    };
+    const QImage classic = render({});
+    QVERIFY(!classic.isNull());
+    QCOMPARE(render({QStringLiteral("--colour-map"), QStringLiteral("classic")}), classic);
+    const QImage viridis = render({QStringLiteral("--colour-map"), QStringLiteral("VIRIDIS")});
+    QVERIFY(viridis != classic);
+    const QVector<QRgb> table = colourMapPalette(ColourMap::Viridis, Qt::black, Qt::black);
+    for (int y = 0; y < viridis.height(); y += 3)
+        for (int x = 0; x < viridis.width(); x += 3)
+            QVERIFY(table.contains(viridis.pixel(x, y)));
+    QVERIFY(render({QStringLiteral("--colour-map"), QStringLiteral("grey")}) != viridis);
+    const QImage darker = render({QStringLiteral("--brightness"), QStringLiteral("-100")});
+    const QImage contrast = render({QStringLiteral("--auto-contrast")});
+    QVERIFY(!darker.isNull() && darker != classic);
+    QVERIFY(!contrast.isNull() && contrast != classic && contrast != darker);
 }
 
 void TestCli::renderedOverviewShowsTheBurstsAtTheirColumns()
@@ -316,8 +466,12 @@ void TestCli::renderedOverviewShowsTheBurstsAtTheirColumns()
     constexpr int height = 100;
     constexpr qint64 blockStart = DemoLayout::SampleCount - 10000;
     const QString out = path(QStringLiteral("overview.png"));
+    // A copy without the demo's marker file: only the bars are looked at here.
+    const QString plain = path(QStringLiteral("unmarked.sgn"));
+    QFile::remove(plain);
+    QVERIFY(QFile::copy(demoFile(QStringLiteral("demo.sgn")), plain));
     const Run run = runCli(QStringList{QStringLiteral("render")} + demoFormat
-                           + QStringList{demoFile(QStringLiteral("demo.sgn")), QStringLiteral("--view"),
+                           + QStringList{plain, QStringLiteral("--no-rulers"), QStringLiteral("--view"),
                                          QStringLiteral("overview"), QStringLiteral("--start"), QString::number(blockStart),
                                          QStringLiteral("--size"), QStringLiteral("10000"), QStringLiteral("--width"),
                                          QString::number(width), QStringLiteral("--height"), QString::number(height),
@@ -469,6 +623,12 @@ void TestCli::failuresAreOneLineWithTheirStatus_data()
         << (QStringList{QStringLiteral("render"), QStringLiteral("--detector"), QStringLiteral("correlation"),
                         QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
         << 2 << missing + QStringLiteral(": no such file");
+    QTest::newRow("colour map word") << (QStringList{QStringLiteral("render"), QStringLiteral("--colour-map"), QStringLiteral("jet")}
+                                         + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
+                                     << 2 << QStringLiteral("--colour-map: \"jet\" is not one of classic, viridis, inferno, grey");
+    QTest::newRow("brightness range") << (QStringList{QStringLiteral("render"), QStringLiteral("--brightness"), QStringLiteral("101")}
+                                          + demoFormat + QStringList{demo, QStringLiteral("-o"), noFolder})
+                                      << 2 << QStringLiteral("--brightness");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("render"), QStringLiteral("--colour"), demo} << 2
                                     << QStringLiteral("Unknown option 'colour'");
     QTest::newRow("missing preamble") << (QStringList{QStringLiteral("find"), QStringLiteral("--preamble"), missing} + demoFormat + QStringList{demo})

@@ -1,6 +1,7 @@
 // The marker display of the main window: reading the marker file beside a recording, the menu
 // of colour groups, and deleting markers through the detector's signal, checked byte for byte
 // in the real marker file.
+#include "doverview.h"
 #include "mainwindow.h"
 #include "testfiles.h"
 #include "test_markers_probe.h"
@@ -89,6 +90,7 @@ private slots:
     void switchingOnReadsTheFileAgain();
     void detectorShowsTheMarkersOfTheBlock();
     void colourGroupsHideAndShow();
+    void overviewTicksFollowTheShownMarkers();
     void hiddenMarkersLeaveTheDetector();
     void deleteThroughDetector_data();
     void deleteThroughDetector();
@@ -208,6 +210,26 @@ void TestMarkersWindow::colourGroupsHideAndShow()
     QVERIFY(red->isChecked());
     QCOMPARE(takeDetectorMarkers(*f.window), (QVector<qint64>{1100, 1300}));
     QCOMPARE(readFile(f.markerFile), QByteArray());
+}
+
+// The overview strip shows the markers of the whole recording, not only the block's, in their
+// colours, and follows the groups and the switch.
+void TestMarkersWindow::overviewTicksFollowTheShownMarkers()
+{
+    Fixture f;
+    QVERIFY(f.open("1100 red R\n1200 blue B\n9000 red R\n"));
+    DOverview *strip = f.window->overviewStrip();
+    const auto ticks = [strip] {
+        QVector<QPair<qint64, QRgb>> shown;
+        for (const StripTick &tick : strip->shownTicks())
+            shown.append({tick.sample, tick.colour});
+        return shown;
+    };
+    QCOMPARE(ticks(), (QVector<QPair<qint64, QRgb>>{{1100, Red}, {1200, Blue}, {9000, Red}}));
+    f.window->currentMarkerMenu()->actions().at(1)->trigger();  // the red group hidden
+    QCOMPARE(ticks(), (QVector<QPair<qint64, QRgb>>{{1200, Blue}}));
+    f.window->form().actionPos->trigger();  // all hidden
+    QVERIFY(ticks().isEmpty());
 }
 
 void TestMarkersWindow::hiddenMarkersLeaveTheDetector()

@@ -2,6 +2,8 @@
 // bursts at known places (one shorter than a column), the background computation with its cache,
 // cancel and recompute, and the window's strip: highlight, click to move the block.
 #include "doverview.h"
+#include "druler.h"
+#include "mouseevents.h"
 #include "mainwindow.h"
 #include "overview.h"
 #include "overviewcolumns.h"
@@ -85,6 +87,7 @@ private slots:
     void cacheCancelAndChangedFile();
     void headerAndTrailerAreNoSamples();
     void windowStripHighlightsAndMovesTheBlock();
+    void stripTicksSpanRulerAndPointer();
 
 private:
     QTemporaryDir dir;
@@ -326,6 +329,73 @@ void TestOverview::windowStripHighlightsAndMovesTheBlock()
     QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() - 1, 10));
     QVERIFY(window.currentFirstSample() + window.currentBlock().size() <= kSamples);
     QVERIFY(window.currentFirstSample() > expected);
+}
+
+// A strip 800 pixels wide over a 10-minute recording at 1 kHz: 750 samples a column.
+void TestOverview::stripTicksSpanRulerAndPointer()
+{
+    constexpr qint64 samples = 600000;
+    QWidget frame;
+    auto *grid = new QGridLayout(&frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto *strip = new DOverview(&frame);
+    auto *ruler = new DRuler(strip, Qt::BottomEdge, &frame);
+    grid->addWidget(strip, 0, 0);
+    grid->addWidget(ruler, 1, 0);
+    strip->setFixedSize(800, 60);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVector<OverviewBin> bins(1000);
+    for (OverviewBin &bin : bins) {
+        bin.samples = samples / 1000;
+        bin.peakPower = 4.0f;
+        bin.powerSum = double(bin.samples);
+    }
+    strip->setBins(bins, samples);
+    strip->setSampleRate(1000.0);
+
+    // Ticks from the top in their colours, at sample · 800 / 600000; one past the end is left out.
+    const QRgb red = qRgb(255, 0, 0), cyan = qRgb(0, 255, 255), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    strip->setTicks({{150000, red}, {300749, cyan}, {599999, blue}, {600000, white}});
+    const QImage picture = strip->plotPicture();
+    const int length = 60 / 4;
+    for (const auto &[x, colour] : {std::pair{200, red}, std::pair{400, cyan}, std::pair{799, blue}}) {
+        QCOMPARE(picture.pixel(x, 0), colour);
+        QCOMPARE(picture.pixel(x, length - 1), colour);
+        QVERIFY(picture.pixel(x, length) != colour);
+        QVERIFY(picture.pixel(x - 1, 0) != colour);
+        if (x + 1 < 800)
+            QVERIFY(picture.pixel(x + 1, 0) != colour);
+    }
+    for (int x = 0; x < 800; ++x)
+        QVERIFY(picture.pixel(x, 0) != white);
+
+    // 100 samples are a seventh of a column: the span still shows 3 pixels wide, also at the end.
+    strip->setBlockSpan(300000, 100);
+    QCOMPARE(strip->blockRect().width(), 3);
+    QCOMPARE(strip->blockRect().left(), 400);
+    strip->setBlockSpan(samples - 10, 10);
+    QCOMPARE(strip->blockRect().width(), 3);
+    QCOMPARE(strip->blockRect().right(), 799);
+
+    // The time ruler in minutes and seconds, a minute a label, none past the end.
+    const RulerTicks time = ruler->currentTicks();
+    QCOMPARE(time.unit, QStringLiteral("m:s"));
+    QCOMPARE(time.ticks.first().label, QStringLiteral("0:00"));
+    QCOMPARE(time.ticks.last().label, QStringLiteral("10:00"));
+    QCOMPARE(time.ticks.size(), 11);
+    QVERIFY(std::fabs(time.ticks[5].pixel - 400.0) < 1e-6);
+
+    // The time under the pointer: column 400 holds samples 300000 .. 300749, its middle 300375.
+    QVERIFY(strip->pointerTimeText().isEmpty());
+    move(strip, QPoint(400, 30));
+    QCOMPARE(strip->pointerTimeText(), QStringLiteral("5:00.375"));
+    move(strip, QPoint(10, 30));
+    QCOMPARE(strip->pointerTimeText(), QStringLiteral("7.875 s"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(strip, &leave);
+    QVERIFY(strip->pointerTimeText().isEmpty());
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestOverview)

@@ -1,6 +1,7 @@
 // The window's picture switches: rulers (on by default, kept), the brightness frame (off by
 // default, kept, re-levels at once while shown), auto contrast kept, rulers reading from the
 // block's place in the recording, and a first start whose docks are usable.
+#include "colourmap.h"
 #include "demolayout.h"
 #include "druler.h"
 #include "fieldrecordings.h"
@@ -27,6 +28,7 @@ private slots:
     void brightnessFrameSwitchAndSetting();
     void rulersReadTheRecordingTime();
     void frequencyRulersAreAbsoluteWithACaptureCentre();
+    void colourMapMenuPictureAndSetting();
 
 private:
     QString iniPath() const
@@ -198,6 +200,65 @@ void TestPicturesWindow::frequencyRulersAreAbsoluteWithACaptureCentre()
         QVERIFY2(std::abs(plotX - rulerX) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(rulerX).arg(plotX)));
     }
     QVERIFY(sawMiddle);
+}
+
+// View → Colour Map: the classic green first and in force at a fresh start; a choice repaints
+// the sonogram and the density pictures in the map's colours, and is kept for the next start.
+void TestPicturesWindow::colourMapMenuPictureAndSetting()
+{
+    const QColor chart(0x96, 0xbe, 0x00);
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Ui_MainWindow &ui = window.form();
+        QMenu *menu = window.colourMapMenuShown();
+        QVERIFY(menu);
+        QVERIFY(ui.menuSettings->actions().contains(menu->menuAction()));
+        const QList<QAction *> entries = menu->actions();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.first()->text(), QStringLiteral("Classic green"));
+        QVERIFY(entries.first()->isChecked());
+        QCOMPARE(ui.sonogramWidget->colourMap(), ColourMap::Classic);
+        QCOMPARE(ui.sonogramWidget->colorPalette(), buildColorRamp(Qt::black, chart));
+
+        window.openSignalFile(demo(), DemoLayout::SampleRate);
+        const QImage sonoBefore = ui.sonogramWidget->plotPicture();
+        const QImage detectorBefore = ui.detectorWidget->grab().toImage();
+        entries[1]->trigger();  // Viridis
+        QVERIFY(entries[1]->isChecked() && !entries.first()->isChecked());
+        const QImage sono = ui.sonogramWidget->plotPicture();
+        QVERIFY(sono != sonoBefore);
+        // The frames are painted in the map's colours; only the background beyond them is not.
+        const QVector<QRgb> viridis = colourMapPalette(ColourMap::Viridis, Qt::black, chart);
+        int inMap = 0;
+        int sampled = 0;
+        for (int y = 0; y < sono.height(); y += 7) {
+            for (int x = 0; x < sono.width(); x += 5) {
+                const QRgb pixel = sono.pixel(x, y) | 0xFF000000u;
+                QVERIFY(viridis.contains(pixel) || pixel == qRgb(0, 0, 0));
+                inMap += viridis.contains(pixel);
+                ++sampled;
+            }
+        }
+        QVERIFY2(inMap > sampled / 4, qPrintable(QString("%1 of %2").arg(inMap).arg(sampled)));
+        QCOMPARE(ui.detectorWidget->shownDensityPalette(), densityPaletteOf(ColourMap::Viridis));
+        QCOMPARE(ui.phasePlanWidget->shownDensityPalette(), densityPaletteOf(ColourMap::Viridis));
+        QVERIFY(ui.detectorWidget->grab().toImage() != detectorBefore);
+        window.close();
+    }
+    QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("View/ColourMap")).toString(),
+             QStringLiteral("viridis"));
+    {
+        MainWindow again;
+        QCOMPARE(again.form().sonogramWidget->colourMap(), ColourMap::Viridis);
+        QVERIFY(again.colourMapMenuShown()->actions()[1]->isChecked());
+    }
+    // A word no map has keeps the classic green.
+    QSettings(iniPath(), QSettings::IniFormat).setValue(QStringLiteral("View/ColourMap"), QStringLiteral("rainbow"));
+    MainWindow odd;
+    QCOMPARE(odd.form().sonogramWidget->colourMap(), ColourMap::Classic);
+    QVERIFY(odd.colourMapMenuShown()->actions().first()->isChecked());
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestPicturesWindow)

@@ -100,6 +100,9 @@ private slots:
     void labelsAreTheFontsText_data();
     void labelsAreTheFontsText();
     void pictureKeptBetweenPaintsMatchesAWholeDrawing();
+    void labelsStayWholeAtBothEnds_data();
+    void labelsStayWholeAtBothEnds();
+    void endLabelDrawnInside();
 
     void sonogramRulersFollowTheView();
     void spectrumAndDetectorRulers();
@@ -135,8 +138,21 @@ void TestRulers::tickChoice_data()
     // Time: 200000 samples at 250 kHz = 0.8 s over 600 rows, 40 pixels per label → 0.1 s.
     QTest::newRow("0.8 s from 0") << 0.0 << 0.8 << 600.0 << t << 0.0 << 0.1 << "ms"
                                   << QStringList{"0", "100", "200", "300", "400", "500", "600", "700", "800"};
-    QTest::newRow("block at 12.3 s") << 12.3 << 13.1 << 300.0 << t << 12.4 << 0.2 << "ms"
-                                     << QStringList{"12400", "12600", "12800", "13000"};
+    // Values past a second read in seconds, past a minute in minutes and seconds, whatever the span.
+    QTest::newRow("block at 12.3 s") << 12.3 << 13.1 << 300.0 << t << 12.4 << 0.2 << "s"
+                                     << QStringList{"12.4", "12.6", "12.8", "13.0"};
+    QTest::newRow("across 1 s") << 0.9 << 1.3 << 200.0 << t << 0.9 << 0.1 << "s"
+                                << QStringList{"0.9", "1.0", "1.1", "1.2", "1.3"};
+    QTest::newRow("5 min into a recording") << 320.6 << 321.0 << 200.0 << t << 320.6 << 0.1 << "m:s"
+                                            << QStringList{"5:20.6", "5:20.7", "5:20.8", "5:20.9", "5:21.0"};
+    QTest::newRow("carry into the minute") << 59.6 << 60.4 << 200.0 << t << 59.6 << 0.2 << "m:s"
+                                           << QStringList{"0:59.6", "0:59.8", "1:00.0", "1:00.2", "1:00.4"};
+    QTest::newRow("10 min recording") << 0.0 << 600.0 << 200.0 << t << 0.0 << 120.0 << "m:s"
+                                      << QStringList{"0:00", "2:00", "4:00", "6:00", "8:00", "10:00"};
+    QTest::newRow("1 h in quarters") << 0.0 << 3600.0 << 160.0 << t << 0.0 << 900.0 << "m:s"
+                                     << QStringList{"0:00", "15:00", "30:00", "45:00", "60:00"};
+    QTest::newRow("1 ms at 2 ms") << 0.002 << 0.003 << 200.0 << t << 0.002 << 0.0002 << "ms"
+                                  << QStringList{"2.0", "2.2", "2.4", "2.6", "2.8", "3.0"};
     QTest::newRow("2.5 s") << 1.0 << 3.5 << 200.0 << t << 1.0 << 0.5 << "s"
                            << QStringList{"1.0", "1.5", "2.0", "2.5", "3.0", "3.5"};
     QTest::newRow("500 us") << 0.0 << 0.0005 << 200.0 << t << 0.0 << 0.0001 << "\u00b5s"
@@ -309,6 +325,93 @@ void TestRulers::pictureKeptBetweenPaintsMatchesAWholeDrawing()
     }
 }
 
+void TestRulers::labelsStayWholeAtBothEnds_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shownAtLeast");
+    const int top = int(Qt::TopEdge), left = int(Qt::LeftEdge), bottom = int(Qt::BottomEdge);
+    // Round values at both ends put a tick on the first and on the last pixel.
+    QTest::newRow("0 .. 3 s across") << 0.0 << 3.0 << bottom << 300 << 4;
+    QTest::newRow("4 s at 1280 wide") << 0.0 << 4.0 << top << 1280 << 9;
+    QTest::newRow("5 min deep across") << 320.0 << 321.0 << top << 333 << 3;
+    QTest::newRow("10 min strip") << 0.0 << 600.0 << bottom << 1600 << 10;
+    QTest::newRow("0 .. 3 s down") << 0.0 << 3.0 << left << 300 << 6;
+    QTest::newRow("5 min deep down") << 320.0 << 321.0 << left << 720 << 10;
+    // Room for one label only: the first stays, the last would touch it and is left out.
+    QTest::newRow("short down") << 0.0 << 0.2 << left << 41 << 1;
+}
+
+// Every label that is drawn lies whole inside the ruler, clear of the unit and of its neighbours;
+// the first label stays (moved inside), so the ruler reads where it starts.
+void TestRulers::labelsStayWholeAtBothEnds()
+{
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(int, edge);
+    QFETCH(int, length);
+    QFETCH(int, shownAtLeast);
+    const RulerStyle style;
+    const RulerGlyphs glyphs(QFont(), style.ink, style.background);
+    const bool horizontal = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+    const QSize size = horizontal ? QSize(length, glyphs.height() + style.tickLength + 3) : QSize(70, length);
+    PlotAxis axis;
+    axis.valid = true;
+    axis.quantity = RulerQuantity::Time;
+    axis.start = start;
+    axis.end = end;
+    axis.length = length - 1;  // the last tick on the last pixel
+    const RulerTicks ticks = axisTicks(axis, 0.0, length, horizontal ? 80.0 : 40.0);
+    QVERIFY(ticks.ticks.size() >= 2);
+    QCOMPARE(ticks.ticks.first().pixel, 0.0);
+    QCOMPARE(ticks.ticks.last().pixel, double(length - 1));
+    const RulerLayout layout = layOutRuler(size, ticks, Qt::Edge(edge), style, glyphs);
+    QVERIFY(!layout.unitPatch.isNull());
+    QVERIFY(!layout.labelRects.first().isNull());
+    int shown = 0;
+    for (int i = 0; i < layout.labelRects.size(); ++i) {
+        const QRect label = layout.labelRects[i];
+        if (label.isNull())
+            continue;
+        ++shown;
+        QVERIFY2(QRect(QPoint(0, 0), size).contains(label), qPrintable(ticks.ticks[i].label));
+        QVERIFY2(!label.intersects(layout.unitPatch), qPrintable(ticks.ticks[i].label));
+        for (int j = 0; j < i; ++j)
+            QVERIFY(!label.intersects(layout.labelRects[j]));
+    }
+    QVERIFY2(shown >= shownAtLeast, qPrintable(QString::number(shown)));
+}
+
+// The last tick's label, centred on the last pixel, would lose its right half: it is drawn
+// moved left, whole, and the unit stays readable beside it.
+void TestRulers::endLabelDrawnInside()
+{
+    const RulerStyle style;
+    const RulerGlyphs glyphs(QFont(), style.ink, style.background);
+    RulerTicks ticks;
+    ticks.unit = QStringLiteral("ms");
+    ticks.ticks = {RulerTick{0.0, 0.0, QStringLiteral("0")}, RulerTick{3.2, 199.0, QStringLiteral("3200")}};
+    const QSize size(200, glyphs.height() + style.tickLength + 3);
+    const RulerLayout layout = layOutRuler(size, ticks, Qt::BottomEdge, style, glyphs);
+    const QRect last = layout.labelRects.last();
+    QVERIFY(!last.isNull());
+    QVERIFY(last.right() < layout.unitPatch.left());
+    QImage image(size, QImage::Format_RGB32);
+    renderRuler(image, ticks, Qt::BottomEdge, style, glyphs);
+    // The label's text is where the layout says, as the glyphs draw it there on their own.
+    QImage alone(size, QImage::Format_RGB32);
+    alone.fill(style.background);
+    glyphs.draw(alone, last.x(), last.y(), QStringLiteral("3200"));
+    QCOMPARE(image.copy(last), alone.copy(last));
+    int ink = 0;
+    for (int y = last.top(); y <= last.bottom(); ++y)
+        for (int x = last.left(); x <= last.right(); ++x)
+            ink += image.pixel(x, y) != style.background.rgb();
+    QVERIFY(ink > 10);
+}
+
 void TestRulers::sonogramRulersFollowTheView()
 {
     QWidget frame;
@@ -372,6 +475,9 @@ void TestRulers::sonogramRulersFollowTheView()
     QVERIFY(second);
     QCOMPARE(second->label, QStringLiteral("1.0"));
     QVERIFY(std::fabs(second->pixel - 1.0 * kRate / 512) < 1e-6);
+    // The block ends at frame 200 (2.13 s): the rows below it get no tick.
+    QVERIFY(t.ticks.last().pixel <= 200.0);
+    QVERIFY(t.ticks.last().value <= 200.0 * 512 / kRate);
 
     // Scroll the strip by 50 frames: the 0 tick leaves, every tick moves up 50 rows.
     // The strip holds 200 frames in 300 pixels: 1.5 pixels per frame, so 75 pixels are 50 frames.

@@ -114,6 +114,7 @@ void TestSettings::firstStartDefaults()
     QCOMPARE(saved.value(QStringLiteral("Sett/DefSampleRate")).toString(), QStringLiteral("11025"));
     QCOMPARE(saved.value(QStringLiteral("Sett/ShowGrid")).toBool(), false);
     QCOMPARE(saved.value(QStringLiteral("Sett/ZoomAll")).toBool(), false);
+    QCOMPARE(saved.value(QStringLiteral("View/ColourMap")).toString(), QStringLiteral("classic"));
     QVERIFY(saved.contains(QStringLiteral("Window/Geometry")));
     QVERIFY(saved.contains(QStringLiteral("Window/State")));
 }

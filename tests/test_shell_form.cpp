@@ -172,7 +172,7 @@ private slots:
                               "actionClose"}));
         QCOMPARE(describe(ui().menuSettings->actions()),
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
-                              "actionZoom", "actionPos", "actionRulers", "|", "actionLockBrightness",
+                              "actionZoom", "actionPos", "actionRulers", ">Colour Map", "|", "actionLockBrightness",
                               "actionBrightness", "|", "actionFindBursts", "actionNextBurst",
                               "actionPreviousBurst", "actionSaveBursts", "actionShowBursts"}));
         QCOMPARE(describe(ui().menuHelp->actions()), QStringList{"actionAbout"});

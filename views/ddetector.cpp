@@ -346,3 +346,14 @@ void DDetector::leaveEvent(QEvent *)
     mouseInside = false;
     update();
 }
+
+void DDetector::setDensityPalette(const QVector<QRgb> &_palette)
+{
+    densityPalette = _palette;
+    // The counts of the picture are kept: only their colours change.
+    if (block && !block->isEmpty() && !plotImage.isNull() && !densityCounts.isEmpty()) {
+        paintDensity(densityCounts, plotImage, densityPalette);
+        plotPixmap = QPixmap::fromImage(plotImage);
+    }
+    update();
+}

@@ -38,6 +38,9 @@ class DDetector : public DPlot
 
 public:
     explicit DDetector(QWidget *parent = nullptr);
+    // The colours of the density picture (255 entries, see paintDensity); repaints what is shown.
+    void setDensityPalette(const QVector<QRgb> &_palette);
+    const QVector<QRgb> &shownDensityPalette() const { return densityPalette; }
 
     void setBlock(const SampleBlock *_block, int _sampleRate);
     // Declares the trace's counts of every block, made with the block and taken when they were

@@ -1,6 +1,7 @@
 #include "doverview.h"
 
 #include "overviewimage.h"
+#include "recordingtime.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,14 +11,54 @@
 DOverview::DOverview(QWidget *parent) : DPlot(parent)
 {
     setMinimumHeight(32);
+    setMouseTracking(true);
+}
+
+void DOverview::setTicks(const QVector<StripTick> &_ticks)
+{
+    ticks = _ticks;
+    drawColumns();
+    update();
+}
+
+void DOverview::setSampleRate(double _rate)
+{
+    if (_rate == sampleRate)
+        return;
+    sampleRate = _rate;
+    update();
+    emit sigAxesChanged();
+}
+
+PlotAxis DOverview::axis(Qt::Orientation orientation) const
+{
+    PlotAxis axis;
+    if (orientation != Qt::Horizontal || !(sampleRate > 0.0) || sampleCount <= 0 || width() <= 0)
+        return axis;
+    axis.valid = true;
+    axis.quantity = RulerQuantity::Time;
+    axis.start = 0.0;
+    axis.end = double(sampleCount) / sampleRate;
+    axis.length = width();
+    return axis;
+}
+
+QString DOverview::pointerTimeText() const
+{
+    if (pointerX < 0 || !(sampleRate > 0.0) || sampleCount <= 0)
+        return QString();
+    return recordingTimeText(double(sampleAt(pointerX)) / sampleRate);
 }
 
 void DOverview::setBins(const QVector<OverviewBin> &_bins, qint64 _sampleCount)
 {
     bins = _bins;
+    const bool newLength = _sampleCount != sampleCount;
     sampleCount = _sampleCount;
     drawColumns();
     update();
+    if (newLength)
+        emit sigAxesChanged();
 }
 
 void DOverview::setBlockSpan(qint64 _first, qint64 _count)
@@ -75,6 +116,7 @@ void DOverview::drawColumns()
         return;
     columns = overviewColumns(bins, plotImage.width());
     drawOverviewColumns(plotImage, columns, backgroundColor_.rgb(), chartColor_.rgb());
+    drawStripTicks(plotImage, ticks, sampleCount, stripTickLength(plotImage.height()));
     plotPixmap = QPixmap::fromImage(plotImage);
 }
 
@@ -83,6 +125,7 @@ void DOverview::resizeEvent(QResizeEvent *)
     makeImages(size(), size());
     showPlainBackground();
     drawColumns();
+    emit sigAxesChanged();
 }
 
 void DOverview::paintEvent(QPaintEvent *)
@@ -91,6 +134,19 @@ void DOverview::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, plotPixmap);
     drawBurstTicks(painter);
     paintOverviewBlock(painter, blockRect());
+    const QString time = pointerTimeText();
+    if (time.isEmpty())
+        return;
+    // A hair line at the pointer, and its time beside it on the side with room.
+    painter.setPen(QColor(255, 255, 255, 140));
+    painter.drawLine(pointerX, 0, pointerX, height() - 1);
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(time) + 6;
+    const int left = pointerX + textWidth + 2 < width() ? pointerX + 2 : pointerX - textWidth - 1;
+    const QRect box(left, height() - metrics.height() - 2, textWidth, metrics.height() + 1);
+    painter.fillRect(box, QColor(0, 0, 0, 170));
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, time);
 }
 
 void DOverview::mousePressEvent(QMouseEvent *event)
@@ -103,6 +159,11 @@ void DOverview::mousePressEvent(QMouseEvent *event)
 
 void DOverview::mouseMoveEvent(QMouseEvent *event)
 {
+    const int x = std::clamp(event->localPos().toPoint().x(), 0, std::max(0, width() - 1));
+    if (x != pointerX) {
+        pointerX = x;
+        update();
+    }
     if (dragging)
         emit sigBlockChosen(sampleAt(event->localPos().toPoint().x()));
 }
@@ -110,4 +171,10 @@ void DOverview::mouseMoveEvent(QMouseEvent *event)
 void DOverview::mouseReleaseEvent(QMouseEvent *)
 {
     dragging = false;
+}
+
+void DOverview::leaveEvent(QEvent *)
+{
+    pointerX = -1;
+    update();
 }

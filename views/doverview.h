@@ -2,10 +2,12 @@
 
 #include "dplot.h"
 #include "overviewcolumns.h"
+#include "stripticks.h"
 
 // The whole recording in a strip: for every pixel column the peak power (bright) and the mean
-// power (dim) of the samples that fall in it, in dB, with the current block highlighted. A click
-// or a drag asks for the block to move there.
+// power (dim) of the samples that fall in it, in dB, with the current block highlighted, the
+// markers as ticks from the top in their colours, and the time under the pointer. A click or a
+// drag asks for the block to move there.
 class DOverview : public DPlot
 {
     Q_OBJECT
@@ -20,6 +22,18 @@ public:
     // Samples marked by a tick in one colour along the strip's bottom edge (the bursts found).
     void setBurstPositions(const QVector<qint64> &_positions);
     const QVector<qint64> &burstPositions() const { return bursts; }
+    // The marks to show (absolute sample positions), drawn over the columns.
+    void setTicks(const QVector<StripTick> &_ticks);
+    const QVector<StripTick> &shownTicks() const { return ticks; }
+    // Samples per second, for the time axis and the pointer's time; 0 leaves both out.
+    void setSampleRate(double _rate);
+
+    // Time across, from the recording's start.
+    PlotAxis axis(Qt::Orientation orientation) const override;
+    // The time under the pointer as shown, empty while the pointer is elsewhere.
+    QString pointerTimeText() const;
+    // The strip's picture as last drawn: columns and ticks.
+    const QImage &plotPicture() const { return plotImage; }
 
     const QVector<OverviewColumn> &shownColumns() const { return columns; }
     // The highlighted span in pixel columns, empty before a block.
@@ -35,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void colorsChanged() override;
@@ -51,4 +66,7 @@ private:
     bool dragging = false;
     QVector<qint64> bursts;
     QVector<bool> tickedColumns;  // reused by every paint: one tick per column however many bursts
+    QVector<StripTick> ticks;
+    double sampleRate = 0.0;
+    int pointerX = -1;  // the column under the pointer, -1 while it is elsewhere
 };

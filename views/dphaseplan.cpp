@@ -102,3 +102,14 @@ void DPhasePlan::leaveEvent(QEvent *)
 {
     update();
 }
+
+void DPhasePlan::setDensityPalette(const QVector<QRgb> &_palette)
+{
+    densityPalette = _palette;
+    // The counts of the picture are kept: only their colours change.
+    if (block && !block->isEmpty() && !plotImage.isNull() && !densityCounts.isEmpty()) {
+        paintDensity(densityCounts, plotImage, densityPalette);
+        plotPixmap = QPixmap::fromImage(plotImage);
+    }
+    update();
+}

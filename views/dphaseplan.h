@@ -13,6 +13,9 @@ class DPhasePlan : public DPlot
 
 public:
     explicit DPhasePlan(QWidget *parent = nullptr);
+    // The colours of the density picture (255 entries, see paintDensity); repaints what is shown.
+    void setDensityPalette(const QVector<QRgb> &_palette);
+    const QVector<QRgb> &shownDensityPalette() const { return densityPalette; }
 
     void setBlock(const SampleBlock *_block);
     // Declares the counts of every block, made with the block and taken when they were made for

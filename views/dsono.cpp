@@ -123,10 +123,7 @@ void DSono::computeFrameData()
 LevelChoice DSono::levelChoice() const
 {
     // Locked levels need a measured range; the first block provides it whatever the lock says.
-    const bool measure = !lockBrightness || !levelRangeKnown;
-    if (autoContrastOn)
-        return LevelChoice{float(brightLevel), float(brightLevel + 255), measure, true};
-    return LevelChoice{float(brightLevel + 100), float(brightLevel + 355), measure, false};
+    return sonoLevelChoice(brightLevel, autoContrastOn, !lockBrightness || !levelRangeKnown);
 }
 
 void DSono::deriveBrightLevels()
@@ -257,9 +254,19 @@ void DSono::colorsChanged()
     update();
 }
 
+void DSono::setColourMap(ColourMap map)
+{
+    if (map == colourMapShown)
+        return;
+    colourMapShown = map;
+    rebuildPalette();
+    drawSonogram();
+    update();
+}
+
 void DSono::rebuildPalette()
 {
-    palette = buildColorRamp(backgroundColor_, chartColor_);
+    palette = colourMapPalette(colourMapShown, backgroundColor_, chartColor_);
     if (gammaEnabled)
         applyGamma(palette);
 }
@@ -466,6 +473,9 @@ PlotAxis DSono::axis(Qt::Orientation orientation) const
     axis.length = plotImage.height();
     axis.start = double(firstRow) * windowSize / sampleRate;
     axis.end = double(firstRow + plotImage.height()) * windowSize / sampleRate;
+    // Rows below the block's last frame show nothing, so no tick reads a time past its end.
+    const qint64 frames = hasBlock() ? block->size() / windowSize : 0;
+    axis.extent = double(std::max<qint64>(0, frames - firstRow));
     axis.valid = axis.length > 0;
     return axis;
 }

@@ -2,6 +2,7 @@
 
 #include "blockproducts.h"
 #include "burstoutline.h"
+#include "colourmap.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "frameengine.h"
@@ -90,6 +91,10 @@ public:
     const QImage &plotPicture() const { return plotImage; }
     const QImage &stripPicture() const { return stripImage; }
     const QVector<QRgb> &colorPalette() const { return palette; }
+
+    // The colours the levels take; Classic (the ramp to the chart colour) by default.
+    ColourMap colourMap() const { return colourMapShown; }
+    void setColourMap(ColourMap map);
     const MarkerList &shownMarkers() const { return markers; }
 
 signals:
@@ -161,6 +166,7 @@ private:
     // Picture.
     QVector<QRgb> palette;
     bool gammaEnabled = false;
+    ColourMap colourMapShown = ColourMap::Classic;
     QVector<quint8> levels;  // palette positions of the frame data, one byte per value
     LevelRange levelRange;
     bool levelRangeKnown = false;  // a lock set before any block still lets the first one be measured
