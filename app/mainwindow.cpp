@@ -26,6 +26,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     completeToolBar();
     connectViews();
     createSearchActions();
+    installDemodulation();
     resetMarkerDisplay();
     insertViewMenus();
     handleCommandLine();

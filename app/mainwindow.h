@@ -3,13 +3,19 @@
 #include "complexsample.h"
 #include "markerrecord.h"
 #include "session.h"
+#include "spandemodulation.h"
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
 #include <QMap>
 #include <QVector>
 
+#include <optional>
+
 class BusyIndicator;
+class DBitStrip;
+class DDemodPanel;
+class SpanDemodulator;
 class DOverview;
 class DRAWFormatAsDialog;
 class DRuler;
@@ -62,6 +68,16 @@ public:
     BusyIndicator *blockBusyIndicator() const { return blockBusy; }
     BusyIndicator *searchBusyIndicator() const { return searchBusy; }
 
+    // Demodulates recording samples _start .. _start + _samples - 1 (moving the block there when
+    // it lies elsewhere) and shows the result over the detector, in the bit strip and in the
+    // Demodulation panel. A burst's measurements, when known, go in _hint.
+    void demodulateSpan(qint64 _start, qint64 _samples, const DemodHint &_hint = DemodHint());
+    SpanDemodulator *spanDemodulator() const { return demodulator; }
+    DBitStrip *bitStrip() const { return demodStrip; }
+    DDemodPanel *demodPanel() const { return demodPanelWidget; }
+    QDockWidget *demodDockWidget() const { return demodDock; }
+    QAction *demodulateAction() const { return actionDemodulate; }
+
 protected:
     void dropEvent(QDropEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -106,6 +122,7 @@ private slots:
     void slotRulersToggled(bool _shown);
     void slotBrightnessToggled(bool _shown);
     void slotOverviewBlockChosen(qint64 _sample);
+    void slotDemodulate();
 
 private:
     // start-up (mainwindow.cpp)
@@ -125,6 +142,12 @@ private:
     void savePictureSettings(QSettings &settings) const;
     void shareDockHeights();
     void showRulerOrigins();
+
+    // demodulation of a span of the block (mainwindow_demod.cpp)
+    void installDemodulation();
+    void showDemodulation();
+    void demodulatePending();
+    void showBitHovered(qint64 _start, qint64 _samples);
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -206,4 +229,18 @@ private:
     // worker and a search of the whole recording.
     BusyIndicator *blockBusy = nullptr;
     BusyIndicator *searchBusy = nullptr;
+
+    // demodulation
+    SpanDemodulator *demodulator = nullptr;
+    DBitStrip *demodStrip = nullptr;
+    DDemodPanel *demodPanelWidget = nullptr;
+    QDockWidget *demodDock = nullptr;
+    QAction *actionDemodulate = nullptr;
+    struct PendingSpan
+    {
+        qint64 start = 0;
+        qint64 samples = 0;
+        DemodHint hint;
+    };
+    std::optional<PendingSpan> pendingDemod;  // a span waiting for the block that holds it
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blockproducts.h"
+#include "demodoverlay.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "markerlines.h"
@@ -27,6 +28,7 @@ struct DetectorCounts
     QVector<int> counts;
     int valueCount = 0;
     QVector<float> values;  // the trace the counts were made of, kept for the next block's
+    float peak = 0.0f;      // the largest magnitude of the values, which the picture is scaled by
 };
 
 // Time-domain density trace of the block: amplitude, frequency, phase or a correlation.
@@ -54,6 +56,16 @@ public:
     // Time across, seconds from the block's first sample, as the trace spreads the block.
     PlotAxis axis(Qt::Orientation orientation) const override;
     const MarkerList &shownMarkers() const { return markers; }
+
+    // Draws the mode as if chosen from the menu.
+    void showMode(DetectorMode _mode);
+    // A demodulated span of the block drawn over the trace (nullptr: none); the owner keeps it
+    // alive while shown. The highlight shades one bit's samples (block-relative; none when empty).
+    void setDemodulation(const SpanDemodulation *_span);
+    void setDemodHighlight(qint64 _start, qint64 _samples);
+    const SpanDemodulation *shownDemodulation() const { return demodSpan; }
+    // How the picture places block samples and trace values.
+    TraceScale traceScale() const;
 
     QMenu *modeMenu = nullptr;
 
@@ -87,11 +99,15 @@ private:
     int markerColumn(const MarkerRecord &marker, float spp) const;
     void paintGrid(QPainter &painter) const;
     void paintMarkers(QPainter &painter) const;
+    QAction *modeAction(DetectorMode _mode) const;
     bool isSelected(int _index) const;
 
     const SampleBlock *block = nullptr;
     QVector<float> traceValues;
     int traceValueCount = 0;  // how many values the shown trace has, wherever they were computed
+    float tracePeak = 0.0f;   // the largest magnitude of the shown trace
+    const SpanDemodulation *demodSpan = nullptr;
+    BitSpan demodHighlight;
     const QVector<float> *correlation = nullptr;
     int sampleRate = 0;
     QRect plotRect;
