@@ -5,6 +5,7 @@
 #include "spandemodulator.h"
 
 #include <QDockWidget>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <algorithm>
 
@@ -21,11 +22,17 @@ void MainWindow::installDemodulation()
     ui.gridLayout_4->addWidget(demodStrip, 2, 0);
     connect(demodStrip, &DBitStrip::bitHovered, this, &MainWindow::showBitHovered);
 
+    // A tab beside the phase plane, scrolled rather than squeezing the detector when it appears.
     demodDock = new QDockWidget(tr("Demodulation"), this);
     demodDock->setObjectName(QStringLiteral("dockDemodulation"));
-    demodPanelWidget = new DDemodPanel(demodDock);
-    demodDock->setWidget(demodPanelWidget);
-    addDockWidget(Qt::RightDockWidgetArea, demodDock);
+    auto *scroll = new QScrollArea(demodDock);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    demodPanelWidget = new DDemodPanel(scroll);
+    scroll->setWidget(demodPanelWidget);
+    demodDock->setWidget(scroll);
+    addDockWidget(Qt::BottomDockWidgetArea, demodDock);
+    tabifyDockWidget(ui.dockWidget3, demodDock);
     demodDock->hide();
 
     actionDemodulate = new QAction(tr("Demodulate"), this);

@@ -64,6 +64,7 @@ public:
     void setDemodulation(const SpanDemodulation *_span);
     void setDemodHighlight(qint64 _start, qint64 _samples);
     const SpanDemodulation *shownDemodulation() const { return demodSpan; }
+    const BitSpan &shownDemodHighlight() const { return demodHighlight; }
     // How the picture places block samples and trace values.
     TraceScale traceScale() const;
 

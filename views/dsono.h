@@ -92,6 +92,8 @@ public:
     bool measuredSpan(qint64 &_first, qint64 &_last) const;
     // Shades the rows of block samples _first .. _first + _count - 1 (none when _count is 0).
     void setHighlight(qint64 _first, qint64 _count);
+    qint64 highlightedFirst() const { return highlightFirst; }
+    qint64 highlightedCount() const { return highlightCount; }
 
 signals:
     void sigPosY_changed(qint64 _curSmplNum);
