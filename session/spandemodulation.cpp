@@ -9,6 +9,15 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 }
 
+DemodHint hintOfBurst(const Burst &burst, bool inverted, double shiftHz)
+{
+    DemodHint hint;
+    hint.modulation = burst.modulation;
+    hint.offsetHz = (inverted ? -burst.offsetHz : burst.offsetHz) - shiftHz;
+    hint.bandwidthHz = burst.bandwidthHz;
+    return hint;
+}
+
 int SpanDemodulation::bitCount() const
 {
     int count = 0;

@@ -18,6 +18,10 @@ struct DemodHint
     double bandwidthHz = unknown;
 };
 
+// A burst's measurements (centre relative to the capture centre) as a hint for a block read with
+// Inv and the centre shift shiftHz, which move its centre to -offset - shift or offset - shift.
+DemodHint hintOfBurst(const Burst &burst, bool inverted, double shiftHz);
+
 // One span of a block demodulated, with where it lies in that block.
 struct SpanDemodulation
 {

@@ -105,6 +105,7 @@ private slots:
     void dTakesTheSpanBetweenTheMeasuringCursors();
     void hoveringABitHighlightsItsSamples();
     void aLongSpanIsDemodulatedOnTheWorker();
+    void aBurstElsewhereMovesTheBlockAndUsesItsMeasurements();
 };
 
 void TestDemodWindow::dOnTheBlockShowsTheBurstsBitsAndCopiesThem()
@@ -302,6 +303,32 @@ void TestDemodWindow::aLongSpanIsDemodulatedOnTheWorker()
     QTRY_VERIFY_WITH_TIMEOUT(f.window->spanDemodulator()->hasResult(), 20000);
     QCOMPARE(f.panel()->rowsShown(), packet + QStringLiteral("  ") + packetHex);
     QVERIFY(f.strip()->isVisible());
+}
+
+void TestDemodWindow::aBurstElsewhereMovesTheBlockAndUsesItsMeasurements()
+{
+    Fixture f;
+    QVERIFY(f.open(Keying::Fsk));
+    f.window->readBlock(5000, 2000);
+    QCOMPARE(f.window->currentFirstSample(), qint64(5000));
+    Burst burst;
+    burst.modulation = Modulation::Fsk;
+    burst.offsetHz = 30000;
+    burst.bandwidthHz = 60000;
+    // Inverted, the burst lies at -30 kHz, and a shift of 10 kHz takes it on to -40 kHz.
+    QCOMPARE(hintOfBurst(burst, true, 10000).offsetHz, -40000.0);
+    f.window->demodulateSpan(burstStart - 200, qint64(packet.size() * perSymbol) + 400, hintOfBurst(burst, false, 0));
+    QVERIFY(f.window->currentFirstSample() <= burstStart - 200);
+    QVERIFY(f.window->spanDemodulator()->hasResult());
+    const SpanDemodulation &span = f.window->spanDemodulator()->result();
+    QCOMPARE(span.start + f.window->currentFirstSample(), burstStart - 200);
+    QCOMPARE(QString::fromStdString(span.result.rows.at(0)), packet);
+    QCOMPARE(f.detector()->currentMode(), DetectorMode::Frequency);
+    // The threshold sits on the trace at the tones' middle, 30 kHz: the trace draws
+    // -3000 · 2π · f / rate for a tone at f.
+    const double threshold = traceValueOf(span, 0.5 * (span.result.lowLevel + span.result.highLevel));
+    const double expected = -3000.0 * 2 * Pi * 30000.0 / rate;
+    QVERIFY2(std::abs(threshold - expected) < 0.05 * std::abs(expected), qPrintable(QString::number(threshold)));
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestDemodWindow)
