@@ -3,19 +3,19 @@
 #include "complexsample.h"
 #include "markerrecord.h"
 #include "session.h"
-#include "spandemodulation.h"
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
 #include <QMap>
 #include <QVector>
 
-#include <optional>
+#include <memory>
 
 class BusyIndicator;
 class DBitStrip;
 class DDemodPanel;
 class SpanDemodulator;
+struct DemodHint;
 class DOverview;
 class DRAWFormatAsDialog;
 class DRuler;
@@ -70,8 +70,9 @@ public:
 
     // Demodulates recording samples _start .. _start + _samples - 1 (moving the block there when
     // it lies elsewhere) and shows the result over the detector, in the bit strip and in the
-    // Demodulation panel. A burst's measurements, when known, go in _hint.
-    void demodulateSpan(qint64 _start, qint64 _samples, const DemodHint &_hint = DemodHint());
+    // Demodulation panel. A burst's measurements, when known, go in _hint (hintOfBurst).
+    void demodulateSpan(qint64 _start, qint64 _samples);
+    void demodulateSpan(qint64 _start, qint64 _samples, const DemodHint &_hint);
     SpanDemodulator *spanDemodulator() const { return demodulator; }
     DBitStrip *bitStrip() const { return demodStrip; }
     DDemodPanel *demodPanel() const { return demodPanelWidget; }
@@ -236,11 +237,6 @@ private:
     DDemodPanel *demodPanelWidget = nullptr;
     QDockWidget *demodDock = nullptr;
     QAction *actionDemodulate = nullptr;
-    struct PendingSpan
-    {
-        qint64 start = 0;
-        qint64 samples = 0;
-        DemodHint hint;
-    };
-    std::optional<PendingSpan> pendingDemod;  // a span waiting for the block that holds it
+    struct PendingSpan;
+    std::shared_ptr<PendingSpan> pendingDemod;  // a span waiting for the block that holds it
 };

@@ -9,6 +9,13 @@
 #include <QStatusBar>
 #include <algorithm>
 
+struct MainWindow::PendingSpan
+{
+    qint64 start = 0;
+    qint64 samples = 0;
+    DemodHint hint;
+};
+
 void MainWindow::installDemodulation()
 {
     demodulator = new SpanDemodulator(*session, this);
@@ -33,15 +40,16 @@ void MainWindow::installDemodulation()
     demodDock->setWidget(scroll);
     addDockWidget(Qt::BottomDockWidgetArea, demodDock);
     tabifyDockWidget(ui.dockWidget3, demodDock);
+    // Without a title bar, like the docks the settings already dealt with.
+    if (!titleVisible)
+        demodDock->setTitleBarWidget(new QWidget(demodDock));
     demodDock->hide();
 
     actionDemodulate = new QAction(tr("Demodulate"), this);
     actionDemodulate->setObjectName(QStringLiteral("actionDemodulate"));
     actionDemodulate->setShortcut(QKeySequence(Qt::Key_D));
     connect(actionDemodulate, &QAction::triggered, this, &MainWindow::slotDemodulate);
-    // Beside the detector's modes, in its context menu and the Settings menu alike.
-    ui.detectorWidget->modeMenu->addSeparator();
-    ui.detectorWidget->modeMenu->addAction(actionDemodulate);
+    // A key of the window's, leaving every menu as it was.
     addAction(actionDemodulate);
 }
 
@@ -63,6 +71,11 @@ void MainWindow::slotDemodulate()
     demodulateSpan(session->firstSample(), blockSamples);
 }
 
+void MainWindow::demodulateSpan(qint64 _start, qint64 _samples)
+{
+    demodulateSpan(_start, _samples, DemodHint());
+}
+
 void MainWindow::demodulateSpan(qint64 _start, qint64 _samples, const DemodHint &_hint)
 {
     if (!session->hasRecording() || _samples < 2)
@@ -72,7 +85,7 @@ void MainWindow::demodulateSpan(qint64 _start, qint64 _samples, const DemodHint 
     if (_start < first || _start - first + _samples > blockSamples) {
         // The span in the middle of a block of the present size (or of its own, when longer).
         const qint64 count = std::max(blockSamples, _samples);
-        pendingDemod = PendingSpan{_start, _samples, _hint};
+        pendingDemod = std::make_shared<PendingSpan>(PendingSpan{_start, _samples, _hint});
         readBlock(std::max<qint64>(0, _start - (count - _samples) / 2), count);
         return;
     }

@@ -283,14 +283,14 @@ void TestDemodWindow::hoveringABitHighlightsItsSamples()
     const QPair<int, int> columns = f.strip()->bitColumns(bit);
     move(f.strip(), QPoint((columns.first + columns.second) / 2, 3));
     const BitSpan span = f.strip()->bitSpan(bit);
-    QCOMPARE(f.detector()->shownDemodHighlight().start, span.start);
-    QCOMPARE(f.detector()->shownDemodHighlight().samples, span.samples);
+    QCOMPARE(f.detector()->demodHighlightStart(), span.start);
+    QCOMPARE(f.detector()->demodHighlightSamples(), span.samples);
     DSono *sono = f.window->form().sonogramWidget;
     QCOMPARE(sono->highlightedFirst(), span.start);
     QCOMPARE(sono->highlightedCount(), span.samples);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(f.strip(), &leave);
-    QCOMPARE(f.detector()->shownDemodHighlight().samples, qint64(0));
+    QCOMPARE(f.detector()->demodHighlightSamples(), qint64(0));
     QCOMPARE(sono->highlightedCount(), qint64(0));
 }
 

@@ -1,5 +1,6 @@
 #include "ddetector.h"
 
+#include "demodoverlay.h"
 #include "densityimage.h"
 
 #include <QAction>
@@ -133,13 +134,14 @@ void DDetector::showMode(DetectorMode _mode)
 void DDetector::setDemodulation(const SpanDemodulation *_span)
 {
     demodSpan = _span;
-    demodHighlight = BitSpan();
+    highlightStart = highlightSamples = 0;
     update();
 }
 
 void DDetector::setDemodHighlight(qint64 _start, qint64 _samples)
 {
-    demodHighlight = BitSpan{_start, _samples};
+    highlightStart = _start;
+    highlightSamples = _samples;
     update();
 }
 
@@ -256,7 +258,7 @@ void DDetector::paintEvent(QPaintEvent *event)
     if (markersVisible())
         paintMarkers(painter);
     if (demodSpan && mode != DetectorMode::Correlation)
-        paintDemodOverlay(painter, *demodSpan, traceScale(), demodHighlight);
+        paintDemodOverlay(painter, *demodSpan, traceScale(), BitSpan{highlightStart, highlightSamples});
     if (mouseInside && selectionVisible)
         painter.fillRect(selectionRect, selectionFill);
 }

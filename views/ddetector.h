@@ -1,19 +1,20 @@
 #pragma once
 
 #include "blockproducts.h"
-#include "demodoverlay.h"
 #include "complexsample.h"
 #include "dplot.h"
 #include "markerlines.h"
 #include "markerlinestamps.h"
 #include "markerrecord.h"
 #include "tracecompute.h"
+#include "tracescale.h"
 
 #include <QMenu>
 #include <QRect>
 
 class QAction;
 class QActionGroup;
+struct SpanDemodulation;
 
 // What the detector makes of every block: its trace's density counts in a mode and picture size.
 struct DetectorOrder
@@ -64,7 +65,8 @@ public:
     void setDemodulation(const SpanDemodulation *_span);
     void setDemodHighlight(qint64 _start, qint64 _samples);
     const SpanDemodulation *shownDemodulation() const { return demodSpan; }
-    const BitSpan &shownDemodHighlight() const { return demodHighlight; }
+    qint64 demodHighlightStart() const { return highlightStart; }
+    qint64 demodHighlightSamples() const { return highlightSamples; }
     // How the picture places block samples and trace values.
     TraceScale traceScale() const;
 
@@ -108,7 +110,8 @@ private:
     int traceValueCount = 0;  // how many values the shown trace has, wherever they were computed
     float tracePeak = 0.0f;   // the largest magnitude of the shown trace
     const SpanDemodulation *demodSpan = nullptr;
-    BitSpan demodHighlight;
+    qint64 highlightStart = 0;
+    qint64 highlightSamples = 0;
     const QVector<float> *correlation = nullptr;
     int sampleRate = 0;
     QRect plotRect;
