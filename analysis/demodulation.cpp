@@ -53,6 +53,14 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
         result.coding = decoding.coding;
         result.rows = decoding.rows;
         result.deviationHz = levels.deviationHz;
+        result.levelsStart = levels.first;
+        result.levels = levels.runs;
+        result.lowLevel = levels.low;
+        result.highLevel = levels.high;
+        result.bitSpans = decoding.spans;
+        for (std::vector<BitSpan> &row : result.bitSpans)
+            for (BitSpan &span : row)
+                span.start += levels.first;
         const double perUs = sampleRate / 1e6;
         if (decoding.coding == LineCoding::Pwm || decoding.coding == LineCoding::Ppm) {
             result.shortUs = decoding.shortWidth / perUs;

@@ -28,6 +28,15 @@ struct Demodulation
     double deviationHz = unknown;           // fsk
     std::vector<std::string> rows;
 
+    // Where the bits came from, counted from the first sample given: the decided levels (runs from
+    // levelsStart on), the two levels' values in the measure decided on (keyedlevels.h; the
+    // threshold lies midway) and each bit's span, one list per row.
+    qint64 levelsStart = 0;
+    std::vector<LevelRun> levels;
+    double lowLevel = unknown;
+    double highLevel = unknown;
+    std::vector<std::vector<BitSpan>> bitSpans;
+
     bool decoded() const { return coding != LineCoding::None && !rows.empty(); }
 };
 

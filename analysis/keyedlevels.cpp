@@ -46,11 +46,13 @@ std::vector<float> masked(const std::vector<float> &v, const std::vector<char> &
     return kept;
 }
 
-KeyedLevels keyed(std::vector<LevelRun> runs, qint64 smoothing)
+KeyedLevels keyed(std::vector<LevelRun> runs, qint64 smoothing, const TwoLevels &levelsApart)
 {
     KeyedLevels levels;
     levels.runs = mergeShortRuns(runs, std::max<qint64>(1, smoothing / 2));
-    trimRuns(levels.runs, LevelRun::NoCarrier);
+    levels.first = trimRuns(levels.runs, LevelRun::NoCarrier);
+    levels.low = levelsApart.low;
+    levels.high = levelsApart.high;
     return levels;
 }
 
@@ -75,8 +77,8 @@ KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing)
             off += follow * (e[k] - off);
         u[k] = float((e[k] - middle) / std::max(on - off, 1e-30));
     }
-    KeyedLevels result = keyed(sliceLevels(u, hysteresis), smoothing);
-    trimRuns(result.runs, 0);
+    KeyedLevels result = keyed(sliceLevels(u, hysteresis), smoothing, levels);
+    result.first += trimRuns(result.runs, 0);
     return result;
 }
 
@@ -99,7 +101,7 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
     std::vector<float> u(f.size());
     for (size_t k = 0; k < f.size(); ++k)
         u[k] = float((f[k] - middle) / (tones.high - tones.low));
-    KeyedLevels result = keyed(sliceLevels(u, hysteresis, &mask), smoothing);
+    KeyedLevels result = keyed(sliceLevels(u, hysteresis, &mask), smoothing, tones);
     result.deviationHz = 0.5 * (tones.high - tones.low) / (2 * Pi) * sampleRate;
     return result;
 }
@@ -151,11 +153,13 @@ KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
     const TwoLevels phases = twoLevels(masked(u, mask));
     if (!phases.found || phases.high - phases.low < minimumSeparation * phases.spread)
         return KeyedLevels();
-    KeyedLevels result = keyed(sliceLevels(u, hysteresis * 2, &mask), smoothing);
+    KeyedLevels result = keyed(sliceLevels(u, hysteresis * 2, &mask), smoothing, phases);
     // Two phases have no order of their own: the burst's first one is called 1.
-    if (!result.runs.empty() && result.runs.front().level == 0)
+    if (!result.runs.empty() && result.runs.front().level == 0) {
         for (LevelRun &run : result.runs)
             if (run.level >= 0)
                 run.level = 1 - run.level;
+        std::swap(result.low, result.high);
+    }
     return result;
 }

@@ -44,14 +44,16 @@ std::vector<LevelRun> mergeShortRuns(const std::vector<LevelRun> &runs, qint64 m
     return merged;
 }
 
-void trimRuns(std::vector<LevelRun> &runs, int below)
+qint64 trimRuns(std::vector<LevelRun> &runs, int below)
 {
     while (!runs.empty() && runs.back().level <= below)
         runs.pop_back();
     size_t first = 0;
+    qint64 dropped = 0;
     while (first < runs.size() && runs[first].level <= below)
-        ++first;
+        dropped += runs[first++].samples;
     runs.erase(runs.begin(), runs.begin() + qint64(first));
+    return dropped;
 }
 
 void movingMean(std::vector<float> &v, int window)

@@ -17,6 +17,11 @@ struct KeyedLevels
 {
     std::vector<LevelRun> runs;   // begins and ends with the burst's signal, not its silence
     double deviationHz = std::numeric_limits<double>::quiet_NaN();  // fsk: each tone's distance from their middle
+    qint64 first = 0;  // where the first run begins in the samples decided
+    // The two levels in the measure decided on (ook: the envelope, fsk: radians per sample,
+    // psk: the phase's projection at unit power); the threshold lies midway.
+    double low = std::numeric_limits<double>::quiet_NaN();
+    double high = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The runs of the signs of u (positive: level 1), a level changing only once u has passed the
@@ -26,8 +31,8 @@ std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis,
 // Runs shorter than minimum samples (a glitch of noise) merged into the run before them.
 std::vector<LevelRun> mergeShortRuns(const std::vector<LevelRun> &runs, qint64 minimum);
 
-// Leading and trailing runs at level at most below dropped.
-void trimRuns(std::vector<LevelRun> &runs, int below);
+// Leading and trailing runs at level at most below dropped; returns the samples dropped in front.
+qint64 trimRuns(std::vector<LevelRun> &runs, int below);
 
 // The moving mean of v over window samples (centred), in place.
 void movingMean(std::vector<float> &v, int window);

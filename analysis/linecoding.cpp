@@ -16,7 +16,16 @@ constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync,
 constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
 
-using Row = std::vector<LevelRun>;
+// A run with where it begins among all the runs decoded.
+struct PlacedRun : LevelRun
+{
+    qint64 at = 0;
+    qint64 end() const { return at + samples; }
+};
+using Row = std::vector<PlacedRun>;
+using Spans = std::vector<BitSpan>;
+
+BitSpan spanOf(qint64 from, qint64 to) { return BitSpan{from, to - from}; }
 
 struct Widths
 {
@@ -116,13 +125,15 @@ double resetOf(const std::vector<LevelRun> &runs)
 std::vector<Row> rowsOf(const std::vector<LevelRun> &runs, double reset)
 {
     std::vector<Row> rows(1);
+    qint64 at = 0;
     for (const LevelRun &run : runs) {
+        at += run.samples;
         if (run.level == LevelRun::NoCarrier || (run.level == 0 && double(run.samples) > reset)) {
             if (!rows.back().empty())
                 rows.emplace_back();
             continue;
         }
-        rows.back().push_back(run);
+        rows.back().push_back(PlacedRun{run, at - run.samples});
     }
     if (rows.back().empty())
         rows.pop_back();
@@ -132,39 +143,60 @@ std::vector<Row> rowsOf(const std::vector<LevelRun> &runs, double reset)
 // Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
 int unitsOf(qint64 samples, double unit) { return int(std::lround(double(samples) / unit)); }
 
-std::string halvesOf(const Row &row, double unit)
+// The units of a row, with where each lies when spans is given: a run's length shared evenly.
+std::string halvesOf(const Row &row, double unit, Spans *spans = nullptr)
 {
     std::string halves;
-    for (const LevelRun &run : row)
-        halves.append(size_t(std::min(unitsOf(run.samples, unit), 64)), run.level ? '1' : '0');
+    for (const PlacedRun &run : row) {
+        const int units = std::min(unitsOf(run.samples, unit), 64);
+        halves.append(size_t(units), run.level ? '1' : '0');
+        if (spans)
+            for (int k = 0; k < units; ++k)
+                spans->push_back(spanOf(run.at + run.samples * k / units, run.at + run.samples * (k + 1) / units));
+    }
     return halves;
 }
 
 // Manchester bits of a row's half symbols, aligned so that the most symbols change in their
 // middle (the burst may begin with the silent half of its first symbol); violations counts those
 // that do not.
-std::string manchesterBits(const Row &row, double unit, int &violations, int &symbols)
+std::string manchesterBits(const Row &row, double unit, int &violations, int &symbols, Spans *spans = nullptr)
 {
-    const std::string halves = halvesOf(row, unit);
+    Spans halfSpans;
+    const std::string halves = halvesOf(row, unit, &halfSpans);
+    if (halves.empty())
+        return std::string();
     std::string best;
     int bestViolations = -1;
+    const qint64 length = qint64(std::lround(unit));
     for (int lead = 0; lead < 2; ++lead) {
         std::string h = halves;
-        if (lead)
+        Spans where = halfSpans;
+        if (lead) {
             h.insert(h.begin(), h.front() == '1' ? '0' : '1');
-        if (h.size() % 2)
+            where.insert(where.begin(), spanOf(where.front().start - length, where.front().start));
+        }
+        if (h.size() % 2) {
             h.push_back(h.back() == '1' ? '0' : '1');
+            const qint64 end = where.back().start + where.back().samples;
+            where.push_back(spanOf(end, end + length));
+        }
         std::string bits;
+        Spans bitSpans;
         int bad = 0;
         for (size_t k = 0; k + 1 < h.size(); k += 2) {
-            if (h[k] == h[k + 1])
+            if (h[k] == h[k + 1]) {
                 ++bad;
-            else
+            } else {
                 bits.push_back(h[k + 1]);
+                bitSpans.push_back(spanOf(where[k].start, where[k + 1].start + where[k + 1].samples));
+            }
         }
         if (bestViolations < 0 || bad < bestViolations) {
             best = bits;
             bestViolations = bad;
+            if (spans)
+                spans->swap(bitSpans);
         }
     }
     violations += bestViolations;
@@ -172,16 +204,16 @@ std::string manchesterBits(const Row &row, double unit, int &violations, int &sy
     return best;
 }
 
-std::string nrzBits(const Row &row, double unit)
+std::string nrzBits(const Row &row, double unit, Spans *spans)
 {
-    return halvesOf(row, unit);
+    return halvesOf(row, unit, spans);
 }
 
 bool looksManchester(const std::vector<Row> &rows, double unit)
 {
     bool halves = false, wholes = false;
     for (const Row &row : rows)
-        for (const LevelRun &run : row) {
+        for (const PlacedRun &run : row) {
             const int m = unitsOf(run.samples, unit);
             if (m > 2)
                 return false;
@@ -270,6 +302,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         const double sync = outlierRatio * widths.longer;
         for (const Row &row : rows) {
             std::string bits;
+            Spans spans;
             for (size_t k = 0; k < row.size(); ++k) {
                 const bool keyedRun = coding == LineCoding::Pwm ? row[k].level == 1
                                                                 : row[k].level == 0 && k > 0 && k + 1 < row.size();
@@ -278,15 +311,25 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
                 const double width = double(row[k].samples);
                 // A sync or delimiter ends a row.
                 if (width > sync) {
-                    if (!bits.empty())
+                    if (!bits.empty()) {
                         decoding.rows.push_back(bits);
+                        decoding.spans.push_back(spans);
+                    }
                     bits.clear();
+                    spans.clear();
                     continue;
                 }
                 bits.push_back((width < middle) == (coding == LineCoding::Pwm) ? '1' : '0');
+                // A bit is a pulse with the gap after it (pwm), or a gap with the pulse before it (ppm).
+                if (coding == LineCoding::Pwm)
+                    spans.push_back(spanOf(row[k].at, k + 1 < row.size() && row[k + 1].level == 0 ? row[k + 1].end() : row[k].end()));
+                else
+                    spans.push_back(spanOf(row[k - 1].at, row[k].end()));
             }
-            if (!bits.empty())
+            if (!bits.empty()) {
                 decoding.rows.push_back(bits);
+                decoding.spans.push_back(spans);
+            }
         }
         if (decoding.rows.empty())
             return decoding;
@@ -298,7 +341,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
 
     std::vector<double> durations;
     for (const Row &row : rows)
-        for (const LevelRun &run : row)
+        for (const PlacedRun &run : row)
             durations.push_back(double(run.samples));
     double unit;
     if (std::isfinite(symbol) && symbol > 0)
@@ -313,7 +356,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         // Refined over the runs of the rows as they now are, the long runs weighing in.
         durations.clear();
         for (const Row &row : rows)
-            for (const LevelRun &run : row)
+            for (const PlacedRun &run : row)
                 durations.push_back(double(run.samples));
         const double refined = elementaryTime(durations);
         if (refined > 0)
@@ -330,15 +373,19 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     int violations = 0, symbols = 0;
     size_t longest = 0;
     for (const Row &row : rows) {
-        const std::string bits = coding == LineCoding::Manchester ? manchesterBits(row, unit, violations, symbols)
-                                                                  : nrzBits(row, unit);
+        Spans spans;
+        const std::string bits = coding == LineCoding::Manchester ? manchesterBits(row, unit, violations, symbols, &spans)
+                                                                  : nrzBits(row, unit, &spans);
         longest = std::max(longest, bits.size());
-        if (!bits.empty())
+        if (!bits.empty()) {
             decoding.rows.push_back(bits);
+            decoding.spans.push_back(spans);
+        }
     }
     // A burst too short for two symbols in one row says nothing of its coding.
     if (longest < 2) {
         decoding.rows.clear();
+        decoding.spans.clear();
         return decoding;
     }
     decoding.coding = coding;

@@ -22,6 +22,13 @@ QString lineCodingName(LineCoding coding);
 // The coding a name gives; None for an unknown name.
 LineCoding lineCodingNamed(const QString &name);
 
+// Where one decoded bit lies: its first sample and length, counted from the first run's start.
+struct BitSpan
+{
+    qint64 start = 0;
+    qint64 samples = 0;
+};
+
 struct LineDecoding
 {
     static constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
@@ -30,6 +37,7 @@ struct LineDecoding
     double shortWidth = unknown;   // pwm: the pulses', ppm: the gaps' two widths, in samples
     double longWidth = unknown;
     std::vector<std::string> rows; // each of '0' and '1'
+    std::vector<std::vector<BitSpan>> spans;  // one per bit of each row
 };
 
 // The coding of runs recognised and their bits decoded; coding and symbol (samples), when given,

@@ -27,6 +27,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connectViews();
     createSearchActions();
     createBurstActions();
+    installDemodulation();
     resetMarkerDisplay();
     insertViewMenus();
     loadViewModes();

@@ -10,7 +10,14 @@
 #include <QVector>
 
 class BurstsDock;
+struct Burst;
+#include <memory>
+
 class BusyIndicator;
+class DBitStrip;
+class DDemodPanel;
+class SpanDemodulator;
+struct DemodHint;
 class DOverview;
 class DRAWFormatAsDialog;
 class DRuler;
@@ -72,6 +79,17 @@ public:
     // What lies under the pointer over the sonogram, the spectrum or the detector.
     QString pointerReadoutText() const;
 
+    // Demodulates recording samples _start .. _start + _samples - 1 (moving the block there when
+    // it lies elsewhere) and shows the result over the detector, in the bit strip and in the
+    // Demodulation panel. A burst's measurements, when known, go in _hint (hintOfBurst).
+    void demodulateSpan(qint64 _start, qint64 _samples);
+    void demodulateSpan(qint64 _start, qint64 _samples, const DemodHint &_hint);
+    SpanDemodulator *spanDemodulator() const { return demodulator; }
+    DBitStrip *bitStrip() const { return demodStrip; }
+    DDemodPanel *demodPanel() const { return demodPanelWidget; }
+    QDockWidget *demodDockWidget() const { return demodDock; }
+    QAction *demodulateAction() const { return actionDemodulate; }
+
 protected:
     void dropEvent(QDropEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -117,6 +135,7 @@ private slots:
     void slotBrightnessToggled(bool _shown);
     void slotOverviewBlockChosen(qint64 _sample);
     void slotColourMapChosen(int _map);
+    void slotDemodulate();
 
 private:
     // start-up (mainwindow.cpp)
@@ -142,6 +161,12 @@ private:
     void installColourMapMenu();
     void loadColourMapSetting(const QSettings &settings);
     void saveColourMapSetting(QSettings &settings) const;
+    // demodulation of a span of the block (mainwindow_demod.cpp)
+    void installDemodulation();
+    void showDemodulation();
+    void demodulatePending();
+    void demodulateBurst(const Burst &_burst, qint64 _blockStart, qint64 _blockSize);
+    void showBitHovered(qint64 _start, qint64 _samples);
 
     // settings (mainwindow_settings.cpp)
     void loadSettings();
@@ -259,4 +284,12 @@ private:
     QAction *actionPreviousBurst = nullptr;
     QAction *actionSaveBursts = nullptr;
     int currentBurst = -1;  // index into the session's shown bursts of the one outlined
+    // demodulation
+    SpanDemodulator *demodulator = nullptr;
+    DBitStrip *demodStrip = nullptr;
+    DDemodPanel *demodPanelWidget = nullptr;
+    QDockWidget *demodDock = nullptr;
+    QAction *actionDemodulate = nullptr;
+    struct PendingSpan;
+    std::shared_ptr<PendingSpan> pendingDemod;  // a span waiting for the block that holds it
 };

@@ -112,10 +112,12 @@ void MainWindow::goToBurst(int _index)
     currentBurst = _index;
     burstsDock->selectBurst(_index);
     const qint64 size = blockSizeField();
-    const qint64 start = markerBlockStart(bursts.at(_index).start, size);
+    const Burst burst = bursts.at(_index);
+    const qint64 start = markerBlockStart(burst.start, size);
     showBlockStart(start);
     readBlock(start, size);
     showBurstOutline();
+    demodulateBurst(burst, start, size);
 }
 
 void MainWindow::stepToBurst(bool _next)

@@ -55,12 +55,12 @@ void computeDetectorTrace(const SampleBlock &src, DetectorMode mode, QVector<flo
     }
 }
 
-void traceDensityCounts(const QVector<float> &values, int width, int height, QVector<int> &counts)
+float traceDensityCounts(const QVector<float> &values, int width, int height, QVector<int> &counts)
 {
     const qint64 pixels = qint64(std::max(width, 0)) * std::max(height, 0);
     counts.fill(0, int(pixels));
     if (pixels == 0 || values.isEmpty())
-        return;
+        return 0.0f;
     float lo = 0.0f;
     float hi = 0.0f;
     vec::minMax(values.constData(), values.size(), lo, hi);
@@ -69,4 +69,5 @@ void traceDensityCounts(const QVector<float> &values, int width, int height, QVe
     const float scale = peak == 0.0f ? 1.0f : float(double(half) / double(peak));
     const float step = float(width) / float(values.size());
     density::countTracePoints(values.constData(), values.size(), width, height, half, scale, step, counts.data());
+    return peak;
 }

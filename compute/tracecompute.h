@@ -28,4 +28,5 @@ void computeDetectorTrace(const SampleBlock &src, DetectorMode mode, QVector<flo
 // x = trunc(i·step + 0.5), y = trunc(half − scale·v[i]) and is counted at y·width + x when that
 // lies inside the map: y == height (a value of −peak with an even height) is dropped, and
 // x == width (M ≥ 2·width) lands in column 0 of the next row.
-void traceDensityCounts(const QVector<float> &values, int width, int height, QVector<int> &counts);
+// Returns peak (0 with no values or no pixels), which overlays drawn over the picture scale by.
+float traceDensityCounts(const QVector<float> &values, int width, int height, QVector<int> &counts);

@@ -6,6 +6,7 @@
 #include "burstsdock.h"
 #include "bursttablemodel.h"
 #include "busyindicator.h"
+#include "ddemodpanel.h"
 #include "doverview.h"
 #include "dsono.h"
 #include "mainwindow.h"
@@ -258,9 +259,22 @@ void TestBurstsWindow::selectingARowMovesTheBlockAndOutlinesTheBurst()
     // An outline, not a filled box: the middle of the rectangle is the sonogram's own.
     QCOMPARE(with.pixel(box.center()), without.pixel(box.center()));
 
-    // Another row: the block follows it.
+    // The chosen burst is demodulated with its own measurements: the panel reads its class and
+    // rate, and rows of bits.
+    QTRY_COMPARE(f.window->demodPanel()->classText(), QStringLiteral("ook"));
+    const double shownRate = f.window->demodPanel()->rateText().section(QLatin1Char(' '), 0, 0).toDouble();
+    QVERIFY2(std::abs(shownRate - 2000) < 40, qPrintable(f.window->demodPanel()->rateText()));
+    QVERIFY(!f.window->demodPanel()->rowsShown().isEmpty());
+
+    // Another row: the block follows it, and so does the demodulation.
     f.table()->selectRow(3);
     QCOMPARE(f.window->currentFirstSample(), tenthInto(f.shown()[3].start));
+    for (int row = 1; row <= 2; ++row) {
+        if (f.shown()[row].modulation != Modulation::Fsk)
+            continue;
+        f.table()->selectRow(row);
+        QTRY_COMPARE(f.window->demodPanel()->classText(), QStringLiteral("fsk"));
+    }
 }
 
 // ] from the recording's start visits every burst in time order, both of the pair at one time,

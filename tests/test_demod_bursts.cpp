@@ -110,6 +110,18 @@ void TestDemodBursts::eachClassDecodesBitExact()
         QVERIFY2(std::abs(d.symbolRate - c.symbolRate) < 0.01 * c.symbolRate, qPrintable(QString::number(d.symbolRate)));
         if (c.modulation == Modulation::Fsk)
             QVERIFY(std::abs(d.deviationHz - 0.03 * rate) < 0.05 * 0.03 * rate);
+        // Every bit lies over the symbol it was sent in, within a quarter of a symbol.
+        const double perSymbol = rate / c.symbolRate;
+        QCOMPARE(d.bitSpans.size(), d.rows.size());
+        QCOMPARE(d.bitSpans.front().size(), d.rows.front().size());
+        for (size_t k = 0; k < d.bitSpans.front().size(); ++k) {
+            const BitSpan span = d.bitSpans.front()[k];
+            const double start = silence + double(k) * perSymbol;
+            QVERIFY2(std::abs(double(span.start) - start) < 0.25 * perSymbol && std::abs(double(span.samples) - perSymbol) < 0.25 * perSymbol,
+                     qPrintable(QStringLiteral("%1 bit %2 at %3 + %4").arg(c.name).arg(k).arg(span.start).arg(span.samples)));
+        }
+        // The threshold lies between the two decided levels.
+        QVERIFY(d.lowLevel < d.highLevel || c.modulation == Modulation::Psk);
     }
 }
 

@@ -2,6 +2,7 @@
 // read-out panel, docks, frames and the connections other parts rely on.
 #include "windowtestmain.h"
 
+#include "dbitstrip.h"
 #include "ddetector.h"
 #include "dphaseplan.h"
 #include "dsono.h"
@@ -155,7 +156,9 @@ private slots:
                                      "actionNextMarker", "actionPreviousMarker",
                                      // the bursts' entries of the View menu
                                      "actionFindBursts", "actionNextBurst", "actionPreviousBurst",
-                                     "actionSaveBursts"}));
+                                     "actionSaveBursts",
+                                     // the window's key D, in no menu
+                                     "actionDemodulate"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
     }
 
@@ -349,10 +352,14 @@ private slots:
         QCOMPARE(grid->objectName(), layout);
         QCOMPARE(grid->spacing(), 0);
         QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-        // The view first, then its rulers (the phase plane has none).
+        // The view first, then its rulers (the phase plane has none) and, under the detector, the
+        // bit strip of a demodulation, hidden while there is none.
         QVERIFY(grid->count() >= 1);
-        for (int i = 1; i < grid->count(); ++i)
-            QVERIFY(window->currentRulers().contains(qobject_cast<DRuler *>(grid->itemAt(i)->widget())));
+        for (int i = 1; i < grid->count(); ++i) {
+            QWidget *item = grid->itemAt(i)->widget();
+            const bool strip = item == window->bitStrip() && view == QLatin1String("detectorWidget") && item->isHidden();
+            QVERIFY(strip || window->currentRulers().contains(qobject_cast<DRuler *>(item)));
+        }
         QWidget *v = grid->itemAt(0)->widget();
         QCOMPARE(v->objectName(), view);
         QCOMPARE(v->minimumSize(), minimum);

@@ -1,5 +1,6 @@
 #include "ddetector.h"
 
+#include "demodoverlay.h"
 #include "densityimage.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@ constexpr int offPictureColumn = 1 << 24;
 void makeTraceCounts(const BlockFrames &frames, const DetectorOrder &order, DetectorCounts &made)
 {
     computeDetectorTrace(frames.block, order.mode, made.values);
-    traceDensityCounts(made.values, order.size.width(), order.size.height(), made.counts);
+    made.peak = traceDensityCounts(made.values, order.size.width(), order.size.height(), made.counts);
     made.valueCount = made.values.size();
 }
 
@@ -109,6 +110,52 @@ void DDetector::showCorrelation(const QVector<float> *_values)
     update();
 }
 
+QAction *DDetector::modeAction(DetectorMode _mode) const
+{
+    switch (_mode) {
+    case DetectorMode::Amplitude: return actionAmplitude;
+    case DetectorMode::Frequency: return actionFrequency;
+    case DetectorMode::Phase: return actionPhase;
+    case DetectorMode::Correlation: break;
+    }
+    return actionCorrelation;
+}
+
+void DDetector::showMode(DetectorMode _mode)
+{
+    modeAction(_mode)->setChecked(true);
+    if (_mode == mode)
+        return;
+    mode = _mode;
+    drawTrace();
+    update();
+}
+
+void DDetector::setDemodulation(const SpanDemodulation *_span)
+{
+    demodSpan = _span;
+    highlightStart = highlightSamples = 0;
+    update();
+}
+
+void DDetector::setDemodHighlight(qint64 _start, qint64 _samples)
+{
+    highlightStart = _start;
+    highlightSamples = _samples;
+    update();
+}
+
+TraceScale DDetector::traceScale() const
+{
+    TraceScale scale;
+    scale.height = plotImage.height();
+    scale.half = double(plotImage.height() / 2);
+    if (traceValueCount > 0)
+        scale.pixelsPerSample = double(plotImage.width()) / double(traceValueCount);
+    scale.pixelsPerUnit = tracePeak > 0.0f ? scale.half / double(tracePeak) : 1.0;
+    return scale;
+}
+
 void DDetector::modeChange()
 {
     auto *action = qobject_cast<QAction *>(sender());
@@ -137,10 +184,11 @@ void DDetector::drawTrace()
         // Counted with the block: the values, as large as the block, stay with the product.
         densityCounts.swap(made->counts);
         traceValueCount = made->valueCount;
+        tracePeak = made->peak;
         traceValues = QVector<float>();
     } else {
         computeTraceValues();
-        traceDensityCounts(traceValues, plotImage.width(), plotImage.height(), densityCounts);
+        tracePeak = traceDensityCounts(traceValues, plotImage.width(), plotImage.height(), densityCounts);
         traceValueCount = traceValues.size();
     }
     // The density picture writes every pixel, so the background need not be copied first.
@@ -209,6 +257,8 @@ void DDetector::paintEvent(QPaintEvent *event)
         paintGrid(painter);
     if (markersVisible())
         paintMarkers(painter);
+    if (demodSpan && mode != DetectorMode::Correlation)
+        paintDemodOverlay(painter, *demodSpan, traceScale(), BitSpan{highlightStart, highlightSamples});
     if (mouseInside && selectionVisible)
         painter.fillRect(selectionRect, selectionFill);
 }

@@ -7,12 +7,14 @@
 #include "markerlinestamps.h"
 #include "markerrecord.h"
 #include "tracecompute.h"
+#include "tracescale.h"
 
 #include <QMenu>
 #include <QRect>
 
 class QAction;
 class QActionGroup;
+struct SpanDemodulation;
 
 // What the detector makes of every block: its trace's density counts in a mode and picture size.
 struct DetectorOrder
@@ -27,6 +29,7 @@ struct DetectorCounts
     QVector<int> counts;
     int valueCount = 0;
     QVector<float> values;  // the trace the counts were made of, kept for the next block's
+    float peak = 0.0f;      // the largest magnitude of the values, which the picture is scaled by
 };
 
 // Time-domain density trace of the block: amplitude, frequency, phase or a correlation.
@@ -57,6 +60,18 @@ public:
     // Time across, seconds from the block's first sample, as the trace spreads the block.
     PlotAxis axis(Qt::Orientation orientation) const override;
     const MarkerList &shownMarkers() const { return markers; }
+
+    // Draws the mode as if chosen from the menu.
+    void showMode(DetectorMode _mode);
+    // A demodulated span of the block drawn over the trace (nullptr: none); the owner keeps it
+    // alive while shown. The highlight shades one bit's samples (block-relative; none when empty).
+    void setDemodulation(const SpanDemodulation *_span);
+    void setDemodHighlight(qint64 _start, qint64 _samples);
+    const SpanDemodulation *shownDemodulation() const { return demodSpan; }
+    qint64 demodHighlightStart() const { return highlightStart; }
+    qint64 demodHighlightSamples() const { return highlightSamples; }
+    // How the picture places block samples and trace values.
+    TraceScale traceScale() const;
 
     QMenu *modeMenu = nullptr;
 
@@ -90,11 +105,16 @@ private:
     int markerColumn(const MarkerRecord &marker, float spp) const;
     void paintGrid(QPainter &painter) const;
     void paintMarkers(QPainter &painter) const;
+    QAction *modeAction(DetectorMode _mode) const;
     bool isSelected(int _index) const;
 
     const SampleBlock *block = nullptr;
     QVector<float> traceValues;
     int traceValueCount = 0;  // how many values the shown trace has, wherever they were computed
+    float tracePeak = 0.0f;   // the largest magnitude of the shown trace
+    const SpanDemodulation *demodSpan = nullptr;
+    qint64 highlightStart = 0;
+    qint64 highlightSamples = 0;
     const QVector<float> *correlation = nullptr;
     int sampleRate = 0;
     QRect plotRect;

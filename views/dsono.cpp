@@ -93,6 +93,8 @@ void DSono::setBlock(const SampleBlock *_block, QVector<float> *_frameData, int 
     block = _block;
     frameData = _frameData;
     sampleRate = _sampleRate;
+    measureAnchor = measurePointer = -1;
+    highlightCount = 0;
     drawBackground();
     computeFrameData();
     drawSonogram();
@@ -356,6 +358,7 @@ void DSono::mousePressEvent(QMouseEvent *event)
             if (altHeld) {
                 anchorPoint = pointerPoint = position;
                 const int row = std::clamp(position.y(), 0, plotImage.height());
+                measureAnchor = measurePointer = sonoSampleAtRow(firstRow, row, windowSize);
                 emit sigAltPosChanged(clampToInt(sonoSampleAtRow(firstRow, row, windowSize)),
                                       truncToInt(sonoFrequencyAt(axes(), position.x())));
             } else if (event->modifiers() & Qt::ControlModifier) {
@@ -406,6 +409,8 @@ void DSono::mouseMoveEvent(QMouseEvent *event)
         if (altHeld) {
             pointerPoint = position;
             const int row = std::clamp(position.y(), 0, plotImage.height());
+            if (measureAnchor >= 0)
+                measurePointer = sonoSampleAtRow(firstRow, row, windowSize);
             emit sigAltPosChanged(clampToInt(sonoSampleAtRow(firstRow, row, windowSize)),
                                   truncToInt(sonoFrequencyAt(axes(), position.x())));
             const qint64 rows = std::abs(anchorPoint.y() - pointerPoint.y());
@@ -502,6 +507,27 @@ void DSono::paintEvent(QPaintEvent *event)
         drawOutline(painter);
     if (altHeld)
         drawCrosshairs(painter);
+    if (highlightCount > 0) {
+        const int top = clampToInt(highlightFirst / windowSize - firstRow);
+        const int bottom = clampToInt((highlightFirst + highlightCount - 1) / windowSize - firstRow);
+        painter.fillRect(QRect(0, top, plotImage.width(), bottom - top + 1), QColor(255, 255, 0, 90));
+    }
+}
+
+bool DSono::measuredSpan(qint64 &_first, qint64 &_last) const
+{
+    if (measureAnchor < 0 || measurePointer < 0 || measureAnchor == measurePointer)
+        return false;
+    _first = std::min(measureAnchor, measurePointer);
+    _last = std::max(measureAnchor, measurePointer);
+    return true;
+}
+
+void DSono::setHighlight(qint64 _first, qint64 _count)
+{
+    highlightFirst = _first;
+    highlightCount = std::max<qint64>(0, _count);
+    update();
 }
 
 void DSono::drawGrid(QPainter &painter) const

@@ -97,6 +97,14 @@ public:
     void setColourMap(ColourMap map);
     const MarkerList &shownMarkers() const { return markers; }
 
+    // The block samples of the two measuring cursors of the last Alt+drag in this block, the
+    // earlier first; false before one, or while both sit on one row.
+    bool measuredSpan(qint64 &_first, qint64 &_last) const;
+    // Shades the rows of block samples _first .. _first + _count - 1 (none when _count is 0).
+    void setHighlight(qint64 _first, qint64 _count);
+    qint64 highlightedFirst() const { return highlightFirst; }
+    qint64 highlightedCount() const { return highlightCount; }
+
 signals:
     void sigPosY_changed(qint64 _curSmplNum);
     void sigPosXChanged(int _curFreq);
@@ -196,4 +204,8 @@ private:
     bool markersShown = false;
     BurstOutline outline;
     QMenu *contextMenu = nullptr;
+    qint64 measureAnchor = -1;   // block samples of the measuring cursors; -1: none in this block
+    qint64 measurePointer = -1;
+    qint64 highlightFirst = 0;
+    qint64 highlightCount = 0;
 };
