@@ -12,7 +12,8 @@
 //    order, extra rows allowed). Where the coding's bit mapping is a convention a receiver
 //    cannot know (which tone of FSK is 1, which half of a Manchester symbol, which width of
 //    PWM or PPM) the record's rows may all be inverted instead; OOK nrz (carrier on is 1) and
-//    differential PSK (a reversal is 1) must match as sent;
+//    differential PSK (a reversal is 1) must match as sent. OOK nrz rows are compared without
+//    their leading and trailing zeros: no carrier there looks the same as the silence around a row;
 //  - class, coding: the burst's record (the bit-exact one where there is one) names them;
 //  - rate: nrz and manchester: its symbol rate within 1 % of the truth's bit rate (a Manchester
 //    symbol is one bit); pwm and ppm: both its widths within 1 % of the truth's.
@@ -241,11 +242,21 @@ bool polarityIsConvention(const TrueBurst &t)
     return t.coding != QLatin1String("nrz") || (t.modulation == QLatin1String("fsk"));
 }
 
+QString withoutOuterZeros(const QString &bits)
+{
+    const int first = bits.indexOf(QLatin1Char('1'));
+    return first < 0 ? QString() : bits.mid(first, bits.lastIndexOf(QLatin1Char('1')) - first + 1);
+}
+
 bool holdsRows(const Record &r, const TrueBurst &t)
 {
+    const bool keyedNrz = t.modulation == QLatin1String("ook") && t.coding == QLatin1String("nrz");
+    QStringList rows = r.rows;
+    if (keyedNrz)
+        std::transform(rows.begin(), rows.end(), rows.begin(), withoutOuterZeros);
     const auto holds = [&](bool invert) {
         for (const QString &row : t.rows)
-            if (!r.rows.contains(invert ? inverted(row) : row))
+            if (!rows.contains(keyedNrz ? withoutOuterZeros(row) : invert ? inverted(row) : row))
                 return false;
         return true;
     };
