@@ -15,6 +15,10 @@ constexpr double glitchShare = 0.1;     // of the median gap
 constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
 constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
+constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least this many units long,
+constexpr double repeatGapRatio = 1.3;  // this much longer than every gap within the rows
+constexpr double repeatGapMargin = 3.0; // and this many units longer
+constexpr double repeatSlack = 0.05;    // share of runs in which repeats may differ
 
 // A run with where it begins among all the runs decoded.
 struct PlacedRun : LevelRun
@@ -138,6 +142,48 @@ std::vector<Row> rowsOf(const std::vector<LevelRun> &runs, double reset)
     if (rows.back().empty())
         rows.pop_back();
     return rows;
+}
+
+// Every row the same runs as the first, each the same whole number of units long (a few
+// runs of noise aside).
+bool areRepeats(const std::vector<Row> &rows, double unit)
+{
+    if (rows.size() < 2)
+        return false;
+    const Row &first = rows.front();
+    for (const Row &row : rows) {
+        if (row.size() != first.size())
+            return false;
+        size_t differing = 0;
+        for (size_t k = 0; k < row.size(); ++k)
+            differing += row[k].level != first[k].level
+                         || std::lround(double(row[k].samples) / unit) != std::lround(double(first[k].samples) / unit);
+        if (double(differing) > repeatSlack * double(row.size()))
+            return false;
+    }
+    return true;
+}
+
+// A row sent again after a pause shorter than resetSymbols (yet longer than any gap within it):
+// the pause ends the row when it is clearly the longest gap and cuts the runs into repeats. A
+// long run of zeros inside a row cuts it into pieces that differ, so it stays whole.
+double resetOfRepeats(const std::vector<LevelRun> &runs, double unit)
+{
+    const double longest = resetSymbols * unit;
+    std::vector<double> gaps;
+    for (const LevelRun &run : runs)
+        if (run.level == 0 && double(run.samples) <= longest)
+            gaps.push_back(double(run.samples));
+    std::sort(gaps.rbegin(), gaps.rend());
+    for (size_t k = 0; k + 1 < gaps.size() && gaps[k] >= repeatGapUnits * unit; ++k) {
+        const double upper = gaps[k], lower = gaps[k + 1];
+        if (upper < repeatGapRatio * lower || upper - lower < repeatGapMargin * unit)
+            continue;
+        const double reset = 0.5 * (upper + lower);
+        if (areRepeats(rowsOf(runs, reset), unit))
+            return reset;
+    }
+    return longest;
 }
 
 // Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
@@ -350,8 +396,8 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         unit = elementaryTime(durations);
     if (!(unit > 0))
         return decoding;
-    // Symbols of one level in a row (a byte of zeros) are no reset.
-    rows = rowsOf(runs, resetSymbols * unit);
+    // Symbols of one level in a row (a byte of zeros) are no reset; a pause between repeats is.
+    rows = rowsOf(runs, resetOfRepeats(runs, unit));
     if (!(std::isfinite(symbol) && symbol > 0)) {
         // Refined over the runs of the rows as they now are, the long runs weighing in.
         durations.clear();

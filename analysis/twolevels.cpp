@@ -14,6 +14,14 @@ TwoLevels twoLevels(const std::vector<float> &values)
     double high = sorted[sorted.size() - 1 - sorted.size() / 10];
     if (!(high > low))
         return levels;
+    // Sums of the sorted values and their squares up to each index: each pass of the two-means
+    // is then a search and a few sums, not three walks over every value.
+    std::vector<double> sums(sorted.size() + 1, 0.0), squareSums(sorted.size() + 1, 0.0);
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        sums[k + 1] = sums[k] + sorted[k];
+        squareSums[k + 1] = squareSums[k] + double(sorted[k]) * sorted[k];
+    }
+    const double n = double(sorted.size());
     double spread = 0.0;
     for (int pass = 0; pass < 12; ++pass) {
         const double middle = 0.5 * (low + high);
@@ -21,19 +29,13 @@ TwoLevels twoLevels(const std::vector<float> &values)
         const size_t split = size_t(std::lower_bound(sorted.begin(), sorted.end(), float(middle)) - sorted.begin());
         if (split == 0 || split == sorted.size())
             return levels;
-        double a = 0.0, b = 0.0;
-        for (size_t k = 0; k < split; ++k)
-            a += sorted[k];
-        for (size_t k = split; k < sorted.size(); ++k)
-            b += sorted[k];
-        low = a / double(split);
-        high = b / double(sorted.size() - split);
-        double squares = 0.0;
-        for (size_t k = 0; k < sorted.size(); ++k) {
-            const double d = sorted[k] - (k < split ? low : high);
-            squares += d * d;
-        }
-        spread = std::sqrt(squares / double(sorted.size()));
+        const double below = double(split), above = n - below;
+        const double a = sums[split], b = sums.back() - sums[split];
+        low = a / below;
+        high = b / above;
+        // Each side's squared distances from its mean: sum x^2 - (sum x)^2 / count.
+        const double squares = (squareSums[split] - a * low) + (squareSums.back() - squareSums[split] - b * high);
+        spread = std::sqrt(std::max(0.0, squares) / n);
     }
     levels.low = low;
     levels.high = high;

@@ -1,9 +1,13 @@
 // The burst scan of a whole 2^26-sample unsigned 8-bit recording at 1 MS/s in the page cache, 5 %
 // of it in bursts, against the floor of reading the same bytes and the floor of one forward
 // transform per frame at the detector's frame size. Target: the scan with its measurements, on
-// every core, at most 2 x (read floor + transform floor), as wall time.
-// The ratio is printed after the table.
+// every core, at most 2 x (read floor + transform floor), as wall time. Demodulating every burst
+// the scan lists (read, brought to baseband, demodulated, as `tarvix-cli demod` does) at most
+// 0.5 x the scan. The ratios are printed after the table.
+#include "blockfile.h"
+#include "burstbaseband.h"
 #include "burstdetector.h"
+#include "demodulation.h"
 #include "fftplan.h"
 #include "rawsamples.h"
 #include "recording.h"
@@ -114,6 +118,33 @@ void BM_BurstScan(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * recordingSamples);
 }
 
+// Every burst of one scan (made outside the timing) read, brought to baseband and demodulated.
+void BM_DemodBursts(benchmark::State &state)
+{
+    const Recording &rec = recording();
+    const QVector<Burst> bursts = findBursts(rec).bursts;
+    std::vector<Complex32f> samples;
+    qint64 decoded = 0, inBursts = 0;
+    for (auto _ : state) {
+        QFile file(rec.path);
+        file.open(QIODevice::ReadOnly);
+        decoded = inBursts = 0;
+        for (const Burst &b : bursts) {
+            samples.resize(size_t(b.samples));
+            readSampleRun(file, rec, b.start, b.samples, samples.data());
+            toBaseband(samples, b.offsetHz, b.bandwidthHz, sampleRate);
+            const Demodulation d = demodulate(samples.data(), b.samples, sampleRate, b.modulation);
+            decoded += d.decoded();
+            inBursts += b.samples;
+        }
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["bursts"] = double(bursts.size());
+    state.counters["decoded"] = double(decoded);
+    state.counters["burst_samples"] = double(inBursts);
+    state.SetItemsProcessed(state.iterations() * recordingSamples);
+}
+
 // Keeps the wall time of every benchmark (the median with --benchmark_repetitions) and prints
 // the scan's ratio to the floors after the table: the scan runs on every core, so its wall time
 // is what a user waits; the floors run on one.
@@ -138,6 +169,10 @@ public:
         if (read > 0 && fft > 0 && scan > 0)
             std::printf("BM_BurstScan : %.2f x (BM_BurstReadFloor + BM_FftPassFloor) (wall time; target <= 2.0)\n",
                         scan / (read + fft));
+        const double demod = realTime.value(QStringLiteral("BM_DemodBursts"));
+        if (scan > 0 && demod > 0)
+            std::printf("BM_DemodBursts : %.2f x BM_BurstScan (wall time; target <= 0.5, the scan and demodulation together <= 1.5)\n",
+                        demod / scan);
     }
 
 private:
@@ -149,6 +184,7 @@ private:
 BENCHMARK(BM_BurstReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FftPassFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BurstScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemodBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -28,14 +28,16 @@ void append(Runs &runs, int level, qint64 samples)
         runs.push_back(LevelRun{level, samples});
 }
 
-// Each repeat of the bits followed by a reset gap of 40 symbols, the last one left off.
+// Each repeat of the bits followed by a reset gap (40 symbols unless given), the last one left off.
+double resetSymbols = 40;
+
 template<typename Lay>
 Runs repeated(const std::string &bits, int repeats, double symbol, Jitter &jitter, Lay lay)
 {
     Runs runs;
     for (int r = 0; r < repeats; ++r) {
         if (r)
-            append(runs, 0, jitter(40 * symbol));
+            append(runs, 0, jitter(resetSymbols * symbol));
         lay(runs, bits);
     }
     return runs;
@@ -92,6 +94,16 @@ Runs ppm(const std::string &bits, int repeats, double pulse, double shortGap, do
 const std::string packet = "1011001110001011110100101100011101";
 const std::string zeros = "10000000011010000000001";
 
+// Runs laid with resets of the given length in symbols.
+template<typename Make>
+Runs withReset(double symbols, Make make)
+{
+    resetSymbols = symbols;
+    const Runs runs = make();
+    resetSymbols = 40;
+    return runs;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Runs)
@@ -123,6 +135,13 @@ void TestDemodCoding::recognisesEachCoding_data()
     Jitter j;
     QTest::newRow("nrz, 3 repeats") << nrz(packet, 3, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{p, p, p};
     QTest::newRow("nrz, long runs") << nrz(zeros, 3, 20, j) << LineCoding::Nrz << 20.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(zeros), QString::fromStdString(zeros), QString::fromStdString(zeros)};
+    // Pauses between repeats just longer than every gap within them, as short as 8 elements.
+    QTest::newRow("nrz, 8-symbol resets") << withReset(8, [&] { return nrz(packet, 4, 50, j); }) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{p, p, p, p};
+    QTest::newRow("nrz, long runs, 13-symbol resets") << withReset(13, [&] { return nrz(zeros, 2, 20, j); }) << LineCoding::Nrz << 20.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(zeros), QString::fromStdString(zeros)};
+    QTest::newRow("manchester, resets of 8 half symbols") << withReset(8, [&] { return manchester(packet, 4, 80, j); }) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p, p, p};
+    // A run of ten zeros inside one row, no repeat: no reset.
+    const std::string gapped = "1110010110000000000110100111";
+    QTest::newRow("nrz, a long run of zeros in one row") << nrz(gapped, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(gapped)};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};

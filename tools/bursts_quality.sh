@@ -2,8 +2,9 @@
 # Burst lists measured against recordings of known bursts: generates the quality set (mixed
 # bursts of every keying in every format, one SigMF pair, survey recordings of simulated devices)
 # and the 2^26-sample cu8 speed recording, runs `tarvix-cli bursts --json` (when the build has it)
-# and rtl_433's pulse analyser on each, prints burst_quality's tables, and times both on the
-# speed recording.
+# and rtl_433's pulse analyser on each, prints burst_quality's tables, then `tarvix-cli demod
+# --json` on each with demod_quality's tables beside the bit rows of rtl_433's analyser, and
+# times them all on the speed recording.
 #
 # Usage: tools/bursts_quality.sh [--build DIR] [--out DIR] [--recordings N] [--quality-only | --speed-only]
 #   --build DIR       the build directory (default build/; configured when it is not)
@@ -30,9 +31,10 @@ done
 out=${out:-$build/bursts-quality}
 
 "$top/tools/setup.sh" "$build"
-cmake --build "$build" -j2 --target tarvix_make_bursts tarvix_burst_quality tarvix-cli >/dev/null
+cmake --build "$build" -j2 --target tarvix_make_bursts tarvix_burst_quality tarvix_demod_quality tarvix-cli >/dev/null
 make_bursts=$build/tools/tarvix_make_bursts
 quality=$build/tools/tarvix_burst_quality
+demod_quality=$build/tools/tarvix_demod_quality
 cli=$build/tarvix-cli
 mkdir -p "$out"
 
@@ -48,6 +50,7 @@ fi
 have_rtl433=$(command -v rtl_433 >/dev/null && echo yes || echo no)
 have_bursts=$("$cli" bursts --help >/dev/null 2>&1 && echo yes || echo no)
 [ "$have_bursts" = yes ] || echo "tarvix-cli has no bursts command in $build: its column stays empty" >&2
+have_demod=$("$cli" demod --help >/dev/null 2>&1 && echo yes || echo no)
 
 # Writes one recording unless the same generator wrote it already; prints its base path.
 generate() {  # NAME ARGS...
@@ -84,6 +87,12 @@ rtl433_input() {
   file=$(recording_of "$base")
   case $file in *.cs8) ;; *) echo "$file" ;; esac
 }
+# rtl_433 reads no cs8: for its bit rows the bytes go offset to cu8 in a scratch file.
+cu8_of_cs8() {  # BASE
+  python3 -c 'import sys; t = bytes((i ^ 0x80) for i in range(256)); open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read().translate(t))' \
+    "$1.cs8" "$out/scratch.cu8"
+  echo "$out/scratch.cu8"
+}
 
 run_lists() {  # BASE
   local base=$1 file input status
@@ -100,6 +109,23 @@ run_lists() {  # BASE
   if [ "$have_rtl433" = yes ] && [ -n "$input" ]; then
     rtl_433 -r "$input" -A -R 0 -F null >"$base.rtl433.txt" 2>&1 || true
     rtl_433 -r "$input" -A -R 0 -F null -Y autolevel >"$base.rtl433-auto.txt" 2>&1 || true
+  fi
+}
+
+run_demod() {  # BASE
+  local base=$1 file input status
+  file=$(recording_of "$base")
+  if [ "$have_demod" = yes ]; then
+    status=0
+    "$cli" demod --json "$file" >"$base.demod.jsonl" 2>"$base.demod.err" || status=$?
+    [ "$status" -gt 1 ] && echo "tarvix-cli demod failed on $file: $(head -c 300 "$base.demod.err")" >&2
+  fi
+  if [ "$have_rtl433" = yes ] && [ -f "$base.cs8" ]; then
+    input=$(cu8_of_cs8 "$base")
+    rtl_433 -r "$input" -A -R 0 -F null -Y autolevel >"$base.rtl433-demod.txt" 2>&1 || true
+    rm -f "$input"
+  elif [ -f "$base.rtl433-auto.txt" ]; then
+    cp "$base.rtl433-auto.txt" "$base.rtl433-demod.txt"
   fi
 }
 
@@ -139,6 +165,14 @@ if [ "$mode" != speed ]; then
   echo
   echo "== Survey recordings"
   "$quality" --brief "${lists[@]}" "${truths[@]:$recordings}"
+  if [ "$have_demod" = yes ]; then
+    for truth in "${truths[@]}"; do
+      run_demod "${truth%.truth.json}"
+    done
+    echo
+    echo "== Demodulation, all recordings (rtl_433's rows with -Y autolevel; cs8 read as cu8 for it)"
+    "$demod_quality" --rtl433 ".rtl433-demod.txt:rtl_433 -A -Y autolevel" "${truths[@]}"
+  fi
 fi
 
 if [ "$mode" != quality ]; then
@@ -149,6 +183,7 @@ if [ "$mode" != quality ]; then
   cat "$file" >/dev/null
   commands=()
   [ "$have_bursts" = yes ] && commands+=("$cli bursts --json $file")
+  [ "$have_demod" = yes ] && commands+=("$cli demod --json $file")
   [ "$have_rtl433" = yes ] && commands+=("rtl_433 -r $file -A -R 0 -F null")
   if [ ${#commands[@]} -gt 0 ]; then
     if command -v hyperfine >/dev/null; then
