@@ -1,4 +1,6 @@
 #include "burstdetector.h"
+#include "burstkinds.h"
+#include "burstreading.h"
 #include "burstsigmf.h"
 #include "clicommands.h"
 #include "clioptions.h"
@@ -7,6 +9,7 @@
 #include "regularfile.h"
 
 #include <QFile>
+#include <QMap>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
@@ -23,7 +26,16 @@ struct BurstsOptions
     BurstSettings settings;
     bool json = false;
     bool sigmf = false;
+    bool kinds = false;
+    QMap<int, QString> labels;  // by kind
     QString output;
+};
+
+// What --kinds adds to each burst.
+struct KindOfBurst
+{
+    int kind = 0;
+    QString label;
 };
 
 bool readBurstsOptions(const QCommandLineParser &parser, BurstsOptions &options, CliFailure &failure)
@@ -31,6 +43,7 @@ bool readBurstsOptions(const QCommandLineParser &parser, BurstsOptions &options,
     const BurstSettings defaults;
     options.json = parser.isSet(QStringLiteral("json"));
     options.sigmf = parser.isSet(QStringLiteral("sigmf"));
+    options.kinds = parser.isSet(QStringLiteral("kinds"));
     options.output = parser.value(QStringLiteral("output"));
     if (!readNumber(parser, QStringLiteral("threshold"), defaults.thresholdDb, options.settings.thresholdDb, failure)
         || !readNumber(parser, QStringLiteral("min-duration"), defaults.minDurationS, options.settings.minDurationS, failure)
@@ -68,7 +81,7 @@ QString number(double value, int decimals)
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QString();
 }
 
-QString burstLine(const Recording &recording, const Burst &burst, bool json)
+QString burstLine(const Recording &recording, const Burst &burst, const KindOfBurst *kind, bool json)
 {
     const double rate = double(recording.sampleRate);
     const double frequency = recording.hasCenterFrequency() ? recording.centerFrequency + burst.offsetHz : Burst::unknown;
@@ -89,9 +102,13 @@ QString burstLine(const Recording &recording, const Burst &burst, bool json)
         line.add(QStringLiteral("element_us"), burst.elementUs);
         line.add(QStringLiteral("symbol_rate"), burst.symbolRate);
         line.addRaw(QStringLiteral("cut"), burst.cut ? QStringLiteral("true") : QStringLiteral("false"));
+        if (kind) {
+            line.add(QStringLiteral("kind"), qint64(kind->kind));
+            line.add(QStringLiteral("label"), kind->label);
+        }
         return line.text() + QLatin1Char('\n');
     }
-    const QStringList fields = {
+    QStringList fields = {
         csvField(recording.path),
         QString::number(burst.start),
         QString::number(burst.samples),
@@ -107,6 +124,8 @@ QString burstLine(const Recording &recording, const Burst &burst, bool json)
         number(burst.elementUs, 1),
         number(burst.symbolRate, 1),
     };
+    if (kind)
+        fields << QString::number(kind->kind) << csvField(kind->label);
     return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
@@ -126,6 +145,27 @@ bool findAll(const Recording &recording, const BurstSettings &settings, QVector<
         return false;
     }
     bursts = result.bursts;
+    return true;
+}
+
+// Each burst's kind, from its measurements and its bits, and the label given to its kind.
+bool kindsOf(const Recording &recording, const QVector<Burst> &bursts, const QMap<int, QString> &labels,
+             QVector<KindOfBurst> &kinds, CliFailure &failure)
+{
+    QVector<Demodulation> bits;
+    QString reason;
+    if (!demodulateBursts(recording, bursts, bits, &reason)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, reason);
+        return false;
+    }
+    QVector<KindFeatures> features;
+    features.reserve(bursts.size());
+    for (int i = 0; i < bursts.size(); ++i)
+        features.append(kindFeaturesOf(bursts[i], bits[i], double(recording.sampleRate)));
+    const QVector<int> numbers = groupKinds(features);
+    kinds.clear();
+    for (int kind : numbers)
+        kinds.append(KindOfBurst{kind, labels.value(kind)});
     return true;
 }
 
@@ -193,6 +233,9 @@ int runBursts(const QStringList &arguments)
                                             .arg(BurstSettings().holdS),
                                         QStringLiteral("S")));
     parser.addOption(QCommandLineOption(QStringLiteral("json"), QStringLiteral("One JSON object per line, no header.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("kinds"),
+                                        QStringLiteral("Group the bursts into kinds by their measurements and bits; "
+                                                       "adds kind (1 the largest) and label to every record.")));
     parser.addOption(QCommandLineOption(QStringLiteral("sigmf"),
                                         QStringLiteral("Write SigMF metadata of the recording with the bursts as its "
                                                        "annotations to OUT instead.")));
@@ -230,21 +273,24 @@ int runBursts(const QStringList &arguments)
     }
 
     if (!options.json)
-        writeOut(QLatin1String(csvHeader));
+        writeOut(options.kinds ? QLatin1String(csvHeader).chopped(1) + QLatin1String(",kind,label\n")
+                               : QString(QLatin1String(csvHeader)));
     bool anyFound = false;
     bool anyFailed = false;
     for (const QString &path : files) {
         Recording recording;
         QVector<Burst> bursts;
         CliFailure fileFailure;
+        QVector<KindOfBurst> kinds;
         if (!describeRecording(path, recordingOptions, recording, fileFailure)
-            || !findAll(recording, options.settings, bursts, fileFailure)) {
+            || !findAll(recording, options.settings, bursts, fileFailure)
+            || (options.kinds && !kindsOf(recording, bursts, options.labels, kinds, fileFailure))) {
             reportFailure(command, fileFailure);
             anyFailed = true;
             continue;
         }
-        for (const Burst &burst : qAsConst(bursts))
-            writeOut(burstLine(recording, burst, options.json));
+        for (int i = 0; i < bursts.size(); ++i)
+            writeOut(burstLine(recording, bursts[i], options.kinds ? &kinds[i] : nullptr, options.json));
         anyFound = anyFound || !bursts.isEmpty();
     }
     if (anyFailed)
