@@ -14,7 +14,9 @@ void insertNumber(QJsonObject &object, const QString &key, double value)
         object.insert(key, value);
 }
 
-QJsonObject annotationOf(const Recording &recording, const Burst &burst)
+} // namespace
+
+QJsonObject burstAnnotation(const Recording &recording, const Burst &burst)
 {
     const double centre = recording.hasCenterFrequency() ? recording.centerFrequency : 0.0;
     QJsonObject annotation;
@@ -36,8 +38,6 @@ QJsonObject annotationOf(const Recording &recording, const Burst &burst)
     return annotation;
 }
 
-} // namespace
-
 QString sigmfDatatypeOf(int resolution)
 {
     switch (resolution) {
@@ -49,6 +49,14 @@ QString sigmfDatatypeOf(int resolution)
 }
 
 QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &bursts)
+{
+    QJsonArray annotations;
+    for (const Burst &burst : bursts)
+        annotations.append(burstAnnotation(recording, burst));
+    return sigmfMetaWithAnnotations(recording, annotations);
+}
+
+QByteArray sigmfMetaWithAnnotations(const Recording &recording, const QJsonArray &annotations)
 {
     QJsonObject global;
     global.insert(QStringLiteral("core:datatype"), sigmfDatatypeOf(recording.resolution));
@@ -65,9 +73,6 @@ QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &
     if (recording.dataOffset > 0)
         capture.insert(QStringLiteral("core:header_bytes"), double(recording.dataOffset));
 
-    QJsonArray annotations;
-    for (const Burst &burst : bursts)
-        annotations.append(annotationOf(recording, burst));
     QJsonObject root;
     root.insert(QStringLiteral("global"), global);
     root.insert(QStringLiteral("captures"), QJsonArray{capture});

@@ -4,6 +4,8 @@
 #include "recording.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QVector>
 
 // SigMF metadata describing a recording with its bursts as annotations: the global fields from
@@ -12,6 +14,11 @@
 // core:sample_count, core:freq_lower_edge and core:freq_upper_edge (absolute where the centre is
 // known, else relative to it), core:label (the class), and the measurements as tarvix: fields.
 QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &bursts);
+// The same with the annotations given.
+QByteArray sigmfMetaWithAnnotations(const Recording &recording, const QJsonArray &annotations);
+
+// One burst's annotation as sigmfMetaForBursts writes it.
+QJsonObject burstAnnotation(const Recording &recording, const Burst &burst);
 
 // The SigMF datatype of a resolution code: cu8, ci8, ci16_le, cf32_le.
 QString sigmfDatatypeOf(int resolution);
