@@ -1,16 +1,23 @@
+#include "burstannotations.h"
 #include "burstdetector.h"
 #include "burstkinds.h"
 #include "burstreading.h"
 #include "burstsigmf.h"
 #include "clicommands.h"
+#include "clikinds.h"
 #include "clioptions.h"
 #include "csvfield.h"
 #include "jsonline.h"
+#include "kindlabelsfile.h"
+#include "outputtarget.h"
 #include "regularfile.h"
+#include "sigmfmeta.h"
 
 #include <QFile>
 #include <QMap>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <cerrno>
 #include <cmath>
@@ -31,19 +38,19 @@ struct BurstsOptions
     QString output;
 };
 
-// What --kinds adds to each burst.
-struct KindOfBurst
-{
-    int kind = 0;
-    QString label;
-};
 
 bool readBurstsOptions(const QCommandLineParser &parser, BurstsOptions &options, CliFailure &failure)
 {
     const BurstSettings defaults;
     options.json = parser.isSet(QStringLiteral("json"));
     options.sigmf = parser.isSet(QStringLiteral("sigmf"));
-    options.kinds = parser.isSet(QStringLiteral("kinds"));
+    options.kinds = parser.isSet(QStringLiteral("kinds")) || parser.isSet(QStringLiteral("labels"));
+    QString reason;
+    if (parser.isSet(QStringLiteral("labels"))
+        && !readKindLabels(parser.value(QStringLiteral("labels")), options.labels, &reason)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, QString(), reason);
+        return false;
+    }
     options.output = parser.value(QStringLiteral("output"));
     if (!readNumber(parser, QStringLiteral("threshold"), defaults.thresholdDb, options.settings.thresholdDb, failure)
         || !readNumber(parser, QStringLiteral("min-duration"), defaults.minDurationS, options.settings.minDurationS, failure)
@@ -148,27 +155,6 @@ bool findAll(const Recording &recording, const BurstSettings &settings, QVector<
     return true;
 }
 
-// Each burst's kind, from its measurements and its bits, and the label given to its kind.
-bool kindsOf(const Recording &recording, const QVector<Burst> &bursts, const QMap<int, QString> &labels,
-             QVector<KindOfBurst> &kinds, CliFailure &failure)
-{
-    QVector<Demodulation> bits;
-    QString reason;
-    if (!demodulateBursts(recording, bursts, bits, &reason)) {
-        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, reason);
-        return false;
-    }
-    QVector<KindFeatures> features;
-    features.reserve(bursts.size());
-    for (int i = 0; i < bursts.size(); ++i)
-        features.append(kindFeaturesOf(bursts[i], bits[i], double(recording.sampleRate)));
-    const QVector<int> numbers = groupKinds(features);
-    kinds.clear();
-    for (int kind : numbers)
-        kinds.append(KindOfBurst{kind, labels.value(kind)});
-    return true;
-}
-
 // The same file, however it is named (links followed); for a file that does not exist yet, the
 // same absolute path.
 bool sameFile(const QString &a, const QString &b)
@@ -181,35 +167,54 @@ bool sameFile(const QString &a, const QString &b)
     return left == right;
 }
 
-// A regular file (or a new one) appears whole or not at all; a device or a pipe is written to.
-bool writeOutput(const QString &path, const QByteArray &bytes, CliFailure &failure)
+// New metadata for the recording; or, when output already describes this recording (its
+// core:dataset names the recording's file), that metadata with only Tarvix's annotations replaced.
+bool sigmfContent(const Recording &recording, const QJsonArray &annotations, const QString &output, QByteArray &content,
+                  CliFailure &failure)
 {
-    if (isSpecialFile(path)) {
-        QFile device(path);
-        errno = 0;
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || device.write(bytes) != bytes.size()) {
-            failure = CliFailure::of(ExitStatus::FindFailed, path, fileFailureReason(device.errorString(), errno));
-            return false;
-        }
+    content = sigmfMetaWithAnnotations(recording, annotations);
+    if (!QFileInfo(output).isFile() || QFileInfo(output).size() > maxSigmfMetaBytes)
         return true;
-    }
-    // Unbuffered, so that a short write reports itself instead of a flush inside commit() hiding it.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        failure = CliFailure::of(ExitStatus::FindFailed, path, fileFailureReason(file.errorString(), errno));
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // written anew, or the write says why not
+    const QByteArray before = file.readAll();
+    const QJsonObject global = QJsonDocument::fromJson(before).object().value(QStringLiteral("global")).toObject();
+    if (global.value(QStringLiteral("core:dataset")).toString() != QFileInfo(recording.path).fileName())
+        return true;
+    QString reason;
+    if (!replaceTarvixAnnotations(before, annotations, content, &reason)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, output, reason);
         return false;
     }
     return true;
 }
 
-bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const QString &output, CliFailure &failure)
+bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const QVector<KindOfBurst> &kinds,
+                const QString &output, CliFailure &failure)
 {
     if (sameFile(output, recording.path) || sameFile(output, recording.metadataPath)) {
         failure = CliFailure::of(ExitStatus::FindFailed, output, QStringLiteral("is the recording itself; choose another output"));
         return false;
     }
-    return writeOutput(output, sigmfMetaForBursts(recording, bursts), failure);
+    QByteArray content;
+    if (!sigmfContent(recording, burstAnnotations(recording, annotatedBursts(bursts, kinds)), output, content, failure))
+        return false;
+    OutputTarget target(output);
+    QVector<InputFile> inputs = {{recording.path, QStringLiteral("the recording")}};
+    if (!recording.metadataPath.isEmpty())
+        inputs.append({recording.metadataPath, QStringLiteral("the recording's metadata")});
+    const QString refusal = target.refusal(inputs);
+    if (!refusal.isEmpty()) {
+        failure = CliFailure::of(ExitStatus::FindFailed, QString(), refusal);
+        return false;
+    }
+    if (!target.open() || !target.write(content) || !target.commit()) {
+        target.cancel();
+        failure = CliFailure::of(ExitStatus::FindFailed, output, target.reason());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -236,6 +241,9 @@ int runBursts(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("kinds"),
                                         QStringLiteral("Group the bursts into kinds by their measurements and bits; "
                                                        "adds kind (1 the largest) and label to every record.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("labels"),
+                                        QStringLiteral("Labels for the kinds, one \"kind,label\" a line (implies --kinds)."),
+                                        QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(QStringLiteral("sigmf"),
                                         QStringLiteral("Write SigMF metadata of the recording with the bursts as its "
                                                        "annotations to OUT instead.")));
@@ -263,9 +271,11 @@ int runBursts(const QStringList &arguments)
     if (options.sigmf) {
         Recording recording;
         QVector<Burst> bursts;
+        QVector<KindOfBurst> kinds;
         if (!describeRecording(files.first(), recordingOptions, recording, failure)
             || !findAll(recording, options.settings, bursts, failure)
-            || !writeSigmf(recording, bursts, options.output, failure)) {
+            || (options.kinds && !kindsOf(recording, bursts, options.labels, kinds, failure))
+            || !writeSigmf(recording, bursts, kinds, options.output, failure)) {
             reportFailure(command, failure);
             return ExitStatus::FindFailed;
         }
