@@ -18,6 +18,8 @@ constexpr double rateLog = 0.06;
 constexpr double bitsShare = 0.025;
 constexpr double bitsFloor = 2.0;
 constexpr double sameRowsDisagreement = 0.2;
+// Kinds this small are strays when a larger kind shares their channel.
+constexpr int strayBursts = 2;
 // Kinds the first pass split are joined when they fit these tolerances scaled by this.
 constexpr double joinScale = 2.0;
 
@@ -221,6 +223,44 @@ void joinSmallKinds(const QVector<KindFeatures> &features, std::vector<Kind> &ki
                 kinds.end());
 }
 
+// A kind of one or two bursts beside a larger kind on the same channel is mostly that device's
+// burst cut short by the recording's ends or run together with another (which can change even
+// its class): it joins the largest kind on its channel, of its class where there is one.
+void absorbStrays(const QVector<KindFeatures> &features, std::vector<Kind> &kinds)
+{
+    std::vector<size_t> order(kinds.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return kinds[a].members.size() < kinds[b].members.size(); });
+    for (size_t stray : order) {
+        if (kinds[stray].members.isEmpty() || kinds[stray].members.size() > strayBursts)
+            continue;
+        const Profile &p = kinds[stray].profile;
+        int best = -1;
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const Profile &q = kinds[k].profile;
+            if (kinds[k].members.size() <= strayBursts)
+                continue;
+            const double tolerance = joinScale * std::max(centreFloorHz, centreShareOfBand * q.bandwidth);
+            if (std::abs(p.centre - q.centre) > tolerance)
+                continue;
+            const bool sameClass = q.modulation == p.modulation;
+            const bool bestSameClass = best >= 0 && kinds[size_t(best)].profile.modulation == p.modulation;
+            if (best < 0 || (sameClass && !bestSameClass)
+                || (sameClass == bestSameClass && kinds[k].members.size() > kinds[size_t(best)].members.size()))
+                best = int(k);
+        }
+        if (best < 0)
+            continue;
+        Kind &into = kinds[size_t(best)];
+        into.members += kinds[stray].members;
+        std::sort(into.members.begin(), into.members.end());
+        kinds[stray].members.clear();
+    }
+    kinds.erase(std::remove_if(kinds.begin(), kinds.end(), [](const Kind &k) { return k.members.isEmpty(); }),
+                kinds.end());
+}
+
 } // namespace
 
 KindFeatures kindFeaturesOf(const Burst &burst, const Demodulation &demodulation, double sampleRate)
@@ -252,6 +292,7 @@ QVector<int> groupKinds(const QVector<KindFeatures> &features)
 {
     std::vector<Kind> kinds = firstPass(features);
     joinSmallKinds(features, kinds);
+    absorbStrays(features, kinds);
     std::stable_sort(kinds.begin(), kinds.end(), [](const Kind &a, const Kind &b) {
         return a.members.size() != b.members.size() ? a.members.size() > b.members.size()
                                                      : a.members.first() < b.members.first();

@@ -108,7 +108,9 @@ void TestBurstKinds::numberedBySizeAndRepeatable()
     QVERIFY(groupKinds({}).isEmpty());
 }
 
-// A burst the demodulator could not read still joins its device by class, centre, rate and length.
+// A burst the demodulator could not read still joins its device by class, centre, rate and length;
+// three of another class on the same channel are a kind of their own; one cut to half its length
+// (a stray) joins the kind on its channel.
 void TestBurstKinds::undecodedBurstsJoinByTheirMeasurements()
 {
     QVector<KindFeatures> table;
@@ -119,12 +121,20 @@ void TestBurstKinds::undecodedBurstsJoinByTheirMeasurements()
     unread.bits = 0;
     unread.row.clear();
     table.append(unread);
-    KindFeatures otherClass = unread;
-    otherClass.modulation = Modulation::Ook;
-    table.append(otherClass);
+    for (int i = 0; i < 3; ++i) {
+        KindFeatures otherClass = table[i];
+        otherClass.modulation = Modulation::Ook;
+        table.append(otherClass);
+    }
+    KindFeatures cut = table[5];
+    cut.durationS /= 2;
+    cut.bits /= 2;
+    cut.row.resize(cut.row.size() / 2);
+    table.append(cut);
     const QVector<int> kinds = groupKinds(table);
-    QCOMPARE(kinds.count(1), 11);
-    QCOMPARE(kinds.last(), 2);
+    QCOMPARE(kinds.mid(0, 11), QVector<int>(11, 1));
+    QCOMPARE(kinds.mid(11, 3), QVector<int>(3, 2));
+    QCOMPARE(kinds.last(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBurstKinds)
