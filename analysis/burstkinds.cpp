@@ -131,17 +131,32 @@ double rowDisagreement(const std::string *a, const std::string *b)
     return double(differ) / double(n);
 }
 
+// A rate read at twice or half its value (an element taken for two, a gap for an element) is
+// still the device's rate, a little further off.
+double rateDistance(double logA, double logB)
+{
+    const double d = logA - logB;
+    const double ln2 = std::log(2.0);
+    return std::min({std::abs(d), std::abs(std::abs(d) - ln2) + rateLog / 2});
+}
+
+// On-off keying with few gaps passes for a carrier.
+bool keyedCarrier(Modulation a, Modulation b)
+{
+    return (a == Modulation::Ook && b == Modulation::Cw) || (a == Modulation::Cw && b == Modulation::Ook);
+}
+
 // How far x lies from the kind, each term in its tolerance; negative when a term is beyond scale
 // tolerances.
 double distance(const Profile &kind, const Profile &x, double scale)
 {
-    if (x.modulation != kind.modulation)
+    if (x.modulation != kind.modulation && !(scale > 1.0 && keyedCarrier(x.modulation, kind.modulation)))
         return -1;
     const double centreTolerance = std::max(centreFloorHz, centreShareOfBand * std::max(x.bandwidth, kind.bandwidth));
     const double terms[] = {
         std::abs(x.centre - kind.centre) / centreTolerance,
         std::abs(x.logDuration - kind.logDuration) / durationLog,
-        x.hasRate && kind.hasRate ? std::abs(x.logRate - kind.logRate) / rateLog : 0.0,
+        x.hasRate && kind.hasRate ? rateDistance(x.logRate, kind.logRate) / rateLog : 0.0,
     };
     double value = 0;
     for (double t : terms) {
@@ -270,13 +285,17 @@ KindFeatures kindFeaturesOf(const Burst &burst, const Demodulation &demodulation
     f.centreHz = burst.offsetHz;
     f.bandwidthHz = burst.bandwidthHz;
     f.durationS = sampleRate > 0 ? double(burst.samples) / sampleRate : 0.0;
-    // A decoded burst's rate is the one its coding was read at (a Manchester rate counts bits, two
-    // elements each); the measured rate of a pulse-width burst can land on a multiple.
+    // The rate the coding was read at where it counts elements (a Manchester rate counts bits, two
+    // elements each): the measured rate of a pulse-width burst can land on another width. A ppm
+    // short gap spans more than one element, so there the measured rate comes first.
+    const bool decoded = demodulation.decoded();
+    const double readRate = !decoded                                  ? Burst::unknown
+                            : known(demodulation.symbolRate)          ? demodulation.symbolRate * (demodulation.coding == LineCoding::Manchester ? 2.0 : 1.0)
+                            : known(demodulation.shortUs)             ? 1e6 / demodulation.shortUs
+                                                                      : Burst::unknown;
     f.rate = burst.symbolRate;
-    if (demodulation.decoded() && known(demodulation.symbolRate))
-        f.rate = demodulation.symbolRate * (demodulation.coding == LineCoding::Manchester ? 2.0 : 1.0);
-    else if (demodulation.decoded() && known(demodulation.shortUs))
-        f.rate = 1e6 / demodulation.shortUs;
+    if (known(readRate) && (demodulation.coding != LineCoding::Ppm || !known(f.rate)))
+        f.rate = readRate;
     if (demodulation.decoded()) {
         f.coding = demodulation.coding;
         for (const std::string &row : demodulation.rows) {

@@ -139,6 +139,15 @@ if [ "$mode" != speed ]; then
   echo
   echo "== Survey recordings"
   "$quality" --brief "${lists[@]}" "${truths[@]:$recordings}"
+  if [ "$have_bursts" = yes ]; then
+    echo
+    echo "== Kinds on the survey recordings"
+    for truth in "${truths[@]:$recordings}"; do
+      base=${truth%.truth.json}
+      "$cli" bursts --kinds --json "$(recording_of "$base")" >"$base.kinds.jsonl" 2>"$base.kinds.err" || true
+    done
+    "$quality" --kinds --records "json:.kinds.jsonl:tarvix-cli bursts --kinds" "${truths[@]:$recordings}"
+  fi
 fi
 
 if [ "$mode" != quality ]; then
