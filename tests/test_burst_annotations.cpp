@@ -2,6 +2,7 @@
 // Bursts with kinds and labels saved as SigMF annotations: read back, beside what other programs
 // wrote, a second save replacing only Tarvix's own, the recording never written.
 #include "burstannotations.h"
+#include "recordingdescription.h"
 #include "sigmfmeta.h"
 
 #include <QJsonDocument>
@@ -121,6 +122,21 @@ void TestBurstAnnotations::rawRecordingGetsMetadataBesideIt()
     QVERIFY(parseSigmfMeta(fileBytes(meta), read, &reason));
     QCOMPARE(read.annotations.size(), 2);
     QCOMPARE(read.annotations[1].label, QStringLiteral("remote"));
+    QCOMPARE(fileBytes(recording.path), samples);
+
+    // The metadata opens as the recording it names, with the labels; saving from it again
+    // writes into it.
+    const RecordingDescription opened = describeRecordingFile(meta);
+    QVERIFY2(opened.status == RecordingDescription::Complete, qPrintable(opened.reason));
+    QCOMPARE(QFileInfo(opened.recording.path).canonicalFilePath(), QFileInfo(recording.path).canonicalFilePath());
+    QCOMPARE(opened.recording.sampleCount, qint64(50000));
+    QCOMPARE(opened.recording.sampleRate, qint64(1000000));
+    QCOMPARE(opened.annotations.size(), 2);
+    QCOMPARE(opened.annotations[0].label, QStringLiteral("door bell"));
+    QCOMPARE(annotationsPathOf(opened.recording), opened.recording.metadataPath);
+    again[0].label = QStringLiteral("bell");
+    QVERIFY2(saveBurstAnnotations(opened.recording, burstAnnotations(opened.recording, again), &reason), qPrintable(reason));
+    QCOMPARE(describeRecordingFile(meta).annotations[0].label, QStringLiteral("bell"));
     QCOMPARE(fileBytes(recording.path), samples);
 }
 
