@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QtEndian>
 #include <cmath>
 #include <vector>
@@ -165,6 +166,7 @@ bool exportBurstPairs(const Recording &recording, const QVector<AnnotatedBurst> 
     const QJsonObject global = pairGlobal(recordingGlobal(recording), recording, settings.format);
     const qint64 margin = qint64(std::llround(std::max(0.0, settings.marginS) * double(recording.sampleRate)));
     std::vector<Complex32f> samples;
+    QSet<QString> taken;
     for (const AnnotatedBurst &b : bursts) {
         const qint64 first = std::max<qint64>(0, b.burst.start - margin);
         const qint64 end = std::min(recording.sampleCount, b.burst.start + b.burst.samples + margin);
@@ -187,7 +189,12 @@ bool exportBurstPairs(const Recording &recording, const QVector<AnnotatedBurst> 
         annotation.insert(QStringLiteral("tarvix:recording_start"), double(b.burst.start));
         root.insert(QStringLiteral("annotations"), QJsonArray{annotation});
 
-        const QString base = QDir(folder).filePath(burstPairName(recording, b));
+        // Two bursts at once on separate frequencies may start on one sample.
+        QString name = burstPairName(recording, b);
+        for (int n = 2; taken.contains(name); ++n)
+            name = burstPairName(recording, b) + QStringLiteral("_%1").arg(n);
+        taken.insert(name);
+        const QString base = QDir(folder).filePath(name);
         if (!writePair(base, samplesAs(samples, settings.format, fullScaleOf(recording.resolution)),
                        QJsonDocument(root).toJson(QJsonDocument::Indented), inputs, reason))
             return false;

@@ -2,6 +2,7 @@
 // Bursts with kinds and labels saved as SigMF annotations: read back, beside what other programs
 // wrote, a second save replacing only Tarvix's own, the recording never written.
 #include "burstannotations.h"
+#include "burstexport.h"
 #include "recordingdescription.h"
 #include "sigmfmeta.h"
 
@@ -9,6 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -73,6 +76,7 @@ private slots:
     void foreignAnnotationsAndFieldsAreKept();
     void refusals_data();
     void refusals();
+    void exportNamesSortAndStayApart();
 
 private:
     QTemporaryDir dir;
@@ -236,6 +240,51 @@ void TestBurstAnnotations::refusals()
     QVERIFY2(reason.startsWith(metaPath + QStringLiteral(": ")) && reason.contains(message), qPrintable(reason));
     QCOMPARE(fileBytes(metaPath), meta);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".sigmf-meta.")).size(), 0);  // no temporary left
+}
+
+// Names sort by time whatever the labels; two bursts starting on one sample keep a pair each;
+// labels are made safe for a file name.
+void TestBurstAnnotations::exportNamesSortAndStayApart()
+{
+    QCOMPARE(fileNameSafe(QStringLiteral("../door bell: \"front\"/ ⚡ ok..")), QStringLiteral("door_bell_front_ok"));
+    QCOMPARE(fileNameSafe(QStringLiteral(" / ")), QString());
+    QCOMPARE(fileNameSafe(QString(100, QLatin1Char('a'))).size(), 48);
+    QCOMPARE(fileNameSafe(QStringLiteral("Türklingel-2")), QStringLiteral("Türklingel-2"));
+
+    Recording recording;
+    recording.path = dir.filePath(QStringLiteral("many.cu8"));
+    recording.resolution = ResolutionU8;
+    recording.sampleRate = 1000000;
+    recording.sampleCount = 200000;
+    QByteArray samples(400000, '\x80');
+    samples[2 * 95000] = char(0xff);  // the first sample of the second burst's pair, 5 ms before it
+    QVERIFY(writeFile(recording.path, samples));
+    const QVector<AnnotatedBurst> bursts = {burstAt(9000, 100, 2, QStringLiteral("zz")), burstAt(100000, 50, 1, QStringLiteral("a/b")),
+                                            burstAt(100000, 80, 3, QString()), burstAt(199990, 10, 1, QStringLiteral("end"))};
+    QStringList written;
+    QString reason;
+    const QString folder = dir.filePath(QStringLiteral("pairs/deeper"));
+    QVERIFY2(exportBurstPairs(recording, bursts, folder, BurstExportSettings(), &written, &reason), qPrintable(reason));
+    const QStringList expected = {QStringLiteral("many_009000_zz"), QStringLiteral("many_100000_a_b"),
+                                  QStringLiteral("many_100000_kind3_ook"), QStringLiteral("many_199990_end")};
+    QStringList names;
+    for (const QString &path : written)
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, expected);
+    QStringList sorted = QDir(folder).entryList({QStringLiteral("*.sigmf-meta")}, QDir::Files, QDir::Name);
+    for (QString &name : sorted)
+        name.chop(11);
+    QCOMPARE(sorted, expected);
+    // The margin stops at the recording's ends: 5000 before, 0 after the last burst.
+    QCOMPARE(QFileInfo(written[3] + QStringLiteral(".sigmf-data")).size(), qint64(5010 * 8));
+    const QByteArray second = fileBytes(written[1] + QStringLiteral(".sigmf-data"));
+    QCOMPARE(second.size(), (5000 + 50 + 5000) * 8);
+    float first = 0;
+    std::memcpy(&first, second.constData(), 4);
+    QCOMPARE(first, float((255 - 127.5) / 127.5));
+    // Saved into the same folder again: the same names, and same-start bursts still apart.
+    QVERIFY(exportBurstPairs(recording, {bursts[1], bursts[1]}, folder, BurstExportSettings(), &written, &reason));
+    QCOMPARE(QFileInfo(written.last()).fileName(), QStringLiteral("many_100000_a_b_2"));
 }
 
 QTEST_GUILESS_MAIN(TestBurstAnnotations)
