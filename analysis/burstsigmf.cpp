@@ -16,6 +16,11 @@ void insertNumber(QJsonObject &object, const QString &key, double value)
 
 } // namespace
 
+QJsonObject burstAnnotation(const Recording &recording, const Burst &burst)
+{
+    return burstAnnotation(recording, burst, modulationName(burst.modulation));
+}
+
 QJsonObject burstAnnotation(const Recording &recording, const Burst &burst, const QString &label)
 {
     const double centre = recording.hasCenterFrequency() ? recording.centerFrequency : 0.0;
@@ -50,6 +55,14 @@ QString sigmfDatatypeOf(int resolution)
 
 QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &bursts)
 {
+    QJsonArray annotations;
+    for (const Burst &burst : bursts)
+        annotations.append(burstAnnotation(recording, burst));
+    return sigmfMetaWithAnnotations(recording, annotations);
+}
+
+QByteArray sigmfMetaWithAnnotations(const Recording &recording, const QJsonArray &annotations)
+{
     QJsonObject global;
     global.insert(QStringLiteral("core:datatype"), sigmfDatatypeOf(recording.resolution));
     global.insert(QStringLiteral("core:sample_rate"), double(recording.sampleRate));
@@ -65,9 +78,6 @@ QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &
     if (recording.dataOffset > 0)
         capture.insert(QStringLiteral("core:header_bytes"), double(recording.dataOffset));
 
-    QJsonArray annotations;
-    for (const Burst &burst : bursts)
-        annotations.append(burstAnnotation(recording, burst, modulationName(burst.modulation)));
     QJsonObject root;
     root.insert(QStringLiteral("global"), global);
     root.insert(QStringLiteral("captures"), QJsonArray{capture});

@@ -4,6 +4,7 @@
 #include "recording.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QVector>
 
@@ -13,6 +14,11 @@
 // core:sample_count, core:freq_lower_edge and core:freq_upper_edge (absolute where the centre is
 // known, else relative to it), core:label (the class), and the measurements as tarvix: fields.
 QByteArray sigmfMetaForBursts(const Recording &recording, const QVector<Burst> &bursts);
+// The same with the annotations given.
+QByteArray sigmfMetaWithAnnotations(const Recording &recording, const QJsonArray &annotations);
+
+// One burst's annotation as sigmfMetaForBursts writes it (core:label the class).
+QJsonObject burstAnnotation(const Recording &recording, const Burst &burst);
 
 // One burst's annotation as sigmfMetaForBursts writes it, under core:label label.
 QJsonObject burstAnnotation(const Recording &recording, const Burst &burst, const QString &label);

@@ -1,12 +1,24 @@
+#include "burstannotations.h"
 #include "burstdetector.h"
+#include "burstkinds.h"
+#include "burstreading.h"
 #include "burstsigmf.h"
 #include "clicommands.h"
+#include "clikinds.h"
 #include "clioptions.h"
 #include "csvfield.h"
 #include "jsonline.h"
 #include "inputfiles.h"
+#include "kindlabelsfile.h"
 #include "outputtarget.h"
+#include "regularfile.h"
+#include "sigmfmeta.h"
 
+#include <QFile>
+#include <QMap>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <cstdio>
 
@@ -20,14 +32,24 @@ struct BurstsOptions
     BurstSettings settings;
     bool json = false;
     bool sigmf = false;
+    bool kinds = false;
+    QMap<int, QString> labels;  // by kind
     QString output;
 };
+
 
 bool readBurstsOptions(const QCommandLineParser &parser, BurstsOptions &options, CliFailure &failure)
 {
     const BurstSettings defaults;
     options.json = parser.isSet(QStringLiteral("json"));
     options.sigmf = parser.isSet(QStringLiteral("sigmf"));
+    options.kinds = parser.isSet(QStringLiteral("kinds")) || parser.isSet(QStringLiteral("labels"));
+    QString reason;
+    if (parser.isSet(QStringLiteral("labels"))
+        && !readKindLabels(parser.value(QStringLiteral("labels")), options.labels, &reason)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, QString(), reason);
+        return false;
+    }
     options.output = parser.value(QStringLiteral("output"));
     if (!readNumber(parser, QStringLiteral("threshold"), defaults.thresholdDb, options.settings.thresholdDb, failure)
         || !readNumber(parser, QStringLiteral("min-duration"), defaults.minDurationS, options.settings.minDurationS, failure)
@@ -65,7 +87,7 @@ QString number(double value, int decimals)
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QString();
 }
 
-QString burstLine(const Recording &recording, const Burst &burst, bool json)
+QString burstLine(const Recording &recording, const Burst &burst, const KindOfBurst *kind, bool json)
 {
     const double rate = double(recording.sampleRate);
     const double frequency = recording.hasCenterFrequency() ? recording.centerFrequency + burst.offsetHz : Burst::unknown;
@@ -86,9 +108,13 @@ QString burstLine(const Recording &recording, const Burst &burst, bool json)
         line.add(QStringLiteral("element_us"), burst.elementUs);
         line.add(QStringLiteral("symbol_rate"), burst.symbolRate);
         line.addRaw(QStringLiteral("cut"), burst.cut ? QStringLiteral("true") : QStringLiteral("false"));
+        if (kind) {
+            line.add(QStringLiteral("kind"), qint64(kind->kind));
+            line.add(QStringLiteral("label"), kind->label);
+        }
         return line.text() + QLatin1Char('\n');
     }
-    const QStringList fields = {
+    QStringList fields = {
         csvField(recording.path),
         QString::number(burst.start),
         QString::number(burst.samples),
@@ -104,6 +130,8 @@ QString burstLine(const Recording &recording, const Burst &burst, bool json)
         number(burst.elementUs, 1),
         number(burst.symbolRate, 1),
     };
+    if (kind)
+        fields << QString::number(kind->kind) << csvField(kind->label);
     return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
@@ -126,9 +154,33 @@ bool findAll(const Recording &recording, const BurstSettings &settings, QVector<
     return true;
 }
 
+// New metadata for the recording; or, when output already describes this recording (its
+// core:dataset names the recording's file), that metadata with only Tarvix's annotations replaced.
+bool sigmfContent(const Recording &recording, const QJsonArray &annotations, const QString &output, QByteArray &content,
+                  CliFailure &failure)
+{
+    content = sigmfMetaWithAnnotations(recording, annotations);
+    if (!QFileInfo(output).isFile() || QFileInfo(output).size() > maxSigmfMetaBytes)
+        return true;
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // written anew, or the write says why not
+    const QByteArray before = file.readAll();
+    const QJsonObject global = QJsonDocument::fromJson(before).object().value(QStringLiteral("global")).toObject();
+    if (global.value(QStringLiteral("core:dataset")).toString() != QFileInfo(recording.path).fileName())
+        return true;
+    QString reason;
+    if (!replaceTarvixAnnotations(before, annotations, content, &reason)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, output, reason);
+        return false;
+    }
+    return true;
+}
+
 // Through the one writer every output takes: never one of the recording's own files, a regular
 // file appearing whole or not at all, a device or a pipe written in place.
-bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const QString &output, CliFailure &failure)
+bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const QVector<KindOfBurst> &kinds,
+                const QString &output, CliFailure &failure)
 {
     OutputTarget target(output);
     const QString refusal = target.refusal(inputFilesOf(recording));
@@ -137,9 +189,12 @@ bool writeSigmf(const Recording &recording, const QVector<Burst> &bursts, const 
         failure = CliFailure::of(ExitStatus::FindFailed, QString(), refusal);
         return false;
     }
-    if (!target.open() || !target.write(sigmfMetaForBursts(recording, bursts)) || !target.commit()) {
-        failure = CliFailure::of(ExitStatus::FindFailed, output, target.reason());
+    QByteArray content;
+    if (!sigmfContent(recording, burstAnnotations(recording, annotatedBursts(bursts, kinds)), output, content, failure))
+        return false;
+    if (!target.open() || !target.write(content) || !target.commit()) {
         target.cancel();
+        failure = CliFailure::of(ExitStatus::FindFailed, output, target.reason());
         return false;
     }
     return true;
@@ -166,6 +221,12 @@ int runBursts(const QStringList &arguments)
                                             .arg(BurstSettings().holdS),
                                         QStringLiteral("S")));
     parser.addOption(QCommandLineOption(QStringLiteral("json"), QStringLiteral("One JSON object per line, no header.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("kinds"),
+                                        QStringLiteral("Group the bursts into kinds by their measurements and bits; "
+                                                       "adds kind (1 the largest) and label to every record.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("labels"),
+                                        QStringLiteral("Labels for the kinds, one \"kind,label\" a line (implies --kinds)."),
+                                        QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(QStringLiteral("sigmf"),
                                         QStringLiteral("Write SigMF metadata of the recording with the bursts as its "
                                                        "annotations to OUT instead.")));
@@ -193,9 +254,11 @@ int runBursts(const QStringList &arguments)
     if (options.sigmf) {
         Recording recording;
         QVector<Burst> bursts;
+        QVector<KindOfBurst> kinds;
         if (!describeRecording(files.first(), recordingOptions, recording, failure)
             || !findAll(recording, options.settings, bursts, failure)
-            || !writeSigmf(recording, bursts, options.output, failure)) {
+            || (options.kinds && !kindsOf(recording, bursts, options.labels, kinds, failure))
+            || !writeSigmf(recording, bursts, kinds, options.output, failure)) {
             reportFailure(command, failure);
             return ExitStatus::FindFailed;
         }
@@ -203,21 +266,24 @@ int runBursts(const QStringList &arguments)
     }
 
     if (!options.json)
-        writeOut(QLatin1String(csvHeader));
+        writeOut(options.kinds ? QLatin1String(csvHeader).chopped(1) + QLatin1String(",kind,label\n")
+                               : QString(QLatin1String(csvHeader)));
     bool anyFound = false;
     bool anyFailed = false;
     for (const QString &path : files) {
         Recording recording;
         QVector<Burst> bursts;
         CliFailure fileFailure;
+        QVector<KindOfBurst> kinds;
         if (!describeRecording(path, recordingOptions, recording, fileFailure)
-            || !findAll(recording, options.settings, bursts, fileFailure)) {
+            || !findAll(recording, options.settings, bursts, fileFailure)
+            || (options.kinds && !kindsOf(recording, bursts, options.labels, kinds, fileFailure))) {
             reportFailure(command, fileFailure);
             anyFailed = true;
             continue;
         }
-        for (const Burst &burst : qAsConst(bursts))
-            writeOut(burstLine(recording, burst, options.json));
+        for (int i = 0; i < bursts.size(); ++i)
+            writeOut(burstLine(recording, bursts[i], options.kinds ? &kinds[i] : nullptr, options.json));
         anyFound = anyFound || !bursts.isEmpty();
     }
     if (anyFailed)

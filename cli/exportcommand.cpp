@@ -1,5 +1,6 @@
 #include "blockexport.h"
 #include "blockoptions.h"
+#include "burstexportcommand.h"
 #include "clicommands.h"
 #include "clioptions.h"
 #include "session.h"
@@ -8,13 +9,15 @@ int runExport(const QStringList &arguments)
 {
     const QString command = QStringLiteral("export");
     QCommandLineParser parser;
-    prepareParser(parser, QStringLiteral("Writes one block of a recording as Save Block writes it: 16-bit I/Q, with "
-                                         "the Inv and the centre-frequency shift applied."));
+    prepareParser(parser, QStringLiteral("Writes one block of a recording as Save Block writes it (16-bit I/Q, with "
+                                         "the Inv and the centre-frequency shift applied), or with --bursts every burst as a "
+                                         "SigMF pair of its own. Exit status 0: written, 1: no burst to write."));
     addBlockOptions(parser, BlockChoice::Required);
     parser.addOption(QCommandLineOption(QStringLiteral("sigmf"),
                                         QStringLiteral("Write a SigMF pair (OUT.sigmf-data and OUT.sigmf-meta).")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The file to write; - for standard output."),
                                         QStringLiteral("OUT")));
+    addBurstExportOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The recording."));
 
     CliFailure failure;
@@ -27,6 +30,8 @@ int runExport(const QStringList &arguments)
         return failure.status;
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("bursts")))
+        return exportBurstPairs(parser, files, recordingOptions);
     const QString output = parser.value(QStringLiteral("output"));
     const bool sigmf = parser.isSet(QStringLiteral("sigmf"));
     if (files.size() != 1 || output.isEmpty() || !parser.isSet(QStringLiteral("start")) || !parser.isSet(QStringLiteral("size"))

@@ -6,6 +6,7 @@
 #include "wavheader.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ bool readableRegularFile(const QString &path, QString &reason)
 RecordingDescription describeSigmf(const QString &path)
 {
     const QString metaPath = QFileInfo(sigmfMetaPath(path)).absoluteFilePath();
-    const QString dataPath = QFileInfo(sigmfDataPath(path)).absoluteFilePath();
+    QString dataPath = QFileInfo(sigmfDataPath(path)).absoluteFilePath();
     QString reason;
     if (!readableRegularFile(metaPath, reason))
         return failure(metaPath, reason);
@@ -71,6 +72,13 @@ RecordingDescription describeSigmf(const QString &path)
     SigmfMeta meta;
     if (!parseSigmfMeta(json, meta, &reason))
         return failure(metaPath, reason);
+    // Metadata beside a recording of another form names it as its dataset: a file in the same
+    // folder, named without any folder.
+    const bool namesDataset = !meta.dataset.isEmpty() && !meta.dataset.contains(QLatin1Char('/'))
+                              && meta.dataset != QLatin1String("..") && meta.dataset != QLatin1String(".")
+                              && !QFileInfo::exists(dataPath);
+    if (namesDataset)
+        dataPath = QFileInfo(metaPath).dir().filePath(meta.dataset);
     if (!readableRegularFile(dataPath, reason))
         return failure(dataPath, QStringLiteral("the data file of this metadata: %1").arg(reason));
 
@@ -81,6 +89,8 @@ RecordingDescription describeSigmf(const QString &path)
     recording.resolution = meta.resolution;
     recording.sampleRate = meta.sampleRate;
     recording.centerFrequency = meta.frequency;
+    if (namesDataset)
+        recording.dataOffset = meta.headerBytes;  // a WAV file's header, say
     describedBy(recording, RecordingSource::sigmf());
     description.file = metaPath;
     description.annotations = meta.annotations;

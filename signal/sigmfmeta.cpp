@@ -60,6 +60,7 @@ bool readGlobal(const QJsonObject &global, SigmfMeta &meta, QString *reason)
             return fail(reason, QStringLiteral("the datatype \"%1\" is not one this program reads "
                                                "(cu8, ci8, ci16_le, cf32_le)").arg(meta.datatype.left(64)));
     }
+    meta.dataset = global.value(QStringLiteral("core:dataset")).toString();  // anything else: none
     const QJsonValue channels = global.value(QStringLiteral("core:num_channels"));
     if (!channels.isUndefined() && channels.toDouble(-1.0) != 1.0)
         return fail(reason, QStringLiteral("the recording has more than one channel"));
@@ -192,6 +193,11 @@ bool parseSigmfMeta(const QByteArray &json, SigmfMeta &meta, QString *reason)
             return fail(reason, QStringLiteral("the first capture's core:frequency is not a number"));
         meta.frequency = frequency.toDouble();
     }
+    const QJsonValue header = captureList.isEmpty() ? QJsonValue(QJsonValue::Undefined)
+                                                    : captureList.at(0).toObject().value(QStringLiteral("core:header_bytes"));
+    const double bytes = header.toDouble(-1);
+    if (bytes > 0 && bytes <= 9.0e15 && bytes == std::floor(bytes))  // anything else: none
+        meta.headerBytes = qint64(bytes);
     return readAnnotations(root.value(QStringLiteral("annotations")), meta, reason);
 }
 

@@ -30,6 +30,8 @@ struct SigmfMeta
     int resolution = 0;      // 0 when the metadata has no core:datatype
     qint64 sampleRate = 0;   // 0 when it has no core:sample_rate
     double frequency = std::numeric_limits<double>::quiet_NaN();  // the first capture's centre, Hz
+    QString dataset;         // core:dataset (empty when no string): a data file of another name
+    qint64 headerBytes = 0;  // the first capture's core:header_bytes (0 when no whole number)
     QVector<SigmfAnnotation> annotations;
     int skippedAnnotations = 0;  // no object, or no whole, non-negative start or count
 };

@@ -1,6 +1,6 @@
 // Measures burst lists against the truth that make_bursts writes beside each recording:
 //   burst_quality [--records KIND:SUFFIX[:NAME]]... [--by class|keying|coding] [--snr band|full]
-//                 [--verbose] [--brief] TRUTH.json...
+//                 [--verbose] [--brief] [--kinds] TRUTH.json...
 // The records of NAME.truth.json are read from NAME + SUFFIX; KIND is `json` (one JSON object
 // per line with start, samples, offset_hz, bandwidth_hz, modulation, symbol_rate, snr_db, cut:
 // the output of `tarvix-cli bursts --json`) or `rtl433` (the text that `rtl_433 -A` prints).
@@ -57,6 +57,7 @@ struct TrueBurst
     double snr = 0;      // in the burst's band
     double fullSnr = 0;  // in the recording's band
     bool cut = false;
+    int device = 0;      // survey: the device that sent it
 };
 
 struct Record
@@ -71,6 +72,7 @@ struct Record
     bool hasSnr = false;
     double snr = 0;
     bool cut = false;
+    int kind = 0;          // tarvix-cli bursts --kinds
 };
 
 struct Truth
@@ -133,6 +135,7 @@ bool readTruth(const QString &path, Truth &truth)
         b.snr = o.value(QStringLiteral("snr_db")).toDouble();
         b.fullSnr = b.snr + 10 * std::log10(o.value(QStringLiteral("noise_bandwidth_hz")).toDouble() / truth.sampleRate);
         b.cut = o.value(QStringLiteral("cut")).toBool();
+        b.device = o.value(QStringLiteral("device")).toInt();
         truth.bursts.append(b);
     }
     return true;
@@ -167,6 +170,8 @@ bool readJsonRecords(const QString &path, QVector<Record> &records, QStringList 
         }
         const QJsonObject o = doc.object();
         QStringList keys = o.keys();
+        keys.removeOne(QStringLiteral("kind"));  // with --kinds
+        keys.removeOne(QStringLiteral("label"));
         QStringList missing;
         for (const QString &key : contractKeys)
             if (!keys.removeOne(key))
@@ -197,6 +202,7 @@ bool readJsonRecords(const QString &path, QVector<Record> &records, QStringList 
         if (!o.value(QStringLiteral("cut")).isBool())
             complaints << QStringLiteral("%1:%2: cut is not true or false").arg(path).arg(lineNumber);
         r.cut = o.value(QStringLiteral("cut")).toBool();
+        r.kind = o.value(QStringLiteral("kind")).toInt();
         records.append(r);
     }
     return true;
@@ -491,6 +497,110 @@ void printTable(const QString &name, const Score &score)
         std::printf("\nCut bursts flagged cut: %s %% of %d found.\n", qPrintable(percent(all.cutFlagged, all.cutBursts)), all.cutBursts);
 }
 
+
+// ---- kinds ----
+
+// Grouping into kinds against the devices of survey recordings. Each record stands for the true
+// burst it matches with most shared samples (records matching none are left out); "clean" counts
+// only the records that match exactly one true burst (not two devices' bursts run together).
+struct KindScore
+{
+    int records = 0;
+    int pure = 0;                // records of their kind's most common device
+    int devices = 0;
+    int devicesInTwo = 0;        // devices whose records fall in at most 2 kinds
+    int devicesAt95 = 0;         // devices with at least 95 % of their records in their largest kind
+    double lowestShare = 1.0;    // the smallest share of a device's records in its largest kind
+    int kinds = 0;
+
+    void add(const KindScore &o)
+    {
+        records += o.records; pure += o.pure; devices += o.devices; devicesInTwo += o.devicesInTwo;
+        devicesAt95 += o.devicesAt95; lowestShare = std::min(lowestShare, o.lowestShare); kinds += o.kinds;
+    }
+};
+
+KindScore scoreKinds(const Truth &truth, const QVector<Record> &records, bool cleanOnly, bool verbose)
+{
+    QMap<int, QMap<int, int>> devicesOfKind, kindsOfDevice;
+    for (const Record &r : records) {
+        int best = -1, matched = 0;
+        qint64 most = 0;
+        for (int i = 0; i < truth.bursts.size(); ++i) {
+            if (!matches(r, truth.bursts[i], truth.sampleRate))
+                continue;
+            ++matched;
+            const qint64 shared = sharedSamples(r, truth.bursts[i]);
+            if (best < 0 || shared > most) {
+                best = i;
+                most = shared;
+            }
+        }
+        if (best < 0 || (cleanOnly && matched != 1))
+            continue;
+        const int device = truth.bursts[best].device;
+        devicesOfKind[r.kind][device] += 1;
+        kindsOfDevice[device][r.kind] += 1;
+    }
+    KindScore score;
+    score.kinds = devicesOfKind.size();
+    for (const QMap<int, int> &devices : devicesOfKind) {
+        int most = 0;
+        for (int n : devices) {
+            score.records += n;
+            most = std::max(most, n);
+        }
+        score.pure += most;
+    }
+    for (auto it = kindsOfDevice.constBegin(); it != kindsOfDevice.constEnd(); ++it) {
+        int total = 0, most = 0;
+        for (int n : it.value()) {
+            total += n;
+            most = std::max(most, n);
+        }
+        const double share = double(most) / total;
+        ++score.devices;
+        score.devicesInTwo += it.value().size() <= 2;
+        score.devicesAt95 += share >= 0.95;
+        score.lowestShare = std::min(score.lowestShare, share);
+        if (verbose) {
+            QStringList parts;
+            for (auto k = it.value().constBegin(); k != it.value().constEnd(); ++k)
+                parts << QStringLiteral("kind %1: %2").arg(k.key()).arg(k.value());
+            std::printf("  %s device %d: %d records, %s\n", qPrintable(QFileInfo(truth.base).fileName()), it.key(), total,
+                        qPrintable(parts.join(QStringLiteral(", "))));
+        }
+    }
+    return score;
+}
+
+QString kindRow(const QString &name, const KindScore &s)
+{
+    return QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 / %7 | %8 / %7 | %9 |")
+        .arg(name).arg(s.records).arg(s.kinds).arg(percent(s.pure, s.records)).arg(s.devices)
+        .arg(s.devicesInTwo).arg(s.devices).arg(s.devicesAt95).arg(percent(qRound(s.lowestShare * 1000), 1000));
+}
+
+// One table of the grouping per list of records: per recording, then all, then clean records only.
+void printKinds(const QString &list, const QVector<Truth> &truths, const QString &suffix, bool verbose)
+{
+    std::printf("\n### Kinds: %s\n\n| recording | records | kinds | pure | devices | in ≤ 2 kinds | ≥ 95 %% in largest | "
+                "lowest share in largest |\n|---|---:|---:|---:|---:|---:|---:|---:|\n", qPrintable(list));
+    KindScore all, clean;
+    for (const Truth &truth : truths) {
+        QVector<Record> records;
+        QStringList complaints;
+        if (!QFileInfo::exists(truth.base + suffix) || !readJsonRecords(truth.base + suffix, records, complaints))
+            continue;
+        const KindScore s = scoreKinds(truth, records, false, verbose);
+        std::printf("%s\n", qPrintable(kindRow(QFileInfo(truth.base).fileName(), s)));
+        all.add(s);
+        clean.add(scoreKinds(truth, records, true, false));
+    }
+    std::printf("%s\n%s\n", qPrintable(kindRow(QStringLiteral("**all**"), all)),
+                qPrintable(kindRow(QStringLiteral("all, records of one burst"), clean)));
+}
+
 struct Detector
 {
     QString kind;
@@ -513,6 +623,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("verbose"), QStringLiteral("List every miss, split and false record.")},
         {QStringLiteral("brief"), QStringLiteral("Only the side-by-side lines, no table per list.")},
         {QStringLiteral("snr"), QStringLiteral("Rows by the SNR in the burst's band (default) or in the full band."), QStringLiteral("band|full"), QStringLiteral("band")},
+        {QStringLiteral("kinds"), QStringLiteral("Measure the grouping into kinds of json lists (tarvix-cli bursts --kinds --json) against the truth's devices instead.")},
     });
     parser.addPositionalArgument(QStringLiteral("TRUTH"), QStringLiteral("Truth files (NAME.truth.json)."), QStringLiteral("TRUTH..."));
     parser.process(app);
@@ -546,6 +657,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     const bool verbose = parser.isSet(QStringLiteral("verbose"));
+    if (parser.isSet(QStringLiteral("kinds"))) {
+        for (const Detector &d : detectors)
+            if (d.kind == QLatin1String("json"))
+                printKinds(d.name, truths, d.suffix, verbose);
+        return 0;
+    }
     fullBandRows = parser.value(QStringLiteral("snr")) == QLatin1String("full");
     QVector<Score> scores(detectors.size());
     for (int d = 0; d < detectors.size(); ++d) {

@@ -173,6 +173,15 @@ if [ "$mode" != speed ]; then
     echo "== Demodulation, all recordings (rtl_433's rows with -Y autolevel; cs8 read as cu8 for it)"
     "$demod_quality" --rtl433 ".rtl433-demod.txt:rtl_433 -A -Y autolevel" "${truths[@]}"
   fi
+  if [ "$have_bursts" = yes ]; then
+    echo
+    echo "== Kinds on the survey recordings"
+    for truth in "${truths[@]:$recordings}"; do
+      base=${truth%.truth.json}
+      "$cli" bursts --kinds --json "$(recording_of "$base")" >"$base.kinds.jsonl" 2>"$base.kinds.err" || true
+    done
+    "$quality" --kinds --records "json:.kinds.jsonl:tarvix-cli bursts --kinds" "${truths[@]:$recordings}"
+  fi
 fi
 
 if [ "$mode" != quality ]; then

@@ -1,0 +1,141 @@
+// Links: tarvix_analysis
+// Bursts grouped into kinds, on hand-made tables of what the detector and the demodulator report.
+#include "burstkinds.h"
+
+#include <QtTest>
+
+namespace {
+
+// A device's packet: a fixed preamble and identity, then a counter that counts.
+std::string packet(const std::string &identity, int counter, int counterBits)
+{
+    std::string row = "10101010" + identity;
+    for (int bit = counterBits - 1; bit >= 0; --bit)
+        row += (counter >> bit) & 1 ? '1' : '0';
+    return row;
+}
+
+KindFeatures burstOf(Modulation modulation, double centre, double rate, LineCoding coding, const std::string &row,
+                     int repeats, double jitter)
+{
+    KindFeatures f;
+    f.modulation = modulation;
+    f.centreHz = centre + 300.0 * jitter;
+    f.bandwidthHz = 2.0 * rate;
+    f.rate = rate * (1.0 + 0.002 * jitter);
+    f.coding = coding;
+    f.row = row;
+    f.bits = int(row.size()) * repeats;
+    f.durationS = f.bits / f.rate * (1.0 + 0.01 * jitter);
+    return f;
+}
+
+// A repeatable jitter in -1 .. 1.
+double jitterOf(int i)
+{
+    return double((i * 7919) % 201 - 100) / 100.0;
+}
+
+} // namespace
+
+class TestBurstKinds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void devicesSharingAFrequencyStandApart();
+    void aCounterKeepsOneKind();
+    void numberedBySizeAndRepeatable();
+    void undecodedBurstsJoinByTheirMeasurements();
+};
+
+// A remote and a meter on one channel with the same class: the rate and the rows' lengths tell
+// them apart; a third device of the same keying and rate but a longer identity as well.
+void TestBurstKinds::devicesSharingAFrequencyStandApart()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 60; ++i) {
+        const int which = i % 3;
+        const std::string identity = which == 0 ? "110010111010" : which == 1 ? "0111001011010001" : "1100101110101110010011";
+        const double rate = which == 1 ? 9600 : 2000;
+        const LineCoding coding = which == 1 ? LineCoding::Manchester : LineCoding::Nrz;
+        table.append(burstOf(Modulation::Ook, 433000, rate, coding, packet(identity, i, 8), 2, jitterOf(i)));
+        device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    QCOMPARE(kinds.size(), table.size());
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// One device whose counter and reading change in every packet (some of its bits differ from
+// packet to packet), at another frequency a carrier: two kinds.
+void TestBurstKinds::aCounterKeepsOneKind()
+{
+    QVector<KindFeatures> table;
+    for (int i = 0; i < 40; ++i)
+        table.append(burstOf(Modulation::Fsk, -120000, 38400, LineCoding::Nrz,
+                             packet("1111000011001010", 200 + 37 * i, 16), 1, jitterOf(i)));
+    KindFeatures carrier;
+    carrier.modulation = Modulation::Cw;
+    carrier.centreHz = 50000;
+    carrier.bandwidthHz = 100;
+    carrier.durationS = 0.05;
+    table.insert(7, carrier);
+    const QVector<int> kinds = groupKinds(table);
+    QCOMPARE(kinds.count(1), 40);
+    QCOMPARE(kinds[7], 2);
+}
+
+// 1 is the largest kind; equal sizes go by their first burst; the same table gives the same kinds.
+void TestBurstKinds::numberedBySizeAndRepeatable()
+{
+    QVector<KindFeatures> table;
+    const struct
+    {
+        double centre;
+        int count;
+    } devices[] = {{-300000, 3}, {100000, 9}, {200000, 3}, {0, 5}};
+    for (const auto &d : devices)
+        for (int i = 0; i < d.count; ++i)
+            table.append(burstOf(Modulation::Ook, d.centre, 4000, LineCoding::Pwm, packet("1011", i, 6), 4, jitterOf(i)));
+    const QVector<int> kinds = groupKinds(table);
+    const QVector<int> expected = {3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 4, 4, 2, 2, 2, 2, 2};
+    QCOMPARE(kinds, expected);
+    QCOMPARE(groupKinds(table), kinds);
+    QVERIFY(groupKinds({}).isEmpty());
+}
+
+// A burst the demodulator could not read still joins its device by class, centre, rate and length;
+// three of another class on the same channel are a kind of their own; one cut to half its length
+// (a stray) joins the kind on its channel.
+void TestBurstKinds::undecodedBurstsJoinByTheirMeasurements()
+{
+    QVector<KindFeatures> table;
+    for (int i = 0; i < 10; ++i)
+        table.append(burstOf(Modulation::Psk, 10000, 5000, LineCoding::Nrz, packet("10011", i, 8), 1, jitterOf(i)));
+    KindFeatures unread = table[3];
+    unread.coding = LineCoding::None;
+    unread.bits = 0;
+    unread.row.clear();
+    table.append(unread);
+    for (int i = 0; i < 3; ++i) {
+        KindFeatures otherClass = table[i];
+        otherClass.modulation = Modulation::Ook;
+        table.append(otherClass);
+    }
+    KindFeatures cut = table[5];
+    cut.durationS /= 2;
+    cut.bits /= 2;
+    cut.row.resize(cut.row.size() / 2);
+    table.append(cut);
+    const QVector<int> kinds = groupKinds(table);
+    QCOMPARE(kinds.mid(0, 11), QVector<int>(11, 1));
+    QCOMPARE(kinds.mid(11, 3), QVector<int>(3, 2));
+    QCOMPARE(kinds.last(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBurstKinds)
+#include "test_burst_kinds.moc"
