@@ -20,8 +20,8 @@ void MainWindow::createBurstActions()
 
     // Hidden until the first search: a window that never looks for bursts keeps its layout.
     burstsDock = new BurstsDock(this);
-    addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
     burstsDock->hide();
+    addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
     // The docks' titles were set before this one existed.
     applyDockTitles(titleVisible);
 

@@ -38,12 +38,14 @@ void MainWindow::installDemodulation()
     demodPanelWidget = new DDemodPanel(scroll);
     scroll->setWidget(demodPanelWidget);
     demodDock->setWidget(scroll);
+    // Hidden before it joins the layout: a tab bar there for a moment would raise the window's
+    // minimum height above the geometry the settings restored.
+    demodDock->hide();
     addDockWidget(Qt::BottomDockWidgetArea, demodDock);
     tabifyDockWidget(ui.dockWidget3, demodDock);
     // Without a title bar, like the docks the settings already dealt with.
     if (!titleVisible)
         demodDock->setTitleBarWidget(new QWidget(demodDock));
-    demodDock->hide();
 
     actionDemodulate = new QAction(tr("Demodulate"), this);
     actionDemodulate->setObjectName(QStringLiteral("actionDemodulate"));
