@@ -1,6 +1,7 @@
 // Links: tarvix_analysis
 // Bursts with kinds and labels saved as SigMF annotations: read back, beside what other programs
 // wrote, a second save replacing only Tarvix's own, the recording never written.
+#include "testfiles.h"
 #include "burstannotations.h"
 #include "burstexport.h"
 #include "recordingdescription.h"
@@ -14,18 +15,6 @@
 #include <cstring>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 AnnotatedBurst burstAt(qint64 start, qint64 samples, int kind, const QString &label)
 {

@@ -1,5 +1,6 @@
 // tarvix-cli as a user runs it: a separate process, its exit status, its one-line errors and its
 // outputs, checked against what the window and the Session compute for the same block.
+#include "clirun.h"
 #include "blockexport.h"
 #include "blockpictures.h"
 #include "colourmap.h"
@@ -33,36 +34,10 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVIX_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 QString demoFile(const QString &name) { return QStringLiteral(TARVIX_DEMO_DIR "/") + name; }
 
 const QStringList demoFormat = {QStringLiteral("--format"), QStringLiteral("cs16"), QStringLiteral("-r"),
                                 QString::number(DemoLayout::SampleRate)};
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The column whose pixels are brightest (sum of green) over the whole picture.
 int brightestColumn(const QImage &image)

@@ -1,6 +1,7 @@
 // Links: tarvix_analysis
 // tarvix-cli bursts as a user runs it: its CSV, JSON and SigMF outputs parsed back and compared
 // with what the detector finds in the same files, and its exit statuses.
+#include "clirun.h"
 #include "burstdetector.h"
 #include "testbursts.h"
 #include "testfiles.h"
@@ -17,32 +18,6 @@
 #include <cmath>
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVIX_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QStringList csvKeys = {QStringLiteral("path"),        QStringLiteral("start"),        QStringLiteral("samples"),
                              QStringLiteral("time_s"),      QStringLiteral("duration_s"),   QStringLiteral("offset_hz"),

@@ -1,6 +1,7 @@
 // Links: tarvix_analysis tarvix_session
 // tarvix-cli bursts --kinds, --labels and --sigmf, and export --bursts, as a user runs them on a
 // recording of two made devices: what they print and write, read back, and their statuses.
+#include "clirun.h"
 #include "sigmfmeta.h"
 #include "testbursts.h"
 #include "testfiles.h"
@@ -15,41 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVIX_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QVector<QJsonObject> jsonLines(const QByteArray &out)
-{
-    QVector<QJsonObject> lines;
-    for (const QByteArray &line : out.split('\n'))
-        if (!line.isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    return lines;
-}
 
 constexpr qint64 rate = 1000000;
 const qint64 ookStarts[] = {10000, 100000, 190000, 280000};

@@ -1,6 +1,7 @@
 // SigMF recordings in the session: annotations as markers, their deletion from the metadata
 // (everything else kept in value), and a block saved as a SigMF pair and read back.
 
+
 #include "fieldrecordings.h"
 #include "recordingdescription.h"
 #include "session.h"
@@ -16,12 +17,6 @@
 using namespace fieldrecordings;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QJsonObject jsonOf(const QByteArray &bytes)
 {
