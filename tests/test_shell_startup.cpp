@@ -117,7 +117,8 @@ private slots:
         const QByteArray bytes = QFile::encodeName(dir.path()) + "/r\xff\xfe.sgn";
         const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         QVERIFY(fd >= 0);
-        QCOMPARE(::write(fd, QByteArray(4000, '\1').constData(), 4000), ssize_t(4000));
+        const QByteArray samples(4000, '\1');
+        QCOMPARE(::write(fd, samples.constData(), size_t(samples.size())), ssize_t(samples.size()));
         ::close(fd);
         const QString name = QFile::decodeName(bytes);
         int exitCode = -1;
