@@ -54,7 +54,8 @@ struct Truth
 };
 const Truth truths[] = {{50000, 20000, -150000}, {150000, 20000, 100000}, {150000, 30000, -50000}, {300000, 30000, 50000}};
 
-QByteArray recordingBytes()
+// With repeat, the on-off keyed burst's device sends once more at 350000 with other bits.
+QByteArray recordingBytes(bool repeat = false)
 {
     QVector<TestBursts::Sample> samples = TestBursts::noise(400000, 100, 1);
     TestBursts::Shape ook;
@@ -85,6 +86,12 @@ QByteArray recordingBytes()
     cw2.seed = 4;
     for (const TestBursts::Shape &shape : {ook, fsk, cw, cw2})
         TestBursts::addBurst(samples, shape, rate, 100);
+    if (repeat) {
+        TestBursts::Shape again = ook;
+        again.start = 350000;
+        again.seed = 5;
+        TestBursts::addBurst(samples, again, rate, 100);
+    }
     return TestBursts::toCs16(samples, 10);
 }
 
@@ -99,6 +106,7 @@ struct Fixture
     QTemporaryDir dir;
     QString recording;
     std::unique_ptr<MainWindow> window;
+    bool repeat = false;  // the recording holds a fifth burst (see recordingBytes)
 
     // The recording as a raw cs16 file (or a SigMF pair), opened with the block [0, blockSize).
     bool open(bool sigmf = false, const QByteArray &meta = QByteArray())
@@ -110,7 +118,7 @@ struct Fixture
         } else {
             recording = dir.filePath(QStringLiteral("bursts.cs16"));
         }
-        if (!writeFile(recording, recordingBytes()))
+        if (!writeFile(recording, recordingBytes(repeat)))
             return false;
         window = std::make_unique<MainWindow>();
         window->resize(1000, 800);
@@ -559,24 +567,30 @@ void TestBurstsWindow::labellingAKindLabelsAllItsRows()
 {
     MessageBoxLog boxes;
     Fixture f;
+    f.repeat = true;
     QVERIFY(f.open());
     QVERIFY(f.findBursts());
     const int count = f.shown().size();
-    QCOMPARE(count, 4);
+    QCOMPARE(count, 5);
     const auto kindOf = [&f](int i) { return f.cell(f.rowOf(i), BurstTableModel::Kind); };
     const auto labelOf = [&f](int i) { return f.cell(f.rowOf(i), BurstTableModel::Label); };
+    // The two on-off keyed bursts of one device, first and last, are one kind, the largest.
+    QCOMPARE(kindOf(0), QStringLiteral("1"));
+    QCOMPARE(kindOf(4), QStringLiteral("1"));
 
-    f.labelFromMenu(2, "actionLabelKind", QStringLiteral("  Door bell "));
+    f.labelFromMenu(4, "actionLabelKind", QStringLiteral("  Door bell "));
     for (int i = 0; i < count; ++i)
-        QCOMPARE(labelOf(i), kindOf(i) == kindOf(2) ? QStringLiteral("Door bell") : QString());
+        QCOMPARE(labelOf(i), kindOf(i) == QStringLiteral("1") ? QStringLiteral("Door bell") : QString());
 
     f.labelFromMenu(0, "actionLabelBurst", QStringLiteral("Remote"));
-    QCOMPARE(labelOf(0), QStringLiteral("Remote"));
-    for (int i = 1; i < count; ++i)
-        QCOMPARE(labelOf(i), kindOf(i) == kindOf(2) ? QStringLiteral("Door bell") : QString());
+    f.labelFromMenu(2, "actionLabelBurst", QStringLiteral("Carrier"));
+    const QStringList expected{QStringLiteral("Remote"), QString(), QStringLiteral("Carrier"), QString(),
+                               QStringLiteral("Door bell")};
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(labelOf(i), expected[i]);
 
-    f.labelFromMenu(2, "actionRemoveLabel", QString());
-    QVERIFY(labelOf(2).isEmpty());
+    f.labelFromMenu(4, "actionRemoveLabel", QString());
+    QVERIFY(labelOf(4).isEmpty());
     QCOMPARE(labelOf(0), QStringLiteral("Remote"));
     QVERIFY(boxes.shown->isEmpty());
 }
