@@ -14,15 +14,24 @@
 
 namespace {
 
-// Kinds need the bits: a burst that cannot be read keeps its measurements only, and a recording
-// that cannot be read leaves every burst without a kind (the list itself stands).
+// Kinds need the bits: a recording that cannot be read leaves every burst without a kind (the
+// list itself stands). Read a share at a time, so that a cancel stops it between shares.
 void groupFoundBursts(const Recording &_recording, const QVector<Burst> &_bursts, QVector<int> &_kinds,
-                      QVector<Demodulation> &_bits)
+                      QVector<Demodulation> &_bits, const JobProgress &_progress)
 {
-    if (!demodulateBursts(_recording, _bursts, _bits, nullptr)) {
-        _bits.clear();
-        _kinds = QVector<int>(_bursts.size(), 0);
-        return;
+    constexpr int share = 256;
+    _bits.clear();
+    _bits.reserve(_bursts.size());
+    for (int first = 0; first < _bursts.size(); first += share) {
+        QVector<Demodulation> read;
+        if (_progress.cancelled())
+            return;
+        if (!demodulateBursts(_recording, _bursts.mid(first, share), read, nullptr)) {
+            _bits.clear();
+            _kinds = QVector<int>(_bursts.size(), 0);
+            return;
+        }
+        _bits += read;
     }
     QVector<KindFeatures> features;
     features.reserve(_bursts.size());
@@ -50,7 +59,7 @@ Session::BurstSearchStart Session::startBurstSearch()
         try {
             *found = findBursts(recording, BurstSettings(), &context.progress);
             if (found->status == BurstScanResult::Finished)
-                groupFoundBursts(recording, found->bursts, *grouped, *bits);
+                groupFoundBursts(recording, found->bursts, *grouped, *bits, context.progress);
         } catch (const std::bad_alloc &) {
             // An exception must not leave the thread; the window says it instead.
             *found = BurstScanResult();
@@ -64,7 +73,10 @@ Session::BurstSearchStart Session::startBurstSearch()
         const bool finished = status == BurstScanResult::Finished;
         bursts_ = finished ? found->bursts : QVector<Burst>();
         burstBits_ = finished ? *bits : QVector<Demodulation>();
-        burstLabels_ = BurstLabels(finished ? *grouped : QVector<int>());
+        // A grouping cut short leaves the bursts without kinds rather than with some.
+        if (grouped->size() != bursts_.size())
+            *grouped = QVector<int>(bursts_.size(), 0);
+        burstLabels_ = BurstLabels(*grouped);
         filterShownBursts();
         emit burstsChanged();
         emit burstSearchFinished(status, found->reason);
