@@ -2,6 +2,7 @@
 
 #include "bursttablemodel.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -79,6 +80,28 @@ BurstsDock::BurstsDock(QWidget *parent) : QDockWidget(tr("Bursts"), parent)
     setWidget(contents);
 
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &BurstsDock::rowChosen);
+
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    addRowAction(tr("Label Kind..."), QStringLiteral("actionLabelKind"), &BurstsDock::labelKindRequested);
+    addRowAction(tr("Label Burst..."), QStringLiteral("actionLabelBurst"), &BurstsDock::labelBurstRequested);
+    addRowAction(tr("Remove Label"), QStringLiteral("actionRemoveLabel"), &BurstsDock::removeLabelRequested);
+}
+
+void BurstsDock::addRowAction(const QString &_text, const QString &_name, void (BurstsDock::*_signal)(int))
+{
+    auto *action = new QAction(_text, view);
+    action->setObjectName(_name);
+    view->addAction(action);
+    connect(action, &QAction::triggered, this, [this, _signal] {
+        const QModelIndex current = view->selectionModel()->currentIndex();
+        if (current.isValid())
+            emit(this->*_signal)(sorted->mapToSource(current).row());
+    });
+}
+
+void BurstsDock::setKinds(const QVector<int> &_kinds, const QVector<QString> &_labels)
+{
+    rows->setKinds(_kinds, _labels);
 }
 
 QLineEdit *BurstsDock::addNumberField(const QString &_name, const QString &_tip)

@@ -30,6 +30,9 @@ public:
     // The filter as the fields say it; a field left empty (or unreadable) bounds nothing.
     BurstFilter filter() const;
 
+    // The rows' kinds and labels, in the order of the list setBursts gave.
+    void setKinds(const QVector<int> &_kinds, const QVector<QString> &_labels);
+
     QTableView *table() const { return view; }
     BurstTableModel *model() const { return rows; }
 
@@ -37,10 +40,15 @@ signals:
     // The user chose the burst at this index of the list.
     void burstChosen(int _index);
     void filterChanged(const BurstFilter &_filter);
+    // The table's context menu, for the burst of the current row (an index of the list).
+    void labelKindRequested(int _index);
+    void labelBurstRequested(int _index);
+    void removeLabelRequested(int _index);
 
 private:
     QLineEdit *addNumberField(const QString &_name, const QString &_tip);
     void rowChosen();
+    void addRowAction(const QString &_text, const QString &_name, void (BurstsDock::*_signal)(int));
 
     BurstTableModel *rows = nullptr;
     QSortFilterProxyModel *sorted = nullptr;

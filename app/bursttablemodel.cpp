@@ -11,9 +11,19 @@ void BurstTableModel::setBursts(const QVector<Burst> &_bursts, qint64 _sampleRat
 {
     beginResetModel();
     list = _bursts;
+    kinds.clear();
+    labels.clear();
     sampleRate = _sampleRate;
     centreHz = _centreHz;
     endResetModel();
+}
+
+void BurstTableModel::setKinds(const QVector<int> &_kinds, const QVector<QString> &_labels)
+{
+    kinds = _kinds;
+    labels = _labels;
+    if (!list.isEmpty())
+        emit dataChanged(index(0, Kind), index(list.size() - 1, Label));
 }
 
 int BurstTableModel::rowCount(const QModelIndex &parent) const
@@ -74,6 +84,27 @@ QVariant BurstTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= list.size())
         return QVariant();
     const Burst &burst = list.at(index.row());
+    const int kind = kinds.value(index.row());
+    if (index.column() == Kind || index.column() == Label) {
+        switch (role) {
+        case Qt::DisplayRole:
+            if (index.column() == Label)
+                return labels.value(index.row());
+            return kind > 0 ? QString::number(kind) : QString();
+        case SortRole:
+            // Bursts without a kind sort after every kind.
+            if (index.column() == Label)
+                return labels.value(index.row());
+            return kind > 0 ? kind : std::numeric_limits<int>::max();
+        case IndexRole:
+            return index.row();
+        case Qt::TextAlignmentRole:
+            return index.column() == Label ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                           : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return QVariant();
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
         return text(burst, index.column());
@@ -105,6 +136,8 @@ QVariant BurstTableModel::headerData(int section, Qt::Orientation orientation, i
     case Snr: return tr("SNR");
     case Class: return tr("Class");
     case SymbolRate: return tr("Symbol rate");
+    case Kind: return tr("Kind");
+    case Label: return tr("Label");
     default: return QVariant();
     }
 }

@@ -211,6 +211,11 @@ private:
     void goToBurst(int _index);
     void stepToBurst(bool _next);
     void saveBursts();
+    void showBurstKinds();
+    void labelBurstKind(int _index);
+    void labelBurst(int _index);
+    void removeBurstLabel(int _index);
+    void saveBurstAnnotations();
 
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
@@ -283,6 +288,7 @@ private:
     QAction *actionNextBurst = nullptr;
     QAction *actionPreviousBurst = nullptr;
     QAction *actionSaveBursts = nullptr;
+    QAction *actionSaveAnnotations = nullptr;
     int currentBurst = -1;  // index into the session's shown bursts of the one outlined
     // demodulation
     SpanDemodulator *demodulator = nullptr;

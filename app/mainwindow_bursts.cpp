@@ -38,8 +38,10 @@ void MainWindow::createBurstActions()
     actionPreviousBurst =
         makeAction(tr("Previous Burst"), QStringLiteral("actionPreviousBurst"), QKeySequence(Qt::Key_BracketLeft));
     actionSaveBursts = makeAction(tr("Save Bursts as Markers"), QStringLiteral("actionSaveBursts"), QKeySequence());
+    actionSaveAnnotations =
+        makeAction(tr("Save Annotations..."), QStringLiteral("actionSaveAnnotations"), QKeySequence());
     ui.menuSettings->addSeparator();
-    for (QAction *action : {actionFindBursts, actionNextBurst, actionPreviousBurst, actionSaveBursts})
+    for (QAction *action : {actionFindBursts, actionNextBurst, actionPreviousBurst, actionSaveBursts, actionSaveAnnotations})
         ui.menuSettings->addAction(action);
     burstsDock->toggleViewAction()->setObjectName(QStringLiteral("actionShowBursts"));
     ui.menuSettings->addAction(burstsDock->toggleViewAction());
@@ -48,6 +50,11 @@ void MainWindow::createBurstActions()
     connect(actionNextBurst, &QAction::triggered, this, [this] { stepToBurst(true); });
     connect(actionPreviousBurst, &QAction::triggered, this, [this] { stepToBurst(false); });
     connect(actionSaveBursts, &QAction::triggered, this, &MainWindow::saveBursts);
+    connect(actionSaveAnnotations, &QAction::triggered, this, &MainWindow::saveBurstAnnotations);
+    connect(session, &Session::burstLabelsChanged, this, &MainWindow::showBurstKinds);
+    connect(burstsDock, &BurstsDock::labelKindRequested, this, &MainWindow::labelBurstKind);
+    connect(burstsDock, &BurstsDock::labelBurstRequested, this, &MainWindow::labelBurst);
+    connect(burstsDock, &BurstsDock::removeLabelRequested, this, &MainWindow::removeBurstLabel);
     connect(burstBusy, &BusyIndicator::cancelRequested, session, &Session::cancelBurstSearch);
     connect(session, &Session::burstSearchProgress, burstBusy,
             [this](qint64 _done, qint64 _total) { burstBusy->setProgress(_total > 0 ? double(_done) / _total : 0.0); });
@@ -85,6 +92,7 @@ void MainWindow::showBursts()
     const QVector<Burst> &bursts = session->shownBursts();
     currentBurst = -1;
     burstsDock->setBursts(bursts, recording.sampleRate, recording.centerFrequency);
+    showBurstKinds();
     QVector<qint64> starts;
     starts.reserve(bursts.size());
     for (const Burst &burst : bursts)
@@ -146,4 +154,64 @@ void MainWindow::saveBursts()
     if (!session->saveBurstsAsMarkers(&error))
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Bursts as Markers"),
                              tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(session->markerFilePath()), error));
+}
+
+void MainWindow::showBurstKinds()
+{
+    const int count = session->shownBursts().size();
+    QVector<int> kinds(count);
+    QVector<QString> labels(count);
+    for (int i = 0; i < count; ++i) {
+        kinds[i] = session->shownBurstKind(i);
+        labels[i] = session->shownBurstLabel(i);
+    }
+    burstsDock->setKinds(kinds, labels);
+}
+
+void MainWindow::labelBurstKind(int _index)
+{
+    const int kind = session->shownBurstKind(_index);
+    if (kind <= 0) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Label Kind"), tr("This burst has no kind"));
+        return;
+    }
+    QString label = session->shownBurstLabel(_index);
+    if (!UserPrompts::text(this, tr("Label Kind"), tr("Label of every burst of kind %1:").arg(kind), label))
+        return;
+    QString reason;
+    if (!session->labelBurstKind(kind, label, &reason))
+        UserPrompts::message(this, QMessageBox::Warning, tr("Label Kind"), reason);
+}
+
+void MainWindow::labelBurst(int _index)
+{
+    QString label = session->shownBurstLabel(_index);
+    if (!UserPrompts::text(this, tr("Label Burst"), tr("Label of this burst:"), label))
+        return;
+    QString reason;
+    if (!session->labelShownBurst(_index, label, &reason))
+        UserPrompts::message(this, QMessageBox::Warning, tr("Label Burst"), reason);
+}
+
+void MainWindow::removeBurstLabel(int _index)
+{
+    session->removeShownBurstLabel(_index);
+}
+
+void MainWindow::saveBurstAnnotations()
+{
+    if (session->bursts().isEmpty()) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Save Annotations"), tr("No bursts to save"));
+        return;
+    }
+    QString error;
+    if (!session->saveBurstAnnotations(&error)) {
+        UserPrompts::message(this, QMessageBox::Warning, tr("Save Annotations"),
+                             tr("Cannot save the annotations: %1").arg(error));
+        return;
+    }
+    statusBar()->showMessage(tr("%1 bursts saved as annotations in %2")
+                                 .arg(session->bursts().size())
+                                 .arg(QDir::toNativeSeparators(session->annotationsPath())),
+                             5000);
 }

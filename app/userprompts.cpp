@@ -3,6 +3,7 @@
 #include "visibletext.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace UserPrompts {
 namespace {
@@ -12,6 +13,7 @@ FileNameHandler saveHandler;
 MessageHandler messageHandler;
 QuestionHandler questionHandler;
 ExecHandler execHandler;
+TextHandler textHandler;
 
 } // namespace
 
@@ -58,11 +60,23 @@ int exec(QDialog *dialog)
     return dialog->exec();
 }
 
+bool text(QWidget *parent, const QString &title, const QString &label, QString &text)
+{
+    if (textHandler)
+        return textHandler(parent, title, label, text);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
 void setOpenFileHandler(FileNameHandler handler) { openHandler = std::move(handler); }
 void setSaveFileHandler(FileNameHandler handler) { saveHandler = std::move(handler); }
 void setMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
 void setQuestionHandler(QuestionHandler handler) { questionHandler = std::move(handler); }
 void setExecHandler(ExecHandler handler) { execHandler = std::move(handler); }
+void setTextHandler(TextHandler handler) { textHandler = std::move(handler); }
 
 void resetHandlers()
 {
@@ -71,6 +85,7 @@ void resetHandlers()
     messageHandler = nullptr;
     questionHandler = nullptr;
     execHandler = nullptr;
+    textHandler = nullptr;
 }
 
 } // namespace UserPrompts

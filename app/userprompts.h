@@ -17,6 +17,8 @@ using MessageHandler = std::function<void(QWidget *parent, QMessageBox::Icon ico
                                           const QString &text)>;
 using QuestionHandler = std::function<bool(QWidget *parent, const QString &title, const QString &text)>;
 using ExecHandler = std::function<int(QDialog *dialog)>;
+// Answers a line of text (text holds the proposal and takes the answer); false when cancelled.
+using TextHandler = std::function<bool(QWidget *parent, const QString &title, const QString &label, QString &text)>;
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 // The dialog asks nothing about an existing file: whether it may be replaced is the caller's
@@ -26,12 +28,15 @@ void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 // A Yes/No question, No by default; true when the answer is Yes.
 bool question(QWidget *parent, const QString &title, const QString &text);
 int exec(QDialog *dialog);
+// A line of text, text proposed first; false (text unchanged) when the user cancels.
+bool text(QWidget *parent, const QString &title, const QString &label, QString &text);
 
 void setOpenFileHandler(FileNameHandler handler);
 void setSaveFileHandler(FileNameHandler handler);
 void setMessageHandler(MessageHandler handler);
 void setQuestionHandler(QuestionHandler handler);
 void setExecHandler(ExecHandler handler);
+void setTextHandler(TextHandler handler);
 void resetHandlers();
 
 } // namespace UserPrompts

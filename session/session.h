@@ -3,9 +3,11 @@
 #include "blockfile.h"
 #include "burst.h"
 #include "burstfilter.h"
+#include "burstlabels.h"
 #include "burstoutline.h"
 #include "blockproducts.h"
 #include "complexsample.h"
+#include "demodulation.h"
 #include "folderstep.h"
 #include "frameengine.h"
 #include "inputfiles.h"
@@ -226,6 +228,18 @@ public:
     // the file holds staying as it is; then the marker file is read anew if it is shown. False
     // with the reason when the file cannot be read or written, and then it is unchanged.
     bool saveBurstsAsMarkers(QString *_error);
+    // The kind (1 the largest, 0 none) and label of each shown burst, in the shown order; the
+    // search groups what it finds by measurements and bits.
+    int shownBurstKind(int _shown) const;
+    QString shownBurstLabel(int _shown) const;
+    // False with the reason, nothing changed, for an empty or all-space label.
+    bool labelBurstKind(int _kind, const QString &_label, QString *_reason);
+    bool labelShownBurst(int _shown, const QString &_label, QString *_reason);
+    void removeShownBurstLabel(int _shown);
+    // Every burst found, with its kind, label and bits, as SigMF annotations: into a SigMF
+    // recording's metadata, else a new .sigmf-meta beside the recording (annotationsPath()).
+    bool saveBurstAnnotations(QString *_error);
+    QString annotationsPath() const;
 
 public slots:
     // The sonogram's announcements of its frame settings, which the Session follows.
@@ -241,6 +255,8 @@ signals:
     void burstSearchFinished(int _status, const QString &_reason);
     // The burst list or its filter changed: shownBursts() is new.
     void burstsChanged();
+    // A label was given or removed; the list is the same.
+    void burstLabelsChanged();
     // How far a whole-recording search has come (in scored positions).
     void recordingSearchProgress(qint64 _done, qint64 _total);
     // A whole-recording search ended; _status is a RecordingSearchResult::Status, _reason says
@@ -271,6 +287,7 @@ private:
     MarkerList blockMarkers() const;
     void forgetRecordingSearch();
     void forgetBursts();
+    void filterShownBursts();
     void finishRecordingSearch(const RecordingSearchResult &_result, bool _cancelled);
     void finishBlockJob(BlockJob &_job, bool _cancelled);
     void cancelBlockJobs();
@@ -318,6 +335,9 @@ private:
     QVector<Burst> bursts_;
     BurstFilter burstFilter_;
     QVector<Burst> shownBursts_;
+    QVector<int> shownBurstIndices_;  // of each shown burst in bursts_
+    QVector<Demodulation> burstBits_;
+    BurstLabels burstLabels_;
     // Declared last, so destroyed first: its job never outlives the list it fills.
     JobRunner burstJobs_;
 };

@@ -1,8 +1,11 @@
 // The bursts in the window: Find Bursts fills the dock's table through the job runner, a row
 // moves the block and outlines the burst in the sonogram, ] and [ step through the list, the
 // filter narrows everything drawn from it, the bursts are saved as markers, and a cancelled
-// search leaves nothing.
+// search leaves nothing. The bursts found are grouped into kinds, labelled from the table's
+// context menu, and saved with their labels as SigMF annotations.
 #include "burstdetector.h"
+#include "burstkinds.h"
+#include "burstreading.h"
 #include "burstsdock.h"
 #include "bursttablemodel.h"
 #include "busyindicator.h"
@@ -16,6 +19,7 @@
 #include "testfiles.h"
 #include "windowtestmain.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -24,7 +28,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +54,8 @@ struct Truth
 };
 const Truth truths[] = {{50000, 20000, -150000}, {150000, 20000, 100000}, {150000, 30000, -50000}, {300000, 30000, 50000}};
 
-QByteArray recordingBytes()
+// With repeat, the on-off keyed burst's device sends once more at 350000 with other bits.
+QByteArray recordingBytes(bool repeat = false)
 {
     QVector<TestBursts::Sample> samples = TestBursts::noise(400000, 100, 1);
     TestBursts::Shape ook;
@@ -79,6 +86,12 @@ QByteArray recordingBytes()
     cw2.seed = 4;
     for (const TestBursts::Shape &shape : {ook, fsk, cw, cw2})
         TestBursts::addBurst(samples, shape, rate, 100);
+    if (repeat) {
+        TestBursts::Shape again = ook;
+        again.start = 350000;
+        again.seed = 5;
+        TestBursts::addBurst(samples, again, rate, 100);
+    }
     return TestBursts::toCs16(samples, 10);
 }
 
@@ -93,6 +106,7 @@ struct Fixture
     QTemporaryDir dir;
     QString recording;
     std::unique_ptr<MainWindow> window;
+    bool repeat = false;  // the recording holds a fifth burst (see recordingBytes)
 
     // The recording as a raw cs16 file (or a SigMF pair), opened with the block [0, blockSize).
     bool open(bool sigmf = false, const QByteArray &meta = QByteArray())
@@ -104,7 +118,7 @@ struct Fixture
         } else {
             recording = dir.filePath(QStringLiteral("bursts.cs16"));
         }
-        if (!writeFile(recording, recordingBytes()))
+        if (!writeFile(recording, recordingBytes(repeat)))
             return false;
         window = std::make_unique<MainWindow>();
         window->resize(1000, 800);
@@ -135,6 +149,26 @@ struct Fixture
     }
 
     void press(Qt::Key key) { QTest::keyClick(window.get(), key); }
+
+    QString cell(int row, int column) const { return table()->model()->index(row, column).data().toString(); }
+    // The row of the burst at this index of the shown list, in the table's order.
+    int rowOf(int index) const
+    {
+        for (int row = 0; row < table()->model()->rowCount(); ++row)
+            if (table()->model()->index(row, 0).data(BurstTableModel::IndexRole).toInt() == index)
+                return row;
+        return -1;
+    }
+    // Chooses the burst's row and answers the label prompt of the context menu's action with answer.
+    void labelFromMenu(int index, const char *actionName, const QString &answer)
+    {
+        dock()->selectBurst(index);
+        UserPrompts::setTextHandler([answer](QWidget *, const QString &, const QString &, QString &text) {
+            text = answer;
+            return true;
+        });
+        dock()->table()->findChild<QAction *>(QLatin1String(actionName))->trigger();
+    }
 };
 
 // Where a block starts so that a burst sits one tenth into it.
@@ -168,6 +202,11 @@ private slots:
     void saveAppendsToTheMarkerFile();
     void saveAppendsSigmfAnnotations();
     void cancelLeavesNothingAndTheWindowUsable();
+    void kindColumnAfterFindBursts();
+    void labellingAKindLabelsAllItsRows();
+    void emptyLabelIsRefused();
+    void saveAnnotationsWritesTheLabels();
+    void saveAnnotationsIntoSigmfKeepsOthers();
 };
 
 // The table lists what the detector finds in the same file, by time, and the overview ticks them.
@@ -186,7 +225,7 @@ void TestBurstsWindow::tableFillsAfterFindBursts()
     QCOMPARE(expected.bursts.size(), 4);
     QAbstractItemModel *model = f.table()->model();
     QCOMPARE(model->rowCount(), 4);
-    QCOMPARE(model->columnCount(), 7);
+    QCOMPARE(model->columnCount(), 9);
     for (int row = 0; row < 4; ++row) {
         const Burst &burst = expected.bursts[row];
         QCOMPARE(f.shown()[row].start, burst.start);
@@ -492,6 +531,168 @@ void TestBurstsWindow::cancelLeavesNothingAndTheWindowUsable()
     QVERIFY(f.window->overviewStrip()->burstPositions().isEmpty());
     QVERIFY(!f.window->form().sonogramWidget->shownOutline().shown);
 }
+// The kinds shown are those the grouping gives for the bursts of the file, read on their own.
+void TestBurstsWindow::kindColumnAfterFindBursts()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.findBursts());
+    const Recording recording = f.window->currentSession().recording();
+    const QVector<Burst> bursts = findBursts(recording).bursts;
+    QCOMPARE(f.shown().size(), bursts.size());
+    QVector<Demodulation> bits;
+    QVERIFY(demodulateBursts(recording, bursts, bits, nullptr));
+    QVector<KindFeatures> features;
+    for (int i = 0; i < bursts.size(); ++i)
+        features.append(kindFeaturesOf(bursts[i], bits[i], rate));
+    const QVector<int> kinds = groupKinds(features);
+
+    QAbstractItemModel *model = f.table()->model();
+    QCOMPARE(model->headerData(BurstTableModel::Kind, Qt::Horizontal).toString(), QStringLiteral("Kind"));
+    QCOMPARE(model->headerData(BurstTableModel::Label, Qt::Horizontal).toString(), QStringLiteral("Label"));
+    for (int i = 0; i < bursts.size(); ++i) {
+        QVERIFY(kinds[i] >= 1);
+        QCOMPARE(f.cell(f.rowOf(i), BurstTableModel::Kind), QString::number(kinds[i]));
+        QVERIFY(f.cell(f.rowOf(i), BurstTableModel::Label).isEmpty());
+    }
+    // Sorted by kind, kind 1 (the largest) first.
+    f.table()->sortByColumn(BurstTableModel::Kind, Qt::AscendingOrder);
+    QCOMPARE(f.cell(0, BurstTableModel::Kind), QStringLiteral("1"));
+    for (int row = 1; row < model->rowCount(); ++row)
+        QVERIFY(f.cell(row - 1, BurstTableModel::Kind).toInt() <= f.cell(row, BurstTableModel::Kind).toInt());
+}
+
+// A kind's label reaches every burst of it and no other; a burst is then relabelled or cleared alone.
+void TestBurstsWindow::labellingAKindLabelsAllItsRows()
+{
+    MessageBoxLog boxes;
+    Fixture f;
+    f.repeat = true;
+    QVERIFY(f.open());
+    QVERIFY(f.findBursts());
+    const int count = f.shown().size();
+    QCOMPARE(count, 5);
+    const auto kindOf = [&f](int i) { return f.cell(f.rowOf(i), BurstTableModel::Kind); };
+    const auto labelOf = [&f](int i) { return f.cell(f.rowOf(i), BurstTableModel::Label); };
+    // The two on-off keyed bursts of one device, first and last, are one kind, the largest.
+    QCOMPARE(kindOf(0), QStringLiteral("1"));
+    QCOMPARE(kindOf(4), QStringLiteral("1"));
+
+    f.labelFromMenu(4, "actionLabelKind", QStringLiteral("  Door bell "));
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(labelOf(i), kindOf(i) == QStringLiteral("1") ? QStringLiteral("Door bell") : QString());
+
+    f.labelFromMenu(0, "actionLabelBurst", QStringLiteral("Remote"));
+    f.labelFromMenu(2, "actionLabelBurst", QStringLiteral("Carrier"));
+    const QStringList expected{QStringLiteral("Remote"), QString(), QStringLiteral("Carrier"), QString(),
+                               QStringLiteral("Door bell")};
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(labelOf(i), expected[i]);
+
+    f.labelFromMenu(4, "actionRemoveLabel", QString());
+    QVERIFY(labelOf(4).isEmpty());
+    QCOMPARE(labelOf(0), QStringLiteral("Remote"));
+    QVERIFY(boxes.shown->isEmpty());
+}
+
+void TestBurstsWindow::emptyLabelIsRefused()
+{
+    MessageBoxLog boxes;
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.findBursts());
+    f.labelFromMenu(1, "actionLabelKind", QStringLiteral("Kept"));
+    for (const char *action : {"actionLabelKind", "actionLabelBurst"}) {
+        for (const QString &answer : {QString(), QStringLiteral("   \t ")}) {
+            boxes.shown->clear();
+            f.labelFromMenu(1, action, answer);
+            QCOMPARE(boxes.shown->size(), 1);
+            QCOMPARE(boxes.shown->first().icon, QMessageBox::Warning);
+            QCOMPARE(f.cell(f.rowOf(1), BurstTableModel::Label), QStringLiteral("Kept"));
+        }
+    }
+}
+
+namespace {
+
+// The label of each annotation, by its start.
+QMap<qint64, QString> labelsByStart(const QJsonArray &annotations)
+{
+    QMap<qint64, QString> labels;
+    for (const QJsonValue &value : annotations) {
+        const QJsonObject a = value.toObject();
+        labels.insert(qint64(a.value(QStringLiteral("core:sample_start")).toDouble()),
+                      a.value(QStringLiteral("core:label")).toString());
+    }
+    return labels;
+}
+
+}  // namespace
+
+// A raw recording gets a new metadata file beside it naming it; the labels are read back from it.
+void TestBurstsWindow::saveAnnotationsWritesTheLabels()
+{
+    MessageBoxLog boxes;
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.findBursts());
+    const QByteArray recordingBefore = readFile(f.recording);
+    f.labelFromMenu(0, "actionLabelBurst", QStringLiteral("Remote"));
+    f.labelFromMenu(3, "actionLabelBurst", QStringLiteral("Bell ✓"));
+    f.action("actionSaveAnnotations")->trigger();
+    QVERIFY(boxes.shown->isEmpty());
+    const QString metaPath = f.dir.filePath(QStringLiteral("bursts.sigmf-meta"));
+    QVERIFY(f.window->statusBar()->currentMessage().contains(QDir::toNativeSeparators(metaPath)));
+    QCOMPARE(readFile(f.recording), recordingBefore);
+
+    const QJsonObject root = QJsonDocument::fromJson(readFile(metaPath)).object();
+    QCOMPARE(root.value(QStringLiteral("global")).toObject().value(QStringLiteral("core:dataset")).toString(),
+             QStringLiteral("bursts.cs16"));
+    const QMap<qint64, QString> labels = labelsByStart(root.value(QStringLiteral("annotations")).toArray());
+    QCOMPARE(labels.size(), 4);
+    QCOMPARE(labels.value(f.shown()[0].start), QStringLiteral("Remote"));
+    QCOMPARE(labels.value(f.shown()[3].start), QStringLiteral("Bell ✓"));
+    // Unlabelled bursts are named by their class.
+    QCOMPARE(labels.value(f.shown()[1].start), modulationName(f.shown()[1].modulation));
+
+    // Metadata beside it that describes another recording stays as it is, and the user is told why.
+    const QByteArray foreign("{\"global\":{\"core:datatype\":\"ci16_le\",\"core:dataset\":\"other.cs16\"},"
+                             "\"captures\":[],\"annotations\":[]}");
+    QVERIFY(writeFile(metaPath, foreign));
+    f.action("actionSaveAnnotations")->trigger();
+    QCOMPARE(boxes.shown->size(), 1);
+    QCOMPARE(boxes.shown->first().icon, QMessageBox::Warning);
+    QVERIFY(boxes.shown->first().text.contains(metaPath));
+    QCOMPARE(readFile(metaPath), foreign);
+}
+
+// Into a SigMF recording's own metadata: another program's annotation stays, a second save
+// replaces only ours.
+void TestBurstsWindow::saveAnnotationsIntoSigmfKeepsOthers()
+{
+    MessageBoxLog boxes;
+    Fixture f;
+    const QByteArray meta("{\"global\":{\"core:datatype\":\"ci16_le\",\"core:sample_rate\":1000000,"
+                          "\"core:version\":\"1.0.0\"},\"captures\":[{\"core:sample_start\":0}],"
+                          "\"annotations\":[{\"core:sample_start\":200000,\"core:label\":\"Mine\"}]}");
+    QVERIFY(f.open(true, meta));
+    QVERIFY(f.findBursts());
+    f.labelFromMenu(1, "actionLabelKind", QStringLiteral("First"));
+    f.action("actionSaveAnnotations")->trigger();
+    f.labelFromMenu(1, "actionLabelKind", QStringLiteral("Second"));
+    f.action("actionSaveAnnotations")->trigger();
+    QVERIFY(boxes.shown->isEmpty());
+    const QJsonArray annotations = QJsonDocument::fromJson(readFile(f.dir.filePath(QStringLiteral("bursts.sigmf-meta"))))
+                                       .object()
+                                       .value(QStringLiteral("annotations"))
+                                       .toArray();
+    QCOMPARE(annotations.size(), 5);
+    const QMap<qint64, QString> labels = labelsByStart(annotations);
+    QCOMPARE(labels.value(200000), QStringLiteral("Mine"));
+    QCOMPARE(labels.value(f.shown()[1].start), QStringLiteral("Second"));
+    QVERIFY(!labels.values().contains(QStringLiteral("First")));
+}
+
 
 TARVIX_WINDOW_TEST_MAIN(TestBurstsWindow)
 #include "test_bursts_window.moc"
