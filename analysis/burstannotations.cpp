@@ -110,14 +110,7 @@ bool replaceTarvixAnnotations(const QByteArray &json, const QJsonArray &ours, QB
     while (next < ours.size())
         merged.append(ours[next++]);
     root.insert(QStringLiteral("annotations"), merged);
-    result = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // As for deletions: JSON that Qt reads but cannot write back as it was (an overflowing number
-    // becomes null, keys holding NUL characters reorder) would lose what the user keeps there.
-    if (QJsonDocument::fromJson(result).object() != root) {
-        result.clear();
-        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
-    }
-    return true;
+    return sigmfJsonOf(root, result, reason);
 }
 
 QString annotationsPathOf(const Recording &recording)

@@ -249,15 +249,7 @@ bool deleteSigmfAnnotations(const QByteArray &json, const QSet<qint64> &starts, 
         return true;
     }
     root.insert(QStringLiteral("annotations"), kept);
-    result = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // JSON that Qt reads but cannot write back as it was (an overflowing number becomes null,
-    // keys holding NUL characters reorder) would lose what the user keeps beside the
-    // annotations: such a file is left alone.
-    if (QJsonDocument::fromJson(result).object() != root) {
-        result.clear();
-        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
-    }
-    return true;
+    return sigmfJsonOf(root, result, reason);
 }
 
 bool appendSigmfAnnotations(const QByteArray &json, const QJsonArray &annotations, QByteArray &result,
@@ -293,13 +285,7 @@ bool appendSigmfAnnotations(const QByteArray &json, const QJsonArray &annotation
     for (const Entry &entry : entries)
         merged.append(entry.value);
     root.insert(QStringLiteral("annotations"), merged);
-    result = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // As for a deletion: what Qt cannot write back as it read it is left alone.
-    if (QJsonDocument::fromJson(result).object() != root) {
-        result.clear();
-        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
-    }
-    return true;
+    return sigmfJsonOf(root, result, reason);
 }
 
 bool saveSigmfPair(const SigmfPairPaths &pair, const Complex32f *samples, qint64 count, const QByteArray &meta,
@@ -335,6 +321,19 @@ bool saveSigmfPair(const SigmfPairPaths &pair, const Complex32f *samples, qint64
         if (!data.writesInPlace())
             QFile::remove(data.writtenPath());
         return fail(reason, QStringLiteral("%1: %2").arg(metaFile.path(), metaFile.reason()));
+    }
+    return true;
+}
+
+bool sigmfJsonOf(const QJsonObject &root, QByteArray &result, QString *reason)
+{
+    result = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // JSON that Qt reads but cannot write back as it was (an overflowing number becomes null,
+    // keys holding NUL characters reorder) would lose what the user keeps beside the
+    // annotations: such a file is left alone.
+    if (QJsonDocument::fromJson(result).object() != root) {
+        result.clear();
+        return fail(reason, QStringLiteral("the metadata holds values that cannot be written back unchanged"));
     }
     return true;
 }

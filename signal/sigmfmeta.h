@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -71,6 +72,10 @@ struct SigmfBlockDescription
 };
 
 QByteArray sigmfMetaForBlock(const SigmfBlockDescription &block);
+
+// The metadata root as indented JSON; false with the reason, and nothing in result, when Qt could
+// not write it back as it read it.
+bool sigmfJsonOf(const QJsonObject &root, QByteArray &result, QString *reason);
 
 // The metadata without the annotations whose core:sample_start is in starts (of those the reader
 // places; a skipped one stays); every other field, known or not, keeps its value. False (and reason) when the content is no SigMF object.
