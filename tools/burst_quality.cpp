@@ -34,6 +34,8 @@
 #include <QTextStream>
 #include <QVector>
 
+#include "qualityinputs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -91,33 +93,18 @@ bool fail(const QString &text)
 
 bool readBytes(const QString &path, QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return fail(QStringLiteral("%1: %2").arg(path, info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file")));
-    if (info.size() > (qint64(1) << 30))
-        return fail(QStringLiteral("%1: larger than 1 GB").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    bytes = file.readAll();
-    return true;
+    QString error;
+    return quality::readBytes(path, bytes, error) || fail(error);
 }
 
 bool readTruth(const QString &path, Truth &truth)
 {
-    QByteArray bytes;
-    if (!readBytes(path, bytes))
-        return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (!doc.isObject())
-        return fail(QStringLiteral("%1: not a truth file (%2)").arg(path, error.errorString()));
-    const QJsonObject root = doc.object();
+    QJsonObject root;
+    QString error;
+    if (!quality::readTruthRoot(path, root, truth.sampleRate, error))
+        return fail(error);
     truth.path = path;
-    truth.base = path.endsWith(QLatin1String(".truth.json")) ? path.left(path.size() - 11) : path;
-    truth.sampleRate = root.value(QStringLiteral("sample_rate")).toDouble();
-    if (!(truth.sampleRate > 0))
-        return fail(QStringLiteral("%1: no sample rate").arg(path));
+    truth.base = quality::truthBase(path);
     for (const QJsonValue &v : root.value(QStringLiteral("bursts")).toArray()) {
         const QJsonObject o = v.toObject();
         TrueBurst b;
@@ -220,41 +207,25 @@ bool readRtl433Records(const QString &path, double sampleRate, QVector<Record> &
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return false;
-    static const QRegularExpression detected(QStringLiteral("^Detected (OOK|FSK) package\\s+@([0-9.]+)s"));
-    static const QRegularExpression total(QStringLiteral("^Total count:.*\\(\\s*(\\d+) S\\)"));
     static const QRegularExpression offsets(QStringLiteral("^Frequency offsets \\[F1, F2\\]:.*\\(([-+0-9.]+) kHz, ([-+0-9.]+) kHz\\)"));
     static const QRegularExpression widths(QStringLiteral("short_width: ([0-9.]+)"));
     static const QRegularExpression level(QStringLiteral("^RSSI: .* SNR: ([-0-9.]+) dB"));
-    Record *current = nullptr;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        QRegularExpressionMatch m = detected.match(line);
-        if (m.hasMatch()) {
-            Record r;
-            r.modulation = m.captured(1).toLower();
-            r.start = qint64(std::llround(m.captured(2).toDouble() * sampleRate));
-            records.append(r);
-            current = &records.last();
-            continue;
-        }
-        if (!current)
-            continue;
-        if ((m = total.match(line)).hasMatch()) {
-            current->samples = m.captured(1).toLongLong();
-        } else if ((m = offsets.match(line)).hasMatch()) {
+    quality::readRtl433Packages(bytes, sampleRate, records, [](Record &current, const QString &line) {
+        QRegularExpressionMatch m;
+        if ((m = offsets.match(line)).hasMatch()) {
             const double f1 = m.captured(1).toDouble() * 1e3;
             const double f2 = m.captured(2).toDouble() * 1e3;
-            current->hasOffset = true;
-            current->offset = current->modulation == QLatin1String("fsk") ? (f1 + f2) / 2 : f1;
+            current.hasOffset = true;
+            current.offset = current.modulation == QLatin1String("fsk") ? (f1 + f2) / 2 : f1;
         } else if ((m = level.match(line)).hasMatch()) {
-            current->hasSnr = true;
-            current->snr = m.captured(1).toDouble();
+            current.hasSnr = true;
+            current.snr = m.captured(1).toDouble();
         } else if ((m = widths.match(line)).hasMatch()) {
             const double us = m.captured(1).toDouble();
             if (us > 0)
-                current->symbolRate = 1e6 / us;
+                current.symbolRate = 1e6 / us;
         }
-    }
+    });
     for (const Record &r : records)
         if (r.samples <= 0)
             complaints << QStringLiteral("%1: a package at sample %2 without its width").arg(path).arg(r.start);

@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QVector>
 
+#include "qualityinputs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,16 +81,8 @@ bool fail(const QString &text)
 
 bool readBytes(const QString &path, QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return fail(QStringLiteral("%1: %2").arg(path, info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file")));
-    if (info.size() > (qint64(1) << 30))
-        return fail(QStringLiteral("%1: larger than 1 GB").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    bytes = file.readAll();
-    return true;
+    QString error;
+    return quality::readBytes(path, bytes, error) || fail(error);
 }
 
 QStringList stringsOf(const QJsonValue &value)
@@ -101,21 +95,14 @@ QStringList stringsOf(const QJsonValue &value)
 
 bool readTruth(const QString &path, const QString &dir, Truth &truth)
 {
-    QByteArray bytes;
-    if (!readBytes(path, bytes))
-        return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (!doc.isObject())
-        return fail(QStringLiteral("%1: not a truth file (%2)").arg(path, error.errorString()));
-    const QJsonObject root = doc.object();
-    QString base = path.endsWith(QLatin1String(".truth.json")) ? path.left(path.size() - 11) : path;
+    QJsonObject root;
+    QString error;
+    if (!quality::readTruthRoot(path, root, truth.sampleRate, error))
+        return fail(error);
+    QString base = quality::truthBase(path);
     if (!dir.isEmpty())
         base = QDir(dir).filePath(QFileInfo(base).fileName());
     truth.base = base;
-    truth.sampleRate = root.value(QStringLiteral("sample_rate")).toDouble();
-    if (!(truth.sampleRate > 0))
-        return fail(QStringLiteral("%1: no sample rate").arg(path));
     for (const QJsonValue &v : root.value(QStringLiteral("bursts")).toArray()) {
         const QJsonObject o = v.toObject();
         TrueBurst b;
@@ -182,36 +169,20 @@ bool readRtl433Records(const QString &path, double sampleRate, QVector<Record> &
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return false;
-    static const QRegularExpression detected(QStringLiteral("^Detected (OOK|FSK) package\\s+@([0-9.]+)s"));
-    static const QRegularExpression total(QStringLiteral("^Total count:.*\\(\\s*(\\d+) S\\)"));
     static const QRegularExpression bitRow(QStringLiteral("^\\[\\d+\\] \\{\\s*(\\d+)\\}((?: [0-9a-f]{2})*)"));
     static const QRegularExpression guess(QStringLiteral("^Guessing modulation: (.*)$"));
-    Record *current = nullptr;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        QRegularExpressionMatch m = detected.match(line);
-        if (m.hasMatch()) {
-            Record r;
-            r.modulation = m.captured(1).toLower();
-            r.start = qint64(std::llround(m.captured(2).toDouble() * sampleRate));
-            records.append(r);
-            current = &records.last();
-            continue;
-        }
-        if (!current)
-            continue;
-        if ((m = total.match(line)).hasMatch()) {
-            current->samples = m.captured(1).toLongLong();
-        } else if ((m = guess.match(line)).hasMatch()) {
+    quality::readRtl433Packages(bytes, sampleRate, records, [](Record &current, const QString &line) {
+        QRegularExpressionMatch m;
+        if ((m = guess.match(line)).hasMatch()) {
             const QString g = m.captured(1);
-            current->coding = g.contains(QLatin1String("Manchester")) ? QStringLiteral("manchester")
-                              : g.contains(QLatin1String("Pulse Width")) ? QStringLiteral("pwm")
-                              : g.contains(QLatin1String("Pulse Position")) ? QStringLiteral("ppm")
-                              : g.contains(QLatin1String("Non Return")) ? QStringLiteral("nrz") : QString();
+            current.coding = g.contains(QLatin1String("Manchester")) ? QStringLiteral("manchester")
+                             : g.contains(QLatin1String("Pulse Width")) ? QStringLiteral("pwm")
+                             : g.contains(QLatin1String("Pulse Position")) ? QStringLiteral("ppm")
+                             : g.contains(QLatin1String("Non Return")) ? QStringLiteral("nrz") : QString();
         } else if ((m = bitRow.match(line)).hasMatch()) {
-            current->rows << hexBits(m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts), m.captured(1).toInt());
+            current.rows << hexBits(m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts), m.captured(1).toInt());
         }
-    }
+    });
     return true;
 }
 
