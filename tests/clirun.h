@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QVector>
+#include <QtTest/QtTest>
 
 // tarvix-cli run as a process, the way a shell runs it.
 struct Run
@@ -36,4 +37,19 @@ inline QVector<QJsonObject> jsonLines(const QByteArray &out)
         if (!line.isEmpty())
             lines.append(QJsonDocument::fromJson(line).object());
     return lines;
+}
+
+// The status, and a failure's message: one line on stderr that starts with `start` and holds
+// `holds`; with `start` empty, nothing on stderr at all.
+inline void verifyStatusAndMessage(const Run &run, int status, const QString &start, const QString &holds = QString())
+{
+    QCOMPARE(run.status, status);
+    const QString err = QString::fromLocal8Bit(run.err);
+    if (start.isEmpty()) {
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        return;
+    }
+    QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+    QVERIFY2(err.startsWith(start), qPrintable(err));
+    QVERIFY2(err.contains(holds), qPrintable(err));
 }

@@ -746,11 +746,10 @@ void TestCli::failuresAreOneLineWithTheirStatus()
     QFETCH(int, status);
     QFETCH(QString, message);
     const Run run = runCli(arguments);
-    QCOMPARE(run.status, status);
+    verifyStatusAndMessage(run, status, QStringLiteral("tarvix-cli "), message);
+    if (QTest::currentTestFailed())
+        return;
     const QString err = QString::fromLocal8Bit(run.err);
-    QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
-    QVERIFY2(err.startsWith(QStringLiteral("tarvix-cli ")), qPrintable(err));
-    QVERIFY2(err.contains(message), qPrintable(err));
     for (const QChar c : err.chopped(1))
         QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F) && !c.isSurrogate(), qPrintable(err));
     QVERIFY(!QFile::exists(QStringLiteral("/tarvix-no-such-folder")));

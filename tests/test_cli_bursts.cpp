@@ -318,16 +318,8 @@ void TestCliBursts::statuses()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run run = runCli(arguments);
-    QCOMPARE(run.status, status);
-    const QString err = QString::fromLocal8Bit(run.err);
-    if (message.isEmpty()) {
-        QVERIFY2(err.isEmpty(), qPrintable(err));
-        return;
-    }
-    QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
-    QVERIFY2(err.startsWith(QStringLiteral("tarvix-cli bursts: ")), qPrintable(err));
-    QVERIFY2(err.contains(message), qPrintable(err));
+    verifyStatusAndMessage(runCli(arguments), status, message.isEmpty() ? QString() : QStringLiteral("tarvix-cli bursts: "),
+                           message);
     QVERIFY(!QFile::exists(QStringLiteral("/tarvix-no-such-folder")));
 }
 

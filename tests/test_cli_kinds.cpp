@@ -262,14 +262,9 @@ void TestCliKinds::statuses()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run run = runCli(arguments);
-    QCOMPARE(run.status, status);
-    const QString err = QString::fromLocal8Bit(run.err);
-    if (message.isEmpty()) {
-        QVERIFY2(err.isEmpty(), qPrintable(err));
+    verifyStatusAndMessage(runCli(arguments), status, message);
+    if (QTest::currentTestFailed())
         return;
-    }
-    QVERIFY2(err.startsWith(message) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(fileBytes(raw), bytes);
 }
 
