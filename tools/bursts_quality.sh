@@ -182,6 +182,12 @@ if [ "$mode" != speed ]; then
     done
     "$quality" --kinds --records "json:.kinds.jsonl:tarvix-cli bursts --kinds" "${truths[@]:$recordings}"
   fi
+  captures=$top/../shared/captures
+  if [ "$have_demod" = yes ] && [ -f "$captures/reference.json" ]; then
+    echo
+    echo "== Real captures beside their reference (rtl_433's analyser)"
+    python3 "$top/tools/captures_quality.py" "$cli" "$captures"
+  fi
 fi
 
 if [ "$mode" != quality ]; then
