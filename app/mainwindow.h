@@ -26,7 +26,6 @@ class QDockWidget;
 class QAction;
 class QMenu;
 class QLabel;
-class QProgressBar;
 class QTimer;
 
 class QSettings;
@@ -193,7 +192,7 @@ private:
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
     void reportBlockRead(const BlockReadResult &_read, qint64 _count);
-    void showBlockProgress(qint64 _done, qint64 _total);
+    void cancelBlockRead();
 
     // the search through the recording and stepping through markers (mainwindow_search.cpp)
     void createSearchActions();
@@ -226,8 +225,6 @@ private:
 
     // The open recording, its block, frame data, markers and search.
     Session *session = nullptr;
-    // Shown in the status bar while a worker reads a large block.
-    QProgressBar *blockProgressBar = nullptr;
 
     // what the window remembers between files (settings)
     QString recentFilePath;
