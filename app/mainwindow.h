@@ -88,6 +88,7 @@ public:
     DDemodPanel *demodPanel() const { return demodPanelWidget; }
     QDockWidget *demodDockWidget() const { return demodDock; }
     QAction *demodulateAction() const { return actionDemodulate; }
+    BusyIndicator *demodBusyIndicator() const { return demodBusy; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -165,6 +166,8 @@ private:
     void showDemodulation();
     void demodulatePending();
     void demodulateBurst(const Burst &_burst, qint64 _blockStart, qint64 _blockSize);
+    void showDemodulationRunning();
+    void cancelDemodulation();
     void showBitHovered(qint64 _start, qint64 _samples);
 
     // settings (mainwindow_settings.cpp)
@@ -293,6 +296,7 @@ private:
     DDemodPanel *demodPanelWidget = nullptr;
     QDockWidget *demodDock = nullptr;
     QAction *actionDemodulate = nullptr;
+    BusyIndicator *demodBusy = nullptr;
     struct PendingSpan;
     std::shared_ptr<PendingSpan> pendingDemod;  // a span waiting for the block that holds it
 };
