@@ -42,10 +42,12 @@ void MainWindow::cancelBlockRead()
     if (!session->blockReadRunning())
         return;
     session->cancelBlockRead();
-    // The views keep the previous block: the fields go back to it, so that the next step starts
-    // from what is shown, and a span waiting for the cancelled block waits no more.
+    // The views keep the previous block: the fields go back to it (when there is one), so that
+    // the next step starts from what is shown, and a span waiting for the cancelled block waits
+    // no more.
     pendingDemod.reset();
-    showBlockFields();
+    if (!session->block().isEmpty())
+        showBlockFields();
     tellUser(tr("Block read cancelled"));
 }
 
