@@ -33,13 +33,14 @@ BusyIndicator::BusyIndicator(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-void BusyIndicator::begin(const QString &_text, bool _cancellable)
+void BusyIndicator::begin(const QString &_text, bool _cancellable, bool _measured)
 {
     jobRunning = true;
     jobText = _text;
     label->setText(_text);
     cancelButton->setVisible(_cancellable);
     bar->setVisible(true);
+    bar->setRange(0, _measured ? 1000 : 0);
     bar->setValue(0);
     if (!isVisible())
         delay->start();

@@ -18,8 +18,9 @@ public:
 
     explicit BusyIndicator(QWidget *parent = nullptr);
 
-    // A job that runs while the event loop does: shown after the delay unless it ends first.
-    void begin(const QString &_text, bool _cancellable);
+    // A job that runs while the event loop does: shown after the delay unless it ends first. A
+    // job that cannot tell how far it is shows a bar that only says it is busy.
+    void begin(const QString &_text, bool _cancellable, bool _measured = true);
     void setProgress(double _fraction);
     void end();
     // A job about to block the event loop (a big block, a long search): shown at once, since no

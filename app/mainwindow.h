@@ -26,7 +26,6 @@ class QDockWidget;
 class QAction;
 class QMenu;
 class QLabel;
-class QProgressBar;
 class QTimer;
 
 class QSettings;
@@ -89,6 +88,7 @@ public:
     DDemodPanel *demodPanel() const { return demodPanelWidget; }
     QDockWidget *demodDockWidget() const { return demodDock; }
     QAction *demodulateAction() const { return actionDemodulate; }
+    BusyIndicator *demodBusyIndicator() const { return demodBusy; }
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -166,6 +166,8 @@ private:
     void showDemodulation();
     void demodulatePending();
     void demodulateBurst(const Burst &_burst, qint64 _blockStart, qint64 _blockSize);
+    void showDemodulationRunning();
+    void cancelDemodulation();
     void showBitHovered(qint64 _start, qint64 _samples);
 
     // settings (mainwindow_settings.cpp)
@@ -193,7 +195,7 @@ private:
     void showBlockMarkers(const MarkerList &_markers);
     void showCorrelation();
     void reportBlockRead(const BlockReadResult &_read, qint64 _count);
-    void showBlockProgress(qint64 _done, qint64 _total);
+    void cancelBlockRead();
 
     // the search through the recording and stepping through markers (mainwindow_search.cpp)
     void createSearchActions();
@@ -226,8 +228,6 @@ private:
 
     // The open recording, its block, frame data, markers and search.
     Session *session = nullptr;
-    // Shown in the status bar while a worker reads a large block.
-    QProgressBar *blockProgressBar = nullptr;
 
     // what the window remembers between files (settings)
     QString recentFilePath;
@@ -296,6 +296,7 @@ private:
     DDemodPanel *demodPanelWidget = nullptr;
     QDockWidget *demodDock = nullptr;
     QAction *actionDemodulate = nullptr;
+    BusyIndicator *demodBusy = nullptr;
     struct PendingSpan;
     std::shared_ptr<PendingSpan> pendingDemod;  // a span waiting for the block that holds it
 };

@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QProgressBar>
 #include <algorithm>
 
 void MainWindow::connectSession()
@@ -29,37 +28,34 @@ void MainWindow::connectSession()
     ui.detectorWidget->declareProducts(session->blockProducts());
     ui.phasePlanWidget->declareProducts(session->blockProducts());
 
-    // A large block is read on a worker; the window shows how far it has come and stays usable.
-    // The bar floats over the sonogram's corner, outside every layout, so that showing it moves
-    // nothing.
-    blockProgressBar = new QProgressBar(ui.sonogramWidget);
-    blockProgressBar->setObjectName(QStringLiteral("blockProgressBar"));
-    blockProgressBar->setRange(0, 1000);
-    blockProgressBar->setFormat(QStringLiteral("Reading block %p%"));
-    blockProgressBar->setGeometry(8, 8, 220, 22);
-    blockProgressBar->hide();
-    connect(session, &Session::blockProgress, this, &MainWindow::showBlockProgress);
-    connect(session, &Session::blockReadIdle, blockProgressBar, &QProgressBar::hide);
-    // The status bar says it too once the read has taken about 200 ms.
+    // A large block is read on a worker; the window stays usable, and the status bar shows how far
+    // the read has come (once it has taken about 200 ms) with a Cancel.
     connect(session, &Session::blockProgress, blockBusy,
             [this](qint64 _done, qint64 _total) { blockBusy->setProgress(_total > 0 ? double(_done) / _total : 0.0); });
     connect(session, &Session::blockReadIdle, blockBusy, &BusyIndicator::end);
+    connect(blockBusy, &BusyIndicator::cancelRequested, this, &MainWindow::cancelBlockRead);
     connect(session, &Session::blockReadFailed, this, &MainWindow::reportBlockRead);
 }
 
-void MainWindow::showBlockProgress(qint64 _done, qint64 _total)
+void MainWindow::cancelBlockRead()
 {
-    blockProgressBar->setValue(_total > 0 ? int(_done * 1000 / _total) : 0);
-    blockProgressBar->show();
-    blockProgressBar->raise();
+    if (!session->blockReadRunning())
+        return;
+    session->cancelBlockRead();
+    // The views keep the previous block: the fields go back to it (when there is one), so that
+    // the next step starts from what is shown, and a span waiting for the cancelled block waits
+    // no more.
+    pendingDemod.reset();
+    if (!session->block().isEmpty())
+        showBlockFields();
+    tellUser(tr("Block read cancelled"));
 }
 
 void MainWindow::readBlock(qint64 _first, qint64 _count)
 {
     if (_count > Session::kSynchronousBlockLimit) {
         // Too long to wait for between two frames: the session announces the block when it is in.
-        showBlockProgress(0, 1);
-        blockBusy->begin(tr("Reading block"), false);
+        blockBusy->begin(tr("Reading block"), true);
         session->startBlockRead(_first, _count);
         return;
     }

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "busyindicator.h"
 #include "dbitstrip.h"
 #include "ddemodpanel.h"
 #include "spandemodulator.h"
@@ -20,6 +21,12 @@ void MainWindow::installDemodulation()
 {
     demodulator = new SpanDemodulator(*session, this);
     connect(demodulator, &SpanDemodulator::changed, this, &MainWindow::showDemodulation);
+    // A long span is worked on in the background: one display of it, the status bar's.
+    demodBusy = new BusyIndicator(statusBar());
+    demodBusy->setObjectName(QStringLiteral("demodBusy"));
+    statusBar()->addWidget(demodBusy);
+    connect(demodulator, &SpanDemodulator::runningChanged, this, &MainWindow::showDemodulationRunning);
+    connect(demodBusy, &BusyIndicator::cancelRequested, this, &MainWindow::cancelDemodulation);
     // After the demodulator has forgotten the old block's result.
     connect(session, &Session::blockChanged, this, &MainWindow::demodulatePending);
 
@@ -36,6 +43,7 @@ void MainWindow::installDemodulation()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     demodPanelWidget = new DDemodPanel(scroll);
+    connect(demodPanelWidget, &DDemodPanel::overridesChanged, demodulator, &SpanDemodulator::setOverrides);
     scroll->setWidget(demodPanelWidget);
     demodDock->setWidget(scroll);
     // Hidden before it joins the layout: a tab bar there for a moment would raise the window's
@@ -136,6 +144,22 @@ void MainWindow::showDemodulation()
         demodDock->show();
         demodDock->raise();
     }
+}
+
+void MainWindow::showDemodulationRunning()
+{
+    if (!demodulator->running())
+        demodBusy->end();
+    else if (!demodBusy->hasJob())
+        demodBusy->begin(tr("Demodulating"), true, false);
+}
+
+void MainWindow::cancelDemodulation()
+{
+    if (!demodulator->running())
+        return;
+    demodulator->cancel();
+    tellUser(tr("Demodulation cancelled"));
 }
 
 void MainWindow::showBitHovered(qint64 _start, qint64 _samples)

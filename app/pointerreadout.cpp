@@ -75,16 +75,12 @@ PointerValues PointerReadout::spectrumAt(QPoint position) const
 {
     PointerValues values;
     const PlotAxis across = spectr->axis(Qt::Horizontal);
-    const PlotAxis up = spectr->axis(Qt::Vertical);
-    if (onAxis(across, position.x()))
-        values.frequency = axisValueAt(across, position.x());
-    if (onAxis(up, position.y())) {
-        const double value = axisValueAt(up, position.y());
-        if (up.quantity == RulerQuantity::Decibel)
-            values.level = value;
-        else if (value > 0.0)
-            values.level = 20.0 * std::log10(value);
-    }
+    if (!onAxis(across, position.x()))
+        return values;
+    values.frequency = axisValueAt(across, position.x());
+    // The curve's level at that frequency, wherever the pointer is up or down.
+    if (const std::optional<float> value = spectr->curveValueAt(position.x() - across.origin))
+        values.level = levelOfValue(*value, spectr->curveInDecibels());
     return values;
 }
 

@@ -16,12 +16,18 @@ std::optional<double> frameLevelAt(const QVector<float> &frameData, int windowSi
         || columnFraction >= 1.0)
         return std::nullopt;
     const int bin = int(columnFraction * windowSize);
-    const float value = frameData[int(frame * windowSize + bin)];
-    if (logMode)
-        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-    if (!(value > 0.0f) || !std::isfinite(value))
+    return levelOfValue(frameData[int(frame * windowSize + bin)], logMode);
+}
+
+std::optional<double> levelOfValue(double value, bool logMode)
+{
+    if (!std::isfinite(value))
         return std::nullopt;
-    return 20.0 * std::log10(double(value));
+    if (logMode)
+        return value;
+    if (!(value > 0.0))
+        return std::nullopt;
+    return 20.0 * std::log10(value);
 }
 
 std::optional<double> sampleLevel(const Complex32f &sample)

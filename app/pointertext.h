@@ -19,6 +19,10 @@ struct PointerValues
 // The value a plot axis gives a pixel: the inverse of PlotAxis::pixelOf.
 double axisValueAt(const PlotAxis &axis, double pixel);
 
+// A value of frame data (or of a curve made of it) in dB: as it is with Log, else a magnitude
+// given as 20·log10; none for a value with no level.
+std::optional<double> levelOfValue(double value, bool logMode);
+
 // The sonogram's frame data at a pixel: frame firstFrame + row, the bin the column falls in when
 // the width spans windowSize bins; none outside the frames. Frame data in dB when logMode, else
 // magnitudes, which are given in dB.

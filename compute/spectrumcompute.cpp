@@ -141,6 +141,14 @@ void spectrumLines(const QVector<float> &values, const SpectrumRange &range, dou
     }
 }
 
+int spectrumBinAt(double x, double binScale, int binCount)
+{
+    if (!(binScale > 0.0) || !(x >= 0.0))
+        return -1;
+    const double bin = std::floor(x / binScale);
+    return bin < double(binCount) ? int(bin) : -1;
+}
+
 double spectrumFrequencyAt(int x, double binScale, int windowSize, int sampleRate, int powFactor)
 {
     if (windowSize <= 0)

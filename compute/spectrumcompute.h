@@ -60,6 +60,10 @@ double spectrumBinScale(int plotWidth, int windowSize, int zoomMode);
 void spectrumLines(const QVector<float> &values, const SpectrumRange &range, double binScale, int zoomMode,
                    int plotHeight, QVector<QLine> &lines);
 
+// The bin whose value the curve shows at column x (bin b from column b·binScale on); -1 where
+// the curve has no bin.
+int spectrumBinAt(double x, double binScale, int binCount);
+
 // Read-outs: the frequency under column x in Hz (divided by powFactor), the level under row y
 // (0 for an invalid range), and the frequency between two columns (not divided by powFactor).
 double spectrumFrequencyAt(int x, double binScale, int windowSize, int sampleRate, int powFactor);

@@ -114,6 +114,9 @@ public:
     // True while a worker reads or computes a block whose result is still wanted, or a request
     // waits for its turn.
     bool blockReadRunning() const;
+    // Stops the worker's read (and drops a request waiting for its turn): nothing of it is taken
+    // in, the current block stays, and blockReadIdle is announced.
+    void cancelBlockRead();
     // What the views make of every block: they declare it here, the Session has it made with each
     // block (on the worker with a large one) and offers it while blockChanged is announced.
     BlockProducts &blockProducts() { return products_; }

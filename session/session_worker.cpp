@@ -76,6 +76,11 @@ bool Session::blockReadRunning() const
     return blockJobs_.isRunning();
 }
 
+void Session::cancelBlockRead()
+{
+    cancelBlockJobs();
+}
+
 void Session::startBlockRead(qint64 _first, qint64 _count)
 {
     // The limits of a read are those of the file as it is now, not as it was opened.

@@ -27,7 +27,7 @@ int SpanDemodulation::bitCount() const
 }
 
 SpanDemodulation demodulateSpan(const Complex32f *blockSamples, qint64 start, qint64 samples, double sampleRate,
-                                const DemodHint &hint)
+                                const DemodHint &hint, const DemodSettings &overrides)
 {
     SpanDemodulation span;
     span.start = start;
@@ -36,7 +36,7 @@ SpanDemodulation demodulateSpan(const Complex32f *blockSamples, qint64 start, qi
     span.offsetHz = std::isfinite(hint.offsetHz) ? hint.offsetHz : 0.0;
     std::vector<Complex32f> x(blockSamples + start, blockSamples + start + samples);
     toBaseband(x, hint.offsetHz, hint.bandwidthHz, sampleRate);
-    span.result = demodulate(x.data(), samples, sampleRate, hint.modulation);
+    span.result = demodulate(x.data(), samples, sampleRate, hint.modulation, overrides);
     return span;
 }
 

@@ -35,9 +35,10 @@ struct SpanDemodulation
     int bitCount() const;
 };
 
-// The span's samples moved to baseband and demodulated, as the command line does for a span.
+// The span's samples moved to baseband and demodulated, as the command line does for a span,
+// with the same overrides of class, coding and rate.
 SpanDemodulation demodulateSpan(const Complex32f *blockSamples, qint64 start, qint64 samples, double sampleRate,
-                                const DemodHint &hint);
+                                const DemodHint &hint, const DemodSettings &overrides = DemodSettings());
 
 // The detector mode that shows what a class decides on: amplitude (ook), frequency (fsk),
 // phase (psk); Phase for anything else.

@@ -27,9 +27,12 @@ bool SpanDemodulator::demodulate(qint64 start, qint64 samples, const DemodHint &
             *reason = why;
         return false;
     }
+    request_ = Request{start, samples, hint};
+    hasRequest_ = true;
+    const DemodSettings overrides = overrides_;
     if (samples <= kInlineLimit) {
-        jobs_.drop();
-        accept(demodulateSpan(block.constData(), start, samples, rate, hint));
+        stopWorker(true);
+        accept(demodulateSpan(block.constData(), start, samples, rate, hint, overrides), request_);
         return true;
     }
     // The worker gets its own copy: the block may change while it works.
@@ -43,30 +46,65 @@ bool SpanDemodulator::demodulate(qint64 start, qint64 samples, const DemodHint &
         if (samples <= block.size() - start)
             samplesCopy->assign(block.constData() + start, block.constData() + start + samples);
     };
-    job.work = [samplesCopy, made, samples, rate, hint, start](JobContext &) {
+    job.work = [samplesCopy, made, samples, rate, hint, overrides, start](JobContext &) {
         if (qint64(samplesCopy->size()) != samples)
             return;
-        *made = demodulateSpan(samplesCopy->data(), 0, samples, rate, hint);
+        *made = demodulateSpan(samplesCopy->data(), 0, samples, rate, hint, overrides);
         made->start = start;
         samplesCopy->clear();
         samplesCopy->shrink_to_fit();
     };
-    job.finished = [this, made](bool cancelled) {
+    job.finished = [this, made, request = request_](bool cancelled) {
         if (!cancelled && made->samples > 0)
-            accept(std::move(*made));
+            accept(std::move(*made), request);
+        emit runningChanged();
     };
+    const bool wasRunning = running();
     const QString refusal = jobs_.start(std::move(job));
     if (!refusal.isEmpty()) {
         if (reason)
             *reason = refusal;
+        if (wasRunning)
+            emit runningChanged();
         return false;
     }
+    if (!wasRunning)
+        emit runningChanged();
     return true;
+}
+
+void SpanDemodulator::setOverrides(const DemodSettings &overrides)
+{
+    overrides_ = overrides;
+    if (hasRequest_)
+        demodulate(request_.start, request_.samples, request_.hint);
+}
+
+void SpanDemodulator::cancel()
+{
+    stopWorker(false);
+    // What is shown is the span an override changes next.
+    request_ = shown_;
+    hasRequest_ = hasResult_;
+}
+
+// A job dropped says nothing more of itself, a cancelled one ends as cancelled: either way the
+// window hears at once that the worker is no longer wanted.
+void SpanDemodulator::stopWorker(bool drop)
+{
+    const bool wasRunning = running();
+    if (drop)
+        jobs_.drop();
+    else
+        jobs_.cancel();
+    if (wasRunning)
+        emit runningChanged();
 }
 
 void SpanDemodulator::clear()
 {
-    jobs_.drop();
+    stopWorker(true);
+    hasRequest_ = false;
     if (!hasResult_)
         return;
     hasResult_ = false;
@@ -74,8 +112,9 @@ void SpanDemodulator::clear()
     emit changed();
 }
 
-void SpanDemodulator::accept(SpanDemodulation result)
+void SpanDemodulator::accept(SpanDemodulation result, const Request &request)
 {
+    shown_ = request;
     result_ = std::move(result);
     hasResult_ = true;
     emit changed();

@@ -1,7 +1,11 @@
 // Demodulation in the real main window: D on a block holding one generated burst shows its bits
 // in the panel (and copies them), lays them under their symbols in the strip, switches the
 // detector to the class's mode and draws over it; noise says "no coding"; with no result the
-// detector draws what it drew before.
+// detector draws what it drew before. The panel's overrides give what the command line gives
+// with the same options; a long span is worked on in the background, shown and cancelled in the
+// status bar.
+#include "busyindicator.h"
+#include "clirun.h"
 #include "dbitstrip.h"
 #include "ddemodpanel.h"
 #include "linecoding.h"
@@ -13,6 +17,12 @@
 #include "windowtestmain.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -62,11 +72,12 @@ QByteArray recording(Keying keying, int samples)
 struct Fixture
 {
     QTemporaryDir dir;
+    QString path;
     std::unique_ptr<MainWindow> window;
 
     bool open(Keying keying, int blockSize = 8000)
     {
-        const QString path = dir.filePath(QStringLiteral("burst.sgn"));
+        path = dir.filePath(QStringLiteral("burst.sgn"));
         if (!writeFile(path, recording(keying, blockSize)))
             return false;
         window = std::make_unique<MainWindow>();
@@ -106,6 +117,9 @@ private slots:
     void hoveringABitHighlightsItsSamples();
     void aLongSpanIsDemodulatedOnTheWorker();
     void aBurstElsewhereMovesTheBlockAndUsesItsMeasurements();
+    void overridesGiveWhatTheCommandLineGives();
+    void overridesStayUntilAutoAndRefuseABadRate();
+    void aLongSpanShowsOneBusyDisplayWhoseCancelStopsIt();
 };
 
 void TestDemodWindow::dOnTheBlockShowsTheBurstsBitsAndCopiesThem()
@@ -300,7 +314,14 @@ void TestDemodWindow::aLongSpanIsDemodulatedOnTheWorker()
     const int blockSize = int(SpanDemodulator::kInlineLimit) + 5000;
     QVERIFY(f.open(Keying::Ook, blockSize));
     f.pressD();
+    // The status bar shows it, with a Cancel, once it has run for the indicator's delay.
+    BusyIndicator *busy = f.window->demodBusyIndicator();
+    QCOMPARE(busy->parentWidget(), f.window->statusBar());
+    QVERIFY(busy->hasJob());
+    QCOMPARE(busy->text(), QStringLiteral("Demodulating"));
+    QVERIFY(!busy->findChild<QToolButton *>()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(f.window->spanDemodulator()->hasResult(), 20000);
+    QVERIFY(!busy->hasJob());
     QCOMPARE(f.panel()->rowsShown(), packet + QStringLiteral("  ") + packetHex);
     QVERIFY(f.strip()->isVisible());
 }
@@ -329,6 +350,168 @@ void TestDemodWindow::aBurstElsewhereMovesTheBlockAndUsesItsMeasurements()
     const double threshold = traceValueOf(span, 0.5 * (span.result.lowLevel + span.result.highLevel));
     const double expected = -3000.0 * 2 * Pi * 30000.0 / rate;
     QVERIFY2(std::abs(threshold - expected) < 0.05 * std::abs(expected), qPrintable(QString::number(threshold)));
+}
+
+namespace {
+
+struct Overrides
+{
+    const char *modulation;  // as the command line and the panel's list spell it; "" for Auto
+    const char *coding;
+    const char *rate;
+};
+
+void choose(QComboBox *box, const QString &word)
+{
+    const int index = word.isEmpty() ? 0 : box->findText(word);
+    QVERIFY2(index >= 0, qPrintable(word));
+    box->setCurrentIndex(index);
+}
+
+void typeRate(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+// The panel set to o, one control after another as a user would.
+void chooseOverrides(DDemodPanel *panel, const Overrides &o)
+{
+    choose(panel->modulationOverride(), QLatin1String(o.modulation));
+    choose(panel->codingOverride(), QLatin1String(o.coding));
+    typeRate(panel->rateOverride(), QLatin1String(o.rate));
+}
+
+// tarvix-cli demod of the whole 8000-sample recording with the same options, as JSON.
+QJsonObject cliDemod(const QString &path, const Overrides &o)
+{
+    QStringList arguments{QStringLiteral("demod"), QStringLiteral("--json"), QStringLiteral("-r"), QString::number(rate),
+                          QStringLiteral("--format"), QStringLiteral("cs16"), QStringLiteral("--start"), QStringLiteral("0"),
+                          QStringLiteral("--size"), QStringLiteral("8000")};
+    if (*o.modulation)
+        arguments << QStringLiteral("--modulation") << QLatin1String(o.modulation);
+    if (*o.coding)
+        arguments << QStringLiteral("--coding") << QLatin1String(o.coding);
+    if (*o.rate)
+        arguments << QStringLiteral("--symbol-rate") << QLatin1String(o.rate);
+    const Run run = runCli(arguments << path);
+    const QVector<QJsonObject> lines = jsonLines(run.out);
+    return lines.size() == 1 ? lines.first() : QJsonObject();
+}
+
+QStringList rowsOf(const Demodulation &d)
+{
+    QStringList rows;
+    for (const std::string &row : d.rows)
+        rows << QString::fromStdString(row);
+    return rows;
+}
+
+} // namespace
+
+// Each override, and several together, give the window the class, coding and rows the command
+// line gives with the same options; a rate of twice the sent one reads every bit twice.
+void TestDemodWindow::overridesGiveWhatTheCommandLineGives()
+{
+    Fixture f;
+    QVERIFY(f.open(Keying::Ook));
+    f.pressD();
+    QCOMPARE(f.panel()->rowsShown(), packet + QStringLiteral("  ") + packetHex);
+    const Overrides cases[] = {
+        {"", "", "10000"},          {"", "manchester", ""},     {"", "pwm", ""},
+        {"fsk", "", ""},            {"", "", "2500"},           {"ook", "manchester", "2500"},
+        {"ook", "nrz", "10000"},    {"psk", "nrz", ""},
+    };
+    for (const Overrides &o : cases) {
+        const QString name = QStringLiteral("%1/%2/%3").arg(o.modulation, o.coding, o.rate);
+        chooseOverrides(f.panel(), o);
+        QVERIFY2(f.window->spanDemodulator()->hasResult(), qPrintable(name));
+        const Demodulation &shown = f.window->spanDemodulator()->result().result;
+        const QJsonObject cli = cliDemod(f.path, o);
+        QVERIFY2(!cli.isEmpty(), qPrintable(name));
+        QCOMPARE(modulationName(shown.modulation), cli.value(QStringLiteral("modulation")).toString());
+        QCOMPARE(lineCodingName(shown.coding), cli.value(QStringLiteral("coding")).toString());
+        QStringList cliRows;
+        for (const QJsonValue &row : cli.value(QStringLiteral("rows")).toArray())
+            cliRows << row.toString();
+        QVERIFY2(rowsOf(shown) == cliRows, qPrintable(name + QStringLiteral(": ") + rowsOf(shown).join(' ') + " vs "
+                                                      + cliRows.join(' ')));
+        QCOMPARE(f.panel()->classText(), cli.value(QStringLiteral("modulation")).toString());
+    }
+    chooseOverrides(f.panel(), Overrides{"", "", "10000"});
+    QString doubled;
+    for (QChar bit : packet)
+        doubled += QString(2, bit);
+    QCOMPARE(rowsOf(f.window->spanDemodulator()->result().result), QStringList{doubled});
+    QCOMPARE(f.panel()->rateText(), QStringLiteral("10000.0 Bd"));
+}
+
+// Overrides apply to the next span too, until each is back at Auto; a rate that is no rate
+// above 0 is refused and the field shows the rate in force.
+void TestDemodWindow::overridesStayUntilAutoAndRefuseABadRate()
+{
+    Fixture f;
+    QVERIFY(f.open(Keying::Ook));
+    QSignalSpy changed(f.window->spanDemodulator(), &SpanDemodulator::changed);
+    // Chosen before any span: nothing to demodulate yet.
+    chooseOverrides(f.panel(), Overrides{"ook", "nrz", "10000"});
+    QCOMPARE(changed.count(), 0);
+    QString doubled;
+    for (QChar bit : packet)
+        doubled += QString(2, bit);
+    f.pressD();
+    QCOMPARE(f.panel()->rowsShown().section(QLatin1Char(' '), 0, 0), doubled);
+    // A new block, and D again: the same overrides.
+    f.window->readBlock(0, 8000);
+    QVERIFY(!f.window->spanDemodulator()->hasResult());
+    f.pressD();
+    QCOMPARE(f.panel()->rowsShown().section(QLatin1Char(' '), 0, 0), doubled);
+
+    for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5000")}) {
+        changed.clear();
+        typeRate(f.panel()->rateOverride(), bad);
+        QCOMPARE(f.panel()->rateOverride()->text(), QStringLiteral("10000"));
+        QCOMPARE(changed.count(), 0);
+    }
+    QCOMPARE(f.window->spanDemodulator()->overrides().symbolRate, 10000.0);
+
+    // Back to Auto, one control at a time: the span's own rate and coding again.
+    typeRate(f.panel()->rateOverride(), QString());
+    QVERIFY(std::isnan(f.window->spanDemodulator()->overrides().symbolRate));
+    chooseOverrides(f.panel(), Overrides{"", "", ""});
+    QCOMPARE(f.window->spanDemodulator()->overrides().modulation, Modulation::Unknown);
+    QCOMPARE(f.window->spanDemodulator()->overrides().coding, LineCoding::None);
+    QCOMPARE(f.panel()->rowsShown(), packet + QStringLiteral("  ") + packetHex);
+    QCOMPARE(f.panel()->codingText(), QStringLiteral("nrz"));
+}
+
+// The status bar's Cancel stops the worker: the panel keeps what it showed, the status bar says
+// why, nothing comes in later, and D works again.
+void TestDemodWindow::aLongSpanShowsOneBusyDisplayWhoseCancelStopsIt()
+{
+    Fixture f;
+    const int blockSize = int(SpanDemodulator::kInlineLimit) + 5000;
+    QVERIFY(f.open(Keying::Ook, blockSize));
+    SpanDemodulator *demodulator = f.window->spanDemodulator();
+    QSignalSpy running(demodulator, &SpanDemodulator::runningChanged);
+    f.pressD();
+    BusyIndicator *busy = f.window->demodBusyIndicator();
+    QVERIFY(busy->hasJob());
+    busy->findChild<QToolButton *>()->click();
+    QVERIFY(!demodulator->running());
+    QVERIFY(!busy->hasJob());
+    QCOMPARE(f.window->feedbackText(), QStringLiteral("Demodulation cancelled"));
+    // Begun, cancelled, and the worker's own end.
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 3, 20000);
+    QTest::qWait(50);
+    QVERIFY(!demodulator->hasResult());
+    QVERIFY(!f.window->demodDockWidget()->isVisible());
+
+    f.pressD();
+    QVERIFY(busy->hasJob());
+    QTRY_VERIFY_WITH_TIMEOUT(demodulator->hasResult(), 20000);
+    QCOMPARE(f.panel()->rowsShown(), packet + QStringLiteral("  ") + packetHex);
+    QVERIFY(!busy->hasJob());
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestDemodWindow)

@@ -1,7 +1,10 @@
 // The read-out panel: what the cursors of the sonogram and the spectrum report, formatted in
 // the C locale with the stated decimals.
+#include "dsono.h"
+#include "dspectr.h"
 #include "mainwindow.h"
 #include "mouseevents.h"
+#include "testfiles.h"
 #include "windowtestmain.h"
 #include "readoutformat.h"
 
@@ -12,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <cmath>
 
 class TestReadouts : public QObject
 {
@@ -26,6 +31,7 @@ private slots:
     void spectrumCursor();
     void noRateShowsNoTime();
     void hoverSaysWhatIsUnderThePointer();
+    void spectrumHoverReadsTheCurveAtTheFrequency();
 
 private:
     void writeRate(const QVariant &rate);
@@ -183,10 +189,13 @@ void TestReadouts::hoverSaysWhatIsUnderThePointer()
     move(ui.detectorWidget, {0, 10});
     QCOMPARE(window.pointerReadoutText(), QStringLiteral("T 2000.0 ms   L 60.0 dB"));
 
-    // Spectrum: frequency across and the level of the row.
+    // Spectrum: frequency across and the curve's level there, at any height of the pointer.
     move(ui.spectrWidget, {0, 40});
-    QVERIFY2(window.pointerReadoutText().startsWith(QStringLiteral("F -4000 Hz   L ")), qPrintable(window.pointerReadoutText()));
-    QVERIFY(window.pointerReadoutText().endsWith(QStringLiteral(" dB")));
+    QVERIFY2(window.pointerReadoutText().startsWith(QStringLiteral("F -4000 Hz")), qPrintable(window.pointerReadoutText()));
+    for (int y : {10, 40, 150}) {
+        move(ui.spectrWidget, {256, y});
+        QCOMPARE(window.pointerReadoutText(), QStringLiteral("F 0 Hz   L 60.0 dB"));
+    }
 
     // Leaving clears it; the read-out panel stays for the Alt measurement.
     QEvent leave(QEvent::Leave);
@@ -194,6 +203,60 @@ void TestReadouts::hoverSaysWhatIsUnderThePointer()
     QCOMPARE(window.pointerReadoutText(), QString());
     QCOMPARE(ui.label_tv->text(), QString());
     QCOMPARE(ui.label_fv->text(), QString());
+}
+
+// A tone of amplitude 1000 (60 dB) at +1000 Hz, 8000 Hz: bin 320 of 512, column 320 unzoomed.
+// Hovering there reads the tone's level in every spectrum mode, with Log off and on, wherever
+// the pointer is up or down; beside the tone the curve, and so the read-out, is far lower.
+void TestReadouts::spectrumHoverReadsTheCurveAtTheFrequency()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("tone.sgn"));
+    QByteArray bytes(8192 * 4, '\0');
+    for (int k = 0; k < 8192; ++k) {
+        const double phase = 2.0 * M_PI * 1000.0 * k / 8000.0;
+        qToLittleEndian<qint16>(qint16(std::lround(1000.0 * std::cos(phase))), bytes.data() + 4 * k);
+        qToLittleEndian<qint16>(qint16(std::lround(1000.0 * std::sin(phase))), bytes.data() + 4 * k + 2);
+    }
+    QVERIFY(writeFile(recording, bytes));
+
+    MainWindow window;
+    const Ui_MainWindow &ui = window.form();
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui.numBlockLineEdit->setText(QStringLiteral("0"));
+    ui.sizeBlockLineEdit->setText(QStringLiteral("8192"));
+    window.openSignalFile(recording, 8000);
+    DSpectr *spectrum = ui.spectrWidget;
+    const auto levelAt = [&](QPoint position) {
+        move(spectrum, position);
+        const QString text = window.pointerReadoutText();
+        const int at = text.indexOf(QStringLiteral("L "));
+        return at < 0 ? -1000.0 : text.mid(at + 2).section(QLatin1Char(' '), 0, 0).toDouble();
+    };
+    for (bool log : {false, true}) {
+        if (log) {
+            for (QAction *action : ui.sonogramWidget->menu()->actions())
+                if (action->isCheckable() && action->text() == DSono::tr("Log"))
+                    action->trigger();
+            QVERIFY(spectrum->curveInDecibels());
+        }
+        for (SpectrumMode mode : {SpectrumMode::Current, SpectrumMode::Mean, SpectrumMode::Peak}) {
+            for (QAction *action : spectrum->modeMenu->actions())
+                if (action->data().toInt() == int(mode))
+                    action->trigger();
+            QCOMPARE(spectrum->currentMode(), mode);
+            const QString name = QStringLiteral("log %1, mode %2").arg(log).arg(int(mode));
+            move(spectrum, {320, 60});
+            QVERIFY2(window.pointerReadoutText().startsWith(QStringLiteral("F 1000 Hz   L ")), qPrintable(name));
+            for (int y : {8, 60, spectrum->height() - 5}) {
+                const double level = levelAt({320, y});
+                QVERIFY2(std::abs(level - 60.0) < 0.5, qPrintable(name + QStringLiteral(": %1").arg(level)));
+            }
+            QVERIFY2(levelAt({128, 60}) < 30.0, qPrintable(name));
+        }
+    }
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestReadouts)

@@ -1,5 +1,6 @@
 // The window while a large block is read on a worker: it keeps handling events, shows the
-// progress (over the sonogram and in the status bar), and all views take the new block together when it is in.
+// progress once, in the status bar with a Cancel that stops the read, and all views take the new
+// block together when it is in.
 #include "busyindicator.h"
 #include "ddetector.h"
 #include "dphaseplan.h"
@@ -63,6 +64,11 @@ struct RecordingWindow
     }
 };
 
+QByteArray bytesOf(const SampleBlock &block)
+{
+    return QByteArray(reinterpret_cast<const char *>(block.constData()), int(block.size() * sizeof(Complex32f)));
+}
+
 QImage shown(QWidget *view)
 {
     return view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -121,21 +127,24 @@ private slots:
         const qint64 smallSize = w.currentBlock().size();
         QVERIFY(smallSize <= Session::kSynchronousBlockLimit);
 
-        auto *progress = w.findChild<QProgressBar *>(QStringLiteral("blockProgressBar"));
-        QVERIFY(progress);
-        QVERIFY(!progress->isVisible());
+        BusyIndicator *busy = w.blockBusyIndicator();
+        QVERIFY(!busy->hasJob());
 
         // Typing the size returns before the block is in: the event loop is free meanwhile.
         QLineEdit *size = w.form().sizeBlockLineEdit;
         size->setText(QString::number(big));
         QTest::keyClick(size, Qt::Key_Return);
-        QVERIFY(progress->isVisible());
         QVERIFY(w.currentSession().blockReadRunning());
-        // The status bar says so too, once the read has run for the indicator's delay.
-        BusyIndicator *busy = w.blockBusyIndicator();
+        // The status bar says so, with a Cancel, once the read has run for the indicator's delay;
+        // no other progress display shows anywhere.
         QCOMPARE(busy->parentWidget(), w.statusBar());
         QVERIFY(busy->hasJob());
         QCOMPARE(busy->text(), QStringLiteral("Reading block"));
+        auto *cancel = busy->findChild<QToolButton *>();
+        QVERIFY(cancel && !cancel->isHidden());
+        QVERIFY(!w.findChild<QProgressBar *>(QStringLiteral("blockProgressBar")));
+        for (QProgressBar *bar : w.findChildren<QProgressBar *>())
+            QVERIFY(bar->isHidden() || w.statusBar()->isAncestorOf(bar));
         // Until it is in, every view still has the previous block and its frame data.
         QCOMPARE(w.currentBlock().size(), int(smallSize));
         QCOMPARE(w.currentFrameData().size(), int(smallSize));
@@ -145,9 +154,65 @@ private slots:
         QCOMPARE(size->text(), QString::number(big));
         QCOMPARE(w.currentFirstSample(), qint64(0));
         QCOMPARE(w.currentBlock().at(12345).re, 12345.0f);
-        QVERIFY(!progress->isVisible());
         QVERIFY(!busy->hasJob());
         QVERIFY(!busy->isVisible());
+    }
+
+    // The status bar's Cancel stops a large read at once: every view keeps the previous block,
+    // the position fields go back to it, the status bar says why nothing changed, nothing of
+    // the read comes in later, and the next read goes through.
+    void cancelStopsALargeBlockRead()
+    {
+        const qint64 big = Session::kSynchronousBlockLimit * 3;
+        RecordingWindow opened;
+        QVERIFY(opened.open(wanderingCarrier(big + 10000)));
+        MainWindow &w = opened.window;
+        Session &session = w.currentSession();
+        w.readBlock(2000, 4096);
+        const QByteArray before = bytesOf(w.currentBlock());
+        const QImage sonogram = shown(w.form().sonogramWidget);
+        const QImage trace = shown(w.form().detectorWidget);
+
+        QSignalSpy changed(&session, &Session::blockChanged);
+        QSignalSpy idle(&session, &Session::blockReadIdle);
+        QLineEdit *start = w.form().numBlockLineEdit;
+        QLineEdit *size = w.form().sizeBlockLineEdit;
+        size->setText(QString::number(big));
+        start->setText(QStringLiteral("7000"));
+        QTest::keyClick(start, Qt::Key_Return);
+        QVERIFY(session.blockReadRunning());
+        BusyIndicator *busy = w.blockBusyIndicator();
+        QVERIFY(busy->hasJob());
+        busy->findChild<QToolButton *>()->click();
+
+        QVERIFY(!session.blockReadRunning());
+        QVERIFY(!busy->hasJob());
+        QVERIFY(!busy->isVisible());
+        QCOMPARE(start->text(), QStringLiteral("2000"));
+        QCOMPARE(size->text(), QStringLiteral("4096"));
+        QCOMPARE(w.feedbackText(), QStringLiteral("Block read cancelled"));
+        // The worker winds down and says so; what it read is dropped.
+        QTRY_VERIFY_WITH_TIMEOUT(idle.count() >= 2, 30000);
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(w.currentFirstSample(), qint64(2000));
+        QVERIFY(bytesOf(w.currentBlock()) == before);
+        QCOMPARE(w.currentFrameData().size(), 4096);
+        QVERIFY(shown(w.form().sonogramWidget) == sonogram);
+        QVERIFY(shown(w.form().detectorWidget) == trace);
+
+        // The next navigation reads as if nothing had happened: the next block of the shown size,
+        // then the large block asked for again.
+        w.form().nextBlockToolButton->click();
+        QCOMPARE(w.currentFirstSample(), qint64(2000 + 4096));
+        QCOMPARE(start->text(), QString::number(2000 + 4096));
+        size->setText(QString::number(big));
+        QTest::keyClick(size, Qt::Key_Return);
+        QVERIFY(busy->hasJob());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.blockReadRunning(), 30000);
+        QCOMPARE(w.currentBlock().size(), int(big));
+        QCOMPARE(w.currentFirstSample(), qint64(2000 + 4096));
+        QVERIFY(!busy->hasJob());
     }
 
     // The detector (in each of the block's modes), the phase plane, the sonogram (with and

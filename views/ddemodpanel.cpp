@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,6 +38,29 @@ QString rowsWords(const Demodulation &d)
 
 DDemodPanel::DDemodPanel(QWidget *parent) : QWidget(parent)
 {
+    // The overrides, each word as the command line takes it; the item's data is the value.
+    auto *choices = new QFormLayout;
+    modulationBox = new QComboBox(this);
+    modulationBox->setObjectName(QStringLiteral("modulationOverride"));
+    modulationBox->addItem(tr("Auto"), int(Modulation::Unknown));
+    for (Modulation m : {Modulation::Ook, Modulation::Fsk, Modulation::Psk})
+        modulationBox->addItem(modulationName(m), int(m));
+    codingBox = new QComboBox(this);
+    codingBox->setObjectName(QStringLiteral("codingOverride"));
+    codingBox->addItem(tr("Auto"), int(LineCoding::None));
+    for (LineCoding c : {LineCoding::Nrz, LineCoding::Manchester, LineCoding::Pwm, LineCoding::Ppm})
+        codingBox->addItem(lineCodingName(c), int(c));
+    rateEdit = new QLineEdit(this);
+    rateEdit->setObjectName(QStringLiteral("rateOverride"));
+    rateEdit->setPlaceholderText(tr("auto"));
+    rateEdit->setToolTip(tr("Symbols per second; empty: estimated from the span"));
+    choices->addRow(tr("Modulation:"), modulationBox);
+    choices->addRow(tr("Coding:"), codingBox);
+    choices->addRow(tr("Symbol rate (Bd):"), rateEdit);
+    connect(modulationBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DDemodPanel::readChoices);
+    connect(codingBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DDemodPanel::readChoices);
+    connect(rateEdit, &QLineEdit::editingFinished, this, &DDemodPanel::readRate);
+
     auto *form = new QFormLayout;
     classLabel = new QLabel(this);
     codingLabel = new QLabel(this);
@@ -62,6 +88,7 @@ DDemodPanel::DDemodPanel(QWidget *parent) : QWidget(parent)
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
     layout->addLayout(form);
     layout->addWidget(new QLabel(tr("Rows:"), this));
     layout->addWidget(rowsEdit, 1);
@@ -90,6 +117,34 @@ QString DDemodPanel::codingText() const { return codingLabel->text(); }
 QString DDemodPanel::rateText() const { return rateLabel->text(); }
 QString DDemodPanel::deviationText() const { return deviationLabel->text(); }
 QString DDemodPanel::rowsShown() const { return rowsEdit->toPlainText(); }
+
+void DDemodPanel::readChoices()
+{
+    chosen.modulation = Modulation(modulationBox->currentData().toInt());
+    chosen.coding = LineCoding(codingBox->currentData().toInt());
+    emit overridesChanged(chosen);
+}
+
+// Empty is the estimate; anything but a rate above 0 (as the command line takes it) goes back to
+// the last rate accepted.
+void DDemodPanel::readRate()
+{
+    const QString text = rateEdit->text().trimmed();
+    double rate = Demodulation::unknown;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        rate = QLocale::c().toDouble(text, &ok);
+        if (!ok || !(rate > 0 && rate < 1e9)) {
+            rateEdit->setText(rateTextAccepted);
+            return;
+        }
+    }
+    if (text == rateTextAccepted)
+        return;
+    rateTextAccepted = text;
+    chosen.symbolRate = rate;
+    emit overridesChanged(chosen);
+}
 
 void DDemodPanel::copy(bool hex) const
 {

@@ -191,6 +191,7 @@ void DSpectr::drawSpectrum()
 
 void DSpectr::renderSpectrum()
 {
+    curve = nullptr;
     if (!hasBlock() || plotImage.isNull())
         return;
     if (summaryStale) {
@@ -210,6 +211,7 @@ void DSpectr::renderSpectrum()
         range.valid ? spectrumCurveValues(summary, *frameData, windowSize, cursorSample, spectrumValuesBuffer) : nullptr;
     if (values != nullptr)
         spectrumLines(*values, range, binScale, zoomMode, plotHeight, linesBuffer);
+    curve = values;
     renderSpectrumColumns(plotImage, backgroundImage, linesBuffer, chartColor_.rgb(), columnTopsBuffer);
     plotPixmap = QPixmap::fromImage(plotImage);
 }
@@ -252,6 +254,16 @@ PlotAxis DSpectr::axis(Qt::Orientation orientation) const
 }
 
 // ---- pointer
+
+std::optional<float> DSpectr::curveValueAt(double x) const
+{
+    if (curve == nullptr || !hasBlock())
+        return std::nullopt;
+    const int bin = spectrumBinAt(x, binScale, curve->size());
+    if (bin < 0)
+        return std::nullopt;
+    return curve->at(bin);
+}
 
 double DSpectr::levelAt(int y) const
 {

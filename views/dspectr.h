@@ -7,6 +7,7 @@
 
 #include <QLine>
 #include <QMenu>
+#include <optional>
 
 class QAction;
 
@@ -37,6 +38,11 @@ public:
 
     // Frequency across (as the read-out), level down: dB with Log, the linear value otherwise.
     PlotAxis axis(Qt::Orientation orientation) const override;
+
+    // The value the curve shows at column x of the plot: dB with Log, the linear value otherwise;
+    // none where no curve is drawn.
+    std::optional<float> curveValueAt(double x) const;
+    bool curveInDecibels() const { return logMode; }
 
     // The rendered pictures, as the paint handler shows them.
     const QImage &plotPicture() const { return plotImage; }
@@ -120,6 +126,8 @@ private:
     bool summaryStale = true;
     DeclaredProduct<SpectrumOrder, SpectrumSummary> summaryProduct;
 
+    // The values of the curve last drawn (the summary's or the buffer's), null when none is.
+    const QVector<float> *curve = nullptr;
     // Working storage of drawSpectrum, kept so that redraws do not allocate.
     QVector<float> spectrumValuesBuffer;
     QVector<QLine> linesBuffer;
