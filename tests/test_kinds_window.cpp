@@ -443,10 +443,12 @@ void TestKindsWindow::foreignAnnotationsShowAndStep()
     QCOMPARE(positions, (QVector<qint64>{20000, 30000, 250000, 399000}));
     QCOMPARE(labels[0], odd);
     QCOMPARE(labels[3], QStringLiteral("past the end"));
+    // In the menu as written: the tab visible, no '&' taken for a shortcut key.
     QStringList menu;
     for (QAction *entry : f.window->currentMarkerMenu()->actions())
-        menu.append(entry->text());
-    QVERIFY2(menu.contains(odd), qPrintable(menu.join(QLatin1Char('|'))));
+        menu.append(entry->iconText());
+    const QString shown = QStringLiteral("Wärme \"x\" \\ <b>bold</b>\\x09&amp; ✓");
+    QVERIFY2(menu.contains(shown), qPrintable(menu.join(QLatin1Char('|'))));
 
     // Stepping visits each block holding a marker, in order, then stays.
     QVector<qint64> visited;
