@@ -23,10 +23,12 @@ void MainWindow::createBurstActions()
     burstBusy->setObjectName(QStringLiteral("burstBusy"));
     statusBar()->addWidget(burstBusy);
 
-    // Hidden until the first search: a window that never looks for bursts keeps its layout.
+    // Hidden until the first search: a window that never looks for bursts keeps its layout. The
+    // saved layout, read before the dock existed, puts it back where the user left it.
     burstsDock = new BurstsDock(this);
     burstsDock->hide();
-    addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
+    if (!restoreDockWidget(burstsDock))
+        addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
     // The docks' titles were set before this one existed.
     applyDockTitles(titleVisible);
 

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -182,6 +183,7 @@ private slots:
     void exportFailureNamesTheFile();
     void saveAnnotationsOpensThePair();
     void foreignAnnotationsShowAndStep();
+    void burstsDockPlaceIsRestored();
 };
 
 // Each burst's tick at its column, in its kind's colour; ticks given no colour stay orange.
@@ -479,6 +481,43 @@ void TestKindsWindow::foreignAnnotationsShowAndStep()
     QCOMPARE(annotations.size(), foreign.size() + f.session().bursts().size());
     for (const QJsonValue &mine : foreign)
         QVERIFY2(annotations.contains(mine), qPrintable(QJsonDocument(mine.toObject()).toJson()));
+}
+
+// The Bursts dock comes back where and as it was left; at the first start it is hidden at the bottom.
+void TestKindsWindow::burstsDockPlaceIsRestored()
+{
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tarvix.ini");
+    QFile::remove(ini);
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(window.burstsDockWidget()->isHidden());
+        QCOMPARE(window.dockWidgetArea(window.burstsDockWidget()), Qt::BottomDockWidgetArea);
+        window.close();
+    }
+    {
+        // Saved while it was never shown: still hidden.
+        MainWindow window;
+        window.show();
+        QVERIFY(window.burstsDockWidget()->isHidden());
+        window.addDockWidget(Qt::RightDockWidgetArea, window.burstsDockWidget());
+        window.burstsDockWidget()->show();
+        window.close();
+    }
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(!window.burstsDockWidget()->isHidden());
+        QCOMPARE(window.dockWidgetArea(window.burstsDockWidget()), Qt::RightDockWidgetArea);
+        window.burstsDockWidget()->hide();
+        window.close();
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(window.burstsDockWidget()->isHidden());
+    QCOMPARE(window.dockWidgetArea(window.burstsDockWidget()), Qt::RightDockWidgetArea);
+    window.close();
+    QFile::remove(ini);
 }
 
 TARVIX_WINDOW_TEST_MAIN(TestKindsWindow)
