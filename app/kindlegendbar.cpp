@@ -1,5 +1,7 @@
 #include "kindlegendbar.h"
 
+#include "visibletext.h"
+
 #include <QPainter>
 
 namespace {
@@ -31,7 +33,7 @@ QString KindLegendBar::entryText(const KindLegendEntry &_entry)
     const QString count = QStringLiteral("(%1)").arg(_entry.count);
     if (_entry.label.isEmpty())
         return QStringLiteral("%1 %2").arg(_entry.kind).arg(count);
-    return QStringLiteral("%1 %2 %3").arg(_entry.kind).arg(_entry.label, count);
+    return QStringLiteral("%1 %2 %3").arg(_entry.kind).arg(visibleText(_entry.label), count);
 }
 
 int KindLegendBar::entryWidth(int i) const

@@ -5,6 +5,7 @@
 #include "kindcolours.h"
 #include "picturesize.h"
 #include "scanlinefill.h"
+#include "visibletext.h"
 
 #include <QActionGroup>
 #include <QMouseEvent>
@@ -596,7 +597,7 @@ void DSono::drawOutline(QPainter &painter) const
 void DSono::drawOutlineLabel(QPainter &painter, const QRectF &_box, const QColor &_colour) const
 {
     const QFontMetrics metrics = fontMetrics();
-    const QString text = metrics.elidedText(outline.label, Qt::ElideRight, std::max(40, plotImage.width() / 2));
+    const QString text = metrics.elidedText(visibleText(outline.label), Qt::ElideRight, std::max(40, plotImage.width() / 2));
     const int textWidth = metrics.horizontalAdvance(text) + 6;
     const int textHeight = metrics.height() + 2;
     const int x = std::clamp(int(_box.left()) + 2, 0, std::max(0, plotImage.width() - textWidth));
