@@ -52,6 +52,16 @@ bool describesRecording(const QByteArray &content, const Recording &recording)
     return global.value(QStringLiteral("core:dataset")).toString() == QFileInfo(recording.path).fileName();
 }
 
+// Metadata beside a raw recording, or opened with the raw recording it names, is not the
+// recording's own: it must still name it when it is written.
+bool namesItsDataset(const Recording &recording)
+{
+    if (recording.metadataPath.isEmpty())
+        return true;
+    return QFileInfo(recording.path).fileName()
+           != QFileInfo(recording.metadataPath).completeBaseName() + QStringLiteral(".sigmf-data");
+}
+
 } // namespace
 
 QJsonArray burstAnnotations(const Recording &recording, const QVector<AnnotatedBurst> &bursts)
@@ -134,7 +144,7 @@ bool saveBurstAnnotations(const Recording &recording, const QJsonArray &annotati
     if (!exists) {
         content = sigmfMetaWithAnnotations(recording, annotations);
     } else {
-        if (recording.metadataPath.isEmpty() && !describesRecording(before, recording))
+        if (namesItsDataset(recording) && !describesRecording(before, recording))
             return failed(QStringLiteral("describes another recording than %1; it stays as it is")
                               .arg(QFileInfo(recording.path).fileName()));
         if (!QFileInfo(path).isWritable())

@@ -152,7 +152,8 @@ QString burstPairName(const Recording &recording, const AnnotatedBurst &burst)
 }
 
 bool exportBurstPairs(const Recording &recording, const QVector<AnnotatedBurst> &bursts, const QString &folder,
-                      const BurstExportSettings &settings, QStringList *written, QString *reason)
+                      const BurstExportSettings &settings, QStringList *written, QString *reason,
+                      JobProgress *progress)
 {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return fail(reason, QStringLiteral("%1: cannot be made as a folder").arg(folder));
@@ -167,7 +168,10 @@ bool exportBurstPairs(const Recording &recording, const QVector<AnnotatedBurst> 
     const qint64 margin = qint64(std::llround(std::max(0.0, settings.marginS) * double(recording.sampleRate)));
     std::vector<Complex32f> samples;
     QSet<QString> taken;
-    for (const AnnotatedBurst &b : bursts) {
+    for (int i = 0; i < bursts.size(); ++i) {
+        if (progress && !progress->advance(i, bursts.size()))
+            return true;
+        const AnnotatedBurst &b = bursts[i];
         const qint64 first = std::max<qint64>(0, b.burst.start - margin);
         const qint64 end = std::min(recording.sampleCount, b.burst.start + b.burst.samples + margin);
         if (end <= first || end - first > largestDecodedBurst)

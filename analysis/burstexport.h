@@ -1,6 +1,7 @@
 #pragma once
 
 #include "burstannotations.h"
+#include "jobprogress.h"
 #include "recording.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ QString burstPairName(const Recording &recording, const AnnotatedBurst &burst);
 QString fileNameSafe(const QString &label);
 
 // Writes folder/NAME.sigmf-data and folder/NAME.sigmf-meta for every burst, in order; the names
-// written go to written. Stops at the first failure, with the reason naming the file.
+// written go to written. Stops at the first failure, with the reason naming the file. With
+// progress, reports the bursts done before each and stops (true) when it is cancelled.
 bool exportBurstPairs(const Recording &recording, const QVector<AnnotatedBurst> &bursts, const QString &folder,
-                      const BurstExportSettings &settings, QStringList *written, QString *reason);
+                      const BurstExportSettings &settings, QStringList *written, QString *reason,
+                      JobProgress *progress = nullptr);

@@ -1,6 +1,7 @@
 #include "burstsdock.h"
 
 #include "bursttablemodel.h"
+#include "kindlegendbar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -61,6 +64,19 @@ BurstsDock::BurstsDock(QWidget *parent) : QDockWidget(tr("Bursts"), parent)
     row->addStretch();
     column->addWidget(filterRow);
 
+    // Hidden until the bursts have kinds: the dock looks as it did before them.
+    legend = new KindLegendBar(contents);
+    legend->setObjectName(QStringLiteral("burstKindLegend"));
+    legendArea = new QScrollArea(contents);
+    legendArea->setObjectName(QStringLiteral("burstKindLegendArea"));
+    legendArea->setWidget(legend);
+    legendArea->setFrameShape(QFrame::NoFrame);
+    legendArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legendArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    legendArea->setFixedHeight(legend->sizeHint().height() + legendArea->horizontalScrollBar()->sizeHint().height());
+    legendArea->hide();
+    column->addWidget(legendArea);
+
     rows = new BurstTableModel(this);
     sorted = new QSortFilterProxyModel(this);
     sorted->setSourceModel(rows);
@@ -102,6 +118,8 @@ void BurstsDock::addRowAction(const QString &_text, const QString &_name, void (
 void BurstsDock::setKinds(const QVector<int> &_kinds, const QVector<QString> &_labels)
 {
     rows->setKinds(_kinds, _labels);
+    legend->setEntries(kindLegend(_kinds, _labels));
+    legendArea->setVisible(!legend->entries().isEmpty());
 }
 
 QLineEdit *BurstsDock::addNumberField(const QString &_name, const QString &_tip)

@@ -6,6 +6,8 @@
 #include <QDockWidget>
 
 class BurstTableModel;
+class KindLegendBar;
+class QScrollArea;
 class QComboBox;
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -30,11 +32,13 @@ public:
     // The filter as the fields say it; a field left empty (or unreadable) bounds nothing.
     BurstFilter filter() const;
 
-    // The rows' kinds and labels, in the order of the list setBursts gave.
+    // The rows' kinds and labels, in the order of the list setBursts gave; the legend of their
+    // kinds shows while there is one.
     void setKinds(const QVector<int> &_kinds, const QVector<QString> &_labels);
 
     QTableView *table() const { return view; }
     BurstTableModel *model() const { return rows; }
+    KindLegendBar *legendBar() const { return legend; }
 
 signals:
     // The user chose the burst at this index of the list.
@@ -59,5 +63,7 @@ private:
     QLineEdit *durationField = nullptr;
     QComboBox *classField = nullptr;
     QWidget *filterRow = nullptr;
+    KindLegendBar *legend = nullptr;
+    QScrollArea *legendArea = nullptr;
     bool selecting = false;  // a selection made by selectBurst, not by the user
 };

@@ -1,6 +1,9 @@
 #include "bursttablemodel.h"
 
 #include "burstfilter.h"
+#include "kindcolours.h"
+
+#include <QColor>
 
 #include <cmath>
 #include <limits>
@@ -98,6 +101,11 @@ QVariant BurstTableModel::data(const QModelIndex &index, int role) const
             return kind > 0 ? kind : std::numeric_limits<int>::max();
         case IndexRole:
             return index.row();
+        case Qt::DecorationRole:
+            // The kind's colour, as the strip and the outline draw it.
+            if (index.column() == Kind && kind > 0)
+                return QColor(kindColour(kind, 0));
+            return QVariant();
         case Qt::TextAlignmentRole:
             return index.column() == Label ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -218,6 +218,9 @@ private:
     void labelBurst(int _index);
     void removeBurstLabel(int _index);
     void saveBurstAnnotations();
+    void openAnnotationsPair(const QString &_metaPath);
+    void exportBursts();
+    void burstExportFinished(int _written, const QString &_folder, const QString &_reason, bool _cancelled);
 
     // markers (mainwindow_markers.cpp)
     void refreshMarkers();
@@ -288,7 +291,9 @@ private:
     QAction *actionNextBurst = nullptr;
     QAction *actionPreviousBurst = nullptr;
     QAction *actionSaveBursts = nullptr;
+    QAction *actionExportBursts = nullptr;
     QAction *actionSaveAnnotations = nullptr;
+    QString exportFolder;  // where the last burst export went
     int currentBurst = -1;  // index into the session's shown bursts of the one outlined
     // demodulation
     SpanDemodulator *demodulator = nullptr;

@@ -1,16 +1,21 @@
 #include "mainwindow.h"
 
 #include "burstdetector.h"
+#include "burstexportdialog.h"
 #include "burstsdock.h"
 #include "burststep.h"
 #include "busyindicator.h"
 #include "doverview.h"
+#include "kindcolours.h"
+#include "kindlegend.h"
 #include "markerstep.h"
 #include "userprompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTableView>
 
 void MainWindow::createBurstActions()
 {
@@ -18,10 +23,12 @@ void MainWindow::createBurstActions()
     burstBusy->setObjectName(QStringLiteral("burstBusy"));
     statusBar()->addWidget(burstBusy);
 
-    // Hidden until the first search: a window that never looks for bursts keeps its layout.
+    // Hidden until the first search: a window that never looks for bursts keeps its layout. The
+    // saved layout, read before the dock existed, puts it back where the user left it.
     burstsDock = new BurstsDock(this);
     burstsDock->hide();
-    addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
+    if (!restoreDockWidget(burstsDock))
+        addDockWidget(Qt::BottomDockWidgetArea, burstsDock);
     // The docks' titles were set before this one existed.
     applyDockTitles(titleVisible);
 
@@ -40,9 +47,12 @@ void MainWindow::createBurstActions()
     actionSaveBursts = makeAction(tr("Save Bursts as Markers"), QStringLiteral("actionSaveBursts"), QKeySequence());
     actionSaveAnnotations =
         makeAction(tr("Save Annotations..."), QStringLiteral("actionSaveAnnotations"), QKeySequence());
+    actionExportBursts = makeAction(tr("Export Bursts..."), QStringLiteral("actionExportBursts"), QKeySequence());
     ui.menuSettings->addSeparator();
-    for (QAction *action : {actionFindBursts, actionNextBurst, actionPreviousBurst, actionSaveBursts, actionSaveAnnotations})
+    for (QAction *action : {actionFindBursts, actionNextBurst, actionPreviousBurst, actionSaveBursts,
+                            actionSaveAnnotations, actionExportBursts})
         ui.menuSettings->addAction(action);
+    burstsDock->table()->addAction(actionExportBursts);
     burstsDock->toggleViewAction()->setObjectName(QStringLiteral("actionShowBursts"));
     ui.menuSettings->addAction(burstsDock->toggleViewAction());
 
@@ -51,6 +61,10 @@ void MainWindow::createBurstActions()
     connect(actionPreviousBurst, &QAction::triggered, this, [this] { stepToBurst(false); });
     connect(actionSaveBursts, &QAction::triggered, this, &MainWindow::saveBursts);
     connect(actionSaveAnnotations, &QAction::triggered, this, &MainWindow::saveBurstAnnotations);
+    connect(actionExportBursts, &QAction::triggered, this, &MainWindow::exportBursts);
+    connect(session, &Session::burstExportProgress, burstBusy,
+            [this](qint64 _done, qint64 _total) { burstBusy->setProgress(_total > 0 ? double(_done) / _total : 0.0); });
+    connect(session, &Session::burstExportFinished, this, &MainWindow::burstExportFinished);
     connect(session, &Session::burstLabelsChanged, this, &MainWindow::showBurstKinds);
     connect(burstsDock, &BurstsDock::labelKindRequested, this, &MainWindow::labelBurstKind);
     connect(burstsDock, &BurstsDock::labelBurstRequested, this, &MainWindow::labelBurst);
@@ -93,12 +107,6 @@ void MainWindow::showBursts()
     currentBurst = -1;
     burstsDock->setBursts(bursts, recording.sampleRate, recording.centerFrequency);
     showBurstKinds();
-    QVector<qint64> starts;
-    starts.reserve(bursts.size());
-    for (const Burst &burst : bursts)
-        starts.append(burst.start);
-    overviewView->setBurstPositions(starts);
-    showBurstOutline();
 }
 
 void MainWindow::showBurstOutline()
@@ -108,7 +116,10 @@ void MainWindow::showBurstOutline()
         ui.sonogramWidget->setOutline(BurstOutline());
         return;
     }
-    ui.sonogramWidget->setOutline(session->burstOutline(bursts.at(currentBurst)));
+    BurstOutline outline = session->burstOutline(bursts.at(currentBurst));
+    outline.kind = session->shownBurstKind(currentBurst);
+    outline.label = session->shownBurstLabel(currentBurst);
+    ui.sonogramWidget->setOutline(outline);
 }
 
 // As marker stepping places a marker: the burst one tenth into the block.
@@ -166,6 +177,16 @@ void MainWindow::showBurstKinds()
         labels[i] = session->shownBurstLabel(i);
     }
     burstsDock->setKinds(kinds, labels);
+    // The strip's ticks and the outline in the kinds' colours, the outline with its label.
+    const QVector<Burst> &bursts = session->shownBursts();
+    QVector<qint64> starts(count);
+    QVector<QRgb> colours(count);
+    for (int i = 0; i < count; ++i) {
+        starts[i] = bursts[i].start;
+        colours[i] = kindColour(kinds[i], DOverview::burstTickColour);
+    }
+    overviewView->setBurstPositions(starts, colours);
+    showBurstOutline();
 }
 
 void MainWindow::labelBurstKind(int _index)
@@ -205,13 +226,79 @@ void MainWindow::saveBurstAnnotations()
         return;
     }
     QString error;
+    const bool raw = session->recording().metadataPath.isEmpty();
     if (!session->saveBurstAnnotations(&error)) {
         UserPrompts::message(this, QMessageBox::Warning, tr("Save Annotations"),
                              tr("Cannot save the annotations: %1").arg(error));
         return;
     }
+    if (raw)
+        openAnnotationsPair(session->annotationsPath());
     statusBar()->showMessage(tr("%1 bursts saved as annotations in %2")
                                  .arg(session->bursts().size())
                                  .arg(QDir::toNativeSeparators(session->annotationsPath())),
                              5000);
+}
+
+// The new metadata and the raw recording it names, opened as one SigMF recording; the bursts
+// found in those same samples stay with their labels.
+void MainWindow::openAnnotationsPair(const QString &_metaPath)
+{
+    const Session::FoundBursts found = session->foundBursts();
+    const QString dataPath = QFileInfo(session->recording().path).absoluteFilePath();
+    openSignalFile(_metaPath, 0);
+    const Recording &opened = session->recording();
+    if (QFileInfo(opened.path).absoluteFilePath() == dataPath && !opened.metadataPath.isEmpty())
+        session->restoreFoundBursts(found);
+}
+
+void MainWindow::exportBursts()
+{
+    if (session->shownBursts().isEmpty()) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Export Bursts"), tr("No bursts to export"));
+        return;
+    }
+    if (session->burstSearchRunning()) {
+        UserPrompts::message(this, QMessageBox::Information, tr("Export Bursts"),
+                             tr("Wait until the bursts are found"));
+        return;
+    }
+    const int count = session->shownBursts().size();
+    QVector<int> kinds(count);
+    QVector<QString> labels(count);
+    for (int i = 0; i < count; ++i) {
+        kinds[i] = session->shownBurstKind(i);
+        labels[i] = session->shownBurstLabel(i);
+    }
+    if (exportFolder.isEmpty())
+        exportFolder = QFileInfo(session->recording().path).absolutePath();
+    BurstExportDialog dialog(kindLegend(kinds, labels), session->shownBurstKind(currentBurst), exportFolder, this);
+    if (UserPrompts::exec(&dialog) != QDialog::Accepted)
+        return;
+    exportFolder = dialog.folder();
+    switch (session->startBurstExport(dialog.kind(), dialog.folder(), dialog.settings())) {
+    case Session::BurstExportStart::Started:
+        burstBusy->begin(tr("Export Bursts"), true);
+        break;
+    case Session::BurstExportStart::Nothing:
+        UserPrompts::message(this, QMessageBox::Information, tr("Export Bursts"), tr("No bursts of this kind"));
+        break;
+    case Session::BurstExportStart::Busy:
+        UserPrompts::message(this, QMessageBox::Information, tr("Export Bursts"),
+                             tr("Wait until the bursts are found"));
+        break;
+    }
+}
+
+void MainWindow::burstExportFinished(int _written, const QString &_folder, const QString &_reason, bool _cancelled)
+{
+    burstBusy->end();
+    const QString folder = QDir::toNativeSeparators(_folder);
+    if (!_reason.isEmpty())
+        UserPrompts::message(this, QMessageBox::Warning, tr("Export Bursts"),
+                             tr("Cannot export the bursts (%1 exported to %2): %3").arg(_written).arg(folder, _reason));
+    else if (_cancelled)
+        statusBar()->showMessage(tr("Export cancelled: %1 bursts exported to %2").arg(_written).arg(folder), 5000);
+    else
+        statusBar()->showMessage(tr("%1 bursts exported to %2").arg(_written).arg(folder), 5000);
 }

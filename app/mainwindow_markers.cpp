@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "userprompts.h"
+#include "visibletext.h"
 
 #include <QDebug>
 #include <QDir>
@@ -43,7 +44,10 @@ void MainWindow::rebuildMarkerMenu()
     // QMap iterates in ascending key order, which is the colour order the menu promises.
     const QMap<uint, QString> &labels = session->markerLabels();
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-        auto *action = new QAction(it.value(), markerMenu);
+        // A label from another program: its control characters visible, its '&' no shortcut key.
+        QString text = visibleText(it.value());
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto *action = new QAction(text, markerMenu);
         action->setData(QVariant(it.key()));
         QPixmap swatch(16, 16);
         swatch.fill(QColor::fromRgba(it.key()));

@@ -2,6 +2,7 @@
 
 #include "blockfile.h"
 #include "burst.h"
+#include "burstexport.h"
 #include "burstfilter.h"
 #include "burstlabels.h"
 #include "burstoutline.h"
@@ -243,6 +244,21 @@ public:
     // recording's metadata, else a new .sigmf-meta beside the recording (annotationsPath()).
     bool saveBurstAnnotations(QString *_error);
     QString annotationsPath() const;
+    // The bursts found with their bits and labels, kept over opening the same samples anew (as
+    // the SigMF pair their annotations made); restoring them keeps the filter.
+    struct FoundBursts
+    {
+        QVector<Burst> bursts;
+        QVector<Demodulation> bits;
+        BurstLabels labels;
+    };
+    FoundBursts foundBursts() const { return {bursts_, burstBits_, burstLabels_}; }
+    void restoreFoundBursts(const FoundBursts &_found);
+    // Writes each shown burst of kind _kind (0: each shown burst) as a SigMF pair of its own into
+    // _folder, in a worker thread (one burst job at a time: Busy while a search runs);
+    // burstExportProgress and burstExportFinished follow. Nothing when no shown burst is of _kind.
+    enum class BurstExportStart { Started, Nothing, Busy };
+    BurstExportStart startBurstExport(int _kind, const QString &_folder, const BurstExportSettings &_settings);
 
 public slots:
     // The sonogram's announcements of its frame settings, which the Session follows.
@@ -260,6 +276,10 @@ signals:
     void burstsChanged();
     // A label was given or removed; the list is the same.
     void burstLabelsChanged();
+    void burstExportProgress(qint64 _done, qint64 _total);
+    // An export of bursts ended: _written pairs are in _folder; _reason (naming the file) says
+    // why it stopped early, empty when it did not fail.
+    void burstExportFinished(int _written, const QString &_folder, const QString &_reason, bool _cancelled);
     // How far a whole-recording search has come (in scored positions).
     void recordingSearchProgress(qint64 _done, qint64 _total);
     // A whole-recording search ended; _status is a RecordingSearchResult::Status, _reason says
@@ -290,6 +310,7 @@ private:
     MarkerList blockMarkers() const;
     void forgetRecordingSearch();
     void forgetBursts();
+    AnnotatedBurst annotatedBurst(int _index) const;
     void filterShownBursts();
     void finishRecordingSearch(const RecordingSearchResult &_result, bool _cancelled);
     void finishBlockJob(BlockJob &_job, bool _cancelled);

@@ -108,6 +108,17 @@ void Session::forgetBursts()
         emit burstsChanged();
 }
 
+void Session::restoreFoundBursts(const FoundBursts &_found)
+{
+    if (burstJobs_.isBusy())
+        return;
+    bursts_ = _found.bursts;
+    burstBits_ = _found.bits;
+    burstLabels_ = _found.labels;
+    filterShownBursts();
+    emit burstsChanged();
+}
+
 void Session::setBurstFilter(const BurstFilter &_filter)
 {
     if (_filter == burstFilter_)
@@ -173,22 +184,26 @@ bool Session::saveBurstAnnotations(QString *_error)
 {
     QVector<AnnotatedBurst> annotated;
     annotated.reserve(bursts_.size());
-    for (int i = 0; i < bursts_.size(); ++i) {
-        AnnotatedBurst a;
-        a.burst = bursts_[i];
-        a.kind = burstLabels_.kindOf(i);
-        a.label = burstLabels_.labelOf(i);
-        if (i < burstBits_.size() && burstBits_[i].decoded()) {
-            a.coding = burstBits_[i].coding;
-            a.rows = burstBits_[i].rows;
-        }
-        annotated.append(a);
-    }
+    for (int i = 0; i < bursts_.size(); ++i)
+        annotated.append(annotatedBurst(i));
     if (!::saveBurstAnnotations(recording_, burstAnnotations(recording_, annotated), _error))
         return false;
     if (markersVisible_ && !recording_.metadataPath.isEmpty())
         setFileMarkersVisible(true);
     return true;
+}
+
+AnnotatedBurst Session::annotatedBurst(int _index) const
+{
+    AnnotatedBurst a;
+    a.burst = bursts_[_index];
+    a.kind = burstLabels_.kindOf(_index);
+    a.label = burstLabels_.labelOf(_index);
+    if (_index < burstBits_.size() && burstBits_[_index].decoded()) {
+        a.coding = burstBits_[_index].coding;
+        a.rows = burstBits_[_index].rows;
+    }
+    return a;
 }
 
 BurstOutline Session::burstOutline(const Burst &_burst) const

@@ -274,6 +274,21 @@ void TestBurstAnnotations::exportNamesSortAndStayApart()
     // Saved into the same folder again: the same names, and same-start bursts still apart.
     QVERIFY(exportBurstPairs(recording, {bursts[1], bursts[1]}, folder, BurstExportSettings(), &written, &reason));
     QCOMPARE(QFileInfo(written.last()).fileName(), QStringLiteral("many_100000_a_b_2"));
+
+    // With progress: each burst reported before it is written; a cancel stops before the next.
+    QVector<qint64> reported;
+    JobProgress progress([&](qint64 done, qint64 total) {
+        reported.append(done);
+        QCOMPARE(total, qint64(bursts.size()));
+        if (done == 1)
+            progress.cancel();
+    });
+    written.clear();
+    const QString other = dir.filePath(QStringLiteral("cancelled"));
+    QVERIFY(exportBurstPairs(recording, bursts, other, BurstExportSettings(), &written, &reason, &progress));
+    QCOMPARE(reported, (QVector<qint64>{0, 1}));
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(QDir(other).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestBurstAnnotations)

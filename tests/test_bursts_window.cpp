@@ -11,6 +11,7 @@
 #include "busyindicator.h"
 #include "ddemodpanel.h"
 #include "doverview.h"
+#include "kindcolours.h"
 #include "dsono.h"
 #include "mainwindow.h"
 #include "overview.h"
@@ -242,14 +243,20 @@ void TestBurstsWindow::tableFillsAfterFindBursts()
         QVERIFY2(matches == 1, qPrintable(QStringLiteral("row %1 at %2, %3 Hz").arg(row).arg(burst.start).arg(frequency)));
     }
     QCOMPARE(f.window->overviewStrip()->burstPositions().size(), 4);
-    // Drawn: an orange tick at the bottom of the strip's column of each burst outside the block.
+    // Drawn: a tick in the burst's kind's colour at the bottom of the strip's column of each
+    // burst outside the block (where two share a column, the later).
     DOverview *strip = f.window->overviewStrip();
     QVERIFY(QTest::qWaitFor([&] { return f.window->currentOverview()->sampleCount() == 400000 && !strip->shownColumns().isEmpty(); }, 20000));
     const QImage picture = strip->grab().toImage();
     for (int row = 1; row < 4; ++row) {
         const int x = int(double(expected.bursts[row].start) * picture.width() / 400000);
-        QCOMPARE(QColor(picture.pixel(x, picture.height() - 2)), QColor(255, 140, 0));
-        QVERIFY(QColor(picture.pixel(x + 3, picture.height() - 2)) != QColor(255, 140, 0));
+        int later = row;
+        for (int other = row + 1; other < 4; ++other)
+            if (int(double(expected.bursts[other].start) * picture.width() / 400000) == x)
+                later = other;
+        const QColor colour(kindColour(f.window->currentSession().shownBurstKind(later), qRgb(255, 140, 0)));
+        QCOMPARE(QColor(picture.pixel(x, picture.height() - 2)), colour);
+        QVERIFY(QColor(picture.pixel(x + 3, picture.height() - 2)) != colour);
     }
 
     // Sorted by frequency, highest first, on a click of its header.

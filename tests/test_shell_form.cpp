@@ -156,7 +156,7 @@ private slots:
                                      "actionNextMarker", "actionPreviousMarker",
                                      // the bursts' entries of the View menu
                                      "actionFindBursts", "actionNextBurst", "actionPreviousBurst",
-                                     "actionSaveBursts", "actionSaveAnnotations",
+                                     "actionSaveBursts", "actionSaveAnnotations", "actionExportBursts",
                                      // the window's key D, in no menu
                                      "actionDemodulate"}));
         QCOMPARE(ui().actionPreamble->toolTip(), QStringLiteral("Set preamble"));
@@ -177,7 +177,7 @@ private slots:
                  (QStringList{">Sonogramma", ">Spectrum", ">Detector", "|", "actionHideTitle", "actionShowGrid",
                               "actionZoom", "actionPos", "actionRulers", ">Colour Map", "|", "actionLockBrightness",
                               "actionBrightness", "|", "actionFindBursts", "actionNextBurst",
-                              "actionPreviousBurst", "actionSaveBursts", "actionSaveAnnotations",
+                              "actionPreviousBurst", "actionSaveBursts", "actionSaveAnnotations", "actionExportBursts",
                               "actionShowBursts"}));
         QCOMPARE(describe(ui().menuHelp->actions()), QStringList{"actionAbout"});
     }

@@ -68,9 +68,10 @@ void DOverview::setBlockSpan(qint64 _first, qint64 _count)
     update();
 }
 
-void DOverview::setBurstPositions(const QVector<qint64> &_positions)
+void DOverview::setBurstPositions(const QVector<qint64> &_positions, const QVector<QRgb> &_colours)
 {
     bursts = _positions;
+    burstColours = _colours;
     update();
 }
 
@@ -78,17 +79,24 @@ void DOverview::drawBurstTicks(QPainter &painter)
 {
     if (bursts.isEmpty() || sampleCount <= 0 || width() <= 0)
         return;
-    tickedColumns.fill(false, width());
-    for (qint64 position : qAsConst(bursts)) {
-        const qint64 x = qint64(double(position) * width() / double(sampleCount));
+    tickedColumns.fill(0, width());
+    for (int i = 0; i < bursts.size(); ++i) {
+        const qint64 x = qint64(double(bursts[i]) * width() / double(sampleCount));
+        // Where bursts share a column the later wins.
         if (x >= 0 && x < width())
-            tickedColumns[int(x)] = true;
+            tickedColumns[int(x)] = burstColours.value(i, burstTickColour) | 0xFF000000u;
     }
     const int tick = std::max(4, height() / 4);
-    painter.setPen(QColor(255, 140, 0));
-    for (int x = 0; x < width(); ++x)
-        if (tickedColumns[x])
-            painter.drawLine(x, height() - tick, x, height() - 1);
+    QRgb penColour = 0;
+    for (int x = 0; x < width(); ++x) {
+        if (tickedColumns[x] == 0)
+            continue;
+        if (tickedColumns[x] != penColour) {
+            penColour = tickedColumns[x];
+            painter.setPen(QColor(penColour));
+        }
+        painter.drawLine(x, height() - tick, x, height() - 1);
+    }
 }
 
 QRect DOverview::blockRect() const

@@ -19,9 +19,11 @@ public:
     void setBins(const QVector<OverviewBin> &_bins, qint64 _sampleCount);
     // The samples the current block covers.
     void setBlockSpan(qint64 _first, qint64 _count);
-    // Samples marked by a tick in one colour along the strip's bottom edge (the bursts found).
-    void setBurstPositions(const QVector<qint64> &_positions);
+    // Samples marked by a tick along the strip's bottom edge (the bursts found), each in its
+    // colour of _colours (by kind); orange where _colours has none.
+    void setBurstPositions(const QVector<qint64> &_positions, const QVector<QRgb> &_colours = {});
     const QVector<qint64> &burstPositions() const { return bursts; }
+    static constexpr QRgb burstTickColour = 0xFFFF8C00;
     // The marks to show (absolute sample positions), drawn over the columns.
     void setTicks(const QVector<StripTick> &_ticks);
     const QVector<StripTick> &shownTicks() const { return ticks; }
@@ -65,7 +67,8 @@ private:
     qint64 blockCount = 0;
     bool dragging = false;
     QVector<qint64> bursts;
-    QVector<bool> tickedColumns;  // reused by every paint: one tick per column however many bursts
+    QVector<QRgb> burstColours;
+    QVector<QRgb> tickedColumns;  // reused by every paint: one tick per column however many bursts, 0 for none
     QVector<StripTick> ticks;
     double sampleRate = 0.0;
     int pointerX = -1;  // the column under the pointer, -1 while it is elsewhere

@@ -2,8 +2,10 @@
 
 #include "autocontrast.h"
 #include "frameengine.h"
+#include "kindcolours.h"
 #include "picturesize.h"
 #include "scanlinefill.h"
+#include "visibletext.h"
 
 #include <QActionGroup>
 #include <QMouseEvent>
@@ -582,9 +584,28 @@ void DSono::drawOutline(QPainter &painter) const
     const qint64 rows = plotImage.height();
     const qint64 top = std::clamp<qint64>(outline.first / windowSize - firstRow, -1, rows + 1);
     const qint64 bottom = std::clamp<qint64>((outline.first + outline.count) / windowSize - firstRow, -1, rows + 1);
-    painter.setPen(QPen(QColor(0, 255, 255), 1, Qt::SolidLine));
+    const QColor colour(kindColour(outline.kind, qRgb(0, 255, 255)));
+    painter.setPen(QPen(colour, 1, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(left, double(top), std::max(1.0, width), double(std::max<qint64>(1, bottom - top))));
+    const QRectF box(left, double(top), std::max(1.0, width), double(std::max<qint64>(1, bottom - top)));
+    painter.drawRect(box);
+    if (!outline.label.isEmpty())
+        drawOutlineLabel(painter, box, colour);
+}
+
+// The label on a dark ground at the outline's top left corner, kept inside the picture.
+void DSono::drawOutlineLabel(QPainter &painter, const QRectF &_box, const QColor &_colour) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QString text = metrics.elidedText(visibleText(outline.label), Qt::ElideRight, std::max(40, plotImage.width() / 2));
+    const int textWidth = metrics.horizontalAdvance(text) + 6;
+    const int textHeight = metrics.height() + 2;
+    const int x = std::clamp(int(_box.left()) + 2, 0, std::max(0, plotImage.width() - textWidth));
+    const int y = std::clamp(int(_box.top()) + 2, 0, std::max(0, plotImage.height() - textHeight));
+    const QRect ground(x, y, textWidth, textHeight);
+    painter.fillRect(ground, QColor(0, 0, 0, 170));
+    painter.setPen(_colour);
+    painter.drawText(ground, Qt::AlignCenter, text);
 }
 
 void DSono::drawCrosshairs(QPainter &painter) const

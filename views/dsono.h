@@ -158,6 +158,7 @@ private:
     void drawMarkers(QPainter &painter) const;
     void drawCrosshairs(QPainter &painter) const;
     void drawOutline(QPainter &painter) const;
+    void drawOutlineLabel(QPainter &painter, const QRectF &_box, const QColor &_colour) const;
 
     const SampleBlock *block = nullptr;
     QVector<float> *frameData = nullptr;
