@@ -193,8 +193,8 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
             const qint64 from = std::max<qint64>(0, frame - bandSmoothing);
             const qint64 to = std::min(plan.frames - 1, frame + bandSmoothing);
             int sum = 0;
-            for (qint64 f = from; f <= to; ++f)
-                sum += frameBand[size_t(f % ringFrames)];
+            for (qint64 f = from, at = from % ringFrames; f <= to; ++f, at = at + 1 == ringFrames ? 0 : at + 1)
+                sum += frameBand[size_t(at)];
             const int mean = int(std::lround(double(sum) / double(to - from + 1)));
             bandRing[slot] = std::min(frameBand[slot], mean);
             bandFrame[slot] = frame;
@@ -240,6 +240,8 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     qint64 read = std::max<qint64>(0, added - bandSmoothing);  // next frame to read
     if (read > 0)
         levels.prime(source.frame(read - 1));
+    int scaledBand = -1;  // the band level noiseScale is for: it changes seldom, its power costs
+    float noiseScale = 1.0f;
     for (qint64 frame = begin; frame < endFrame; ++frame) {
         const qint64 hi = std::min(plan.frames - 1, frame + window);
         const qint64 lo = std::max<qint64>(0, frame - window);
@@ -263,7 +265,10 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         if (frame < firstFrame)
             continue;
         const int band = bandOf(frame);
-        const float noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
+        if (band != scaledBand) {
+            scaledBand = band;
+            noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
+        }
         const quint8 *cells = relativeTo(ringFrame(frame), band);
         tracker.addFrame(frame, cells, floors.threshold(), floors.strong(), floors.noise(), noiseScale, floors.carrier());
         if (floors.hasCarrier())
