@@ -3,6 +3,7 @@
 #include "bandlevel.h"
 #include "binfloors.h"
 #include "framelevels.h"
+#include "framesource.h"
 #include "levelquantiles.h"
 #include "blockfile.h"
 #include "regiontracker.h"
@@ -22,7 +23,6 @@ constexpr int maxFloorHalfWindow = 1 << 14;
 constexpr long maxWindowBytes = 4L << 20;    // one side of the window's levels, per piece
 constexpr int floorUpdateFrames = 256;       // a floor moves slowly; its thresholds follow every so many frames
 constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
-constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
 constexpr int probeFrames = 4;
 constexpr int noiseLevel = 72;               // where the probe puts the quarter quantile of the powers
@@ -41,33 +41,6 @@ bool openRecording(const Recording &recording, QFile &file, QString *reason)
     }
     return true;
 }
-
-// The frames of one piece as they are read: a slice of samples at a time.
-class FrameSource
-{
-public:
-    FrameSource(QFile &_file, const Recording &_recording, int _frameSize)
-        : file(_file), recording(_recording), frameSize(_frameSize),
-          sliceFrames(std::max<qint64>(1, sliceSamples / _frameSize)), slice(int(sliceFrames * _frameSize))
-    {
-    }
-    const Complex32f *frame(qint64 index)
-    {
-        if (first < 0 || index < first || index >= first + sliceFrames) {
-            first = index;
-            readSampleRun(file, recording, first * frameSize, sliceFrames * frameSize, slice.data());
-        }
-        return slice.constData() + (index - first) * frameSize;
-    }
-
-private:
-    QFile &file;
-    const Recording &recording;
-    qint64 frameSize;
-    qint64 sliceFrames;
-    qint64 first = -1;
-    SampleBlock slice;
-};
 
 } // namespace
 
@@ -202,7 +175,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         return bandRing[slot];
     };
 
-    FrameSource source(file, plan.recording, plan.frameSize);
+    FrameSource source(file, plan.recording, plan.samples, plan.frameSize);
     FrameLevels levels(plan.frameSize);
     levels.setBase(plan.rawBase);
     LevelQuantiles quantiles(bins, floorFraction);

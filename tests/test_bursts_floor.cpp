@@ -6,6 +6,9 @@
 #include "binfloors.h"
 #include "burstscan.h"
 #include "framelevels.h"
+#include "framesource.h"
+#include "blockfile.h"
+#include "rawsamples.h"
 #include "kerneldispatch.h"
 #include "levelquantiles.h"
 #include "testbursts.h"
@@ -27,6 +30,7 @@ private slots:
     void levelsFollowThePower();
     void frameLevelsAreTheAveragedDftPowers();
     void bandLevelIsTheQuarterOfEveryOtherBin();
+    void framesAreTheReadersRuns();
     void thresholdsKeepTheirFalseAlarmRate_data();
     void thresholdsKeepTheirFalseAlarmRate();
     void aCarrierBinIsFoundAgainstItsNeighbours();
@@ -164,6 +168,57 @@ void TestBurstsFloor::bandLevelIsTheQuarterOfEveryOtherBin()
         }
     }
     kernels::setActivePath(kernels::supported(kernels::Path::Avx2) ? kernels::Path::Avx2 : kernels::Path::Baseline);
+}
+
+// Frames as the scan takes them, in order and out of it, against the reader's run of each
+// frame: a header before the samples, a last frame that passes the end, and a file cut short
+// after the scan was planned (its missing samples are zeros, as the reader gives them).
+void TestBurstsFloor::framesAreTheReadersRuns()
+{
+    QTemporaryDir dir;
+    const int frameSize = 64;
+    for (int resolution : {int(ResolutionU8), int(ResolutionS16), int(ResolutionF32)}) {
+        Recording recording;
+        recording.path = dir.filePath(QStringLiteral("frames%1.raw").arg(resolution));
+        recording.resolution = resolution;
+        recording.sampleRate = 1000000;
+        recording.dataOffset = 44;
+        const qint64 samples = (qint64(1) << 16) + 3 * frameSize + 17;  // two slices, a part frame
+        const int b = bytesPerSample(resolution);
+        QByteArray bytes(int(recording.dataOffset + samples * b), '\0');
+        TestBursts::Random random{5};
+        for (char &c : bytes)
+            c = char(random.below(256));
+        if (resolution == ResolutionF32) {  // finite floats, so that the conversion keeps them
+            for (qint64 k = recording.dataOffset; k + 4 <= bytes.size(); k += 4) {
+                const float v = float(random.gaussian());
+                std::memcpy(bytes.data() + k, &v, 4);
+            }
+        }
+        QVERIFY(writeFile(recording.path, bytes));
+        const qint64 frames = (samples + frameSize - 1) / frameSize;
+        std::vector<qint64> order;
+        for (qint64 f = 0; f < frames; ++f)
+            order.push_back(f);
+        order.push_back(3);
+        order.push_back(frames - 1);
+        for (bool shortened : {false, true}) {
+            QFile file(recording.path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            FrameSource source(file, recording, samples, frameSize);
+            if (shortened)
+                QVERIFY(QFile::resize(recording.path, recording.dataOffset + (samples - 5000) * b));
+            std::vector<Complex32f> expected(static_cast<size_t>(frameSize));
+            for (qint64 f : order) {
+                const Complex32f *got = source.frame(f);
+                readSampleRun(file, recording, f * frameSize, frameSize, expected.data());
+                QVERIFY2(std::memcmp(got, expected.data(), expected.size() * sizeof(Complex32f)) == 0,
+                         qPrintable(QStringLiteral("resolution %1 frame %2").arg(resolution).arg(f)));
+            }
+            if (shortened)
+                QVERIFY(writeFile(recording.path, bytes));
+        }
+    }
 }
 
 // Frames of complex Gaussian noise: a bin's cells cross the threshold (over the mean noise
