@@ -37,7 +37,7 @@ TARVIX_KERNEL_BODY void averagedLevelsBody(const Complex32f *x, float *powers, s
 }
 
 // Two tables, so that equal levels in a row do not wait on each other's increments.
-TARVIX_KERNEL_BODY int rankOfEvenBytesBody(const std::uint8_t *v, std::ptrdiff_t n, int rank)
+TARVIX_KERNEL_BODY int rankOfEvenBytesBody(const std::uint8_t *v, std::ptrdiff_t n, int rank, int)
 {
     int counts[2][256] = {};
     std::ptrdiff_t k = 0;
@@ -130,13 +130,40 @@ __attribute__((target("avx2"))) std::ptrdiff_t evenBytesAtMost(const std::uint8_
     return count;
 }
 
-// A search over the 256 levels: eight counts of the bytes instead of a table filled per call.
-__attribute__((target("avx2"))) int rankOfEvenBytesAvx2Body(const std::uint8_t *v, std::ptrdiff_t n, int rank)
+// A search over the 256 levels from near, in steps that double until they pass the rank, then
+// halve: a count of the bytes per step instead of a table filled per call, and where the rank
+// moved by a level or two from near, three or four counts instead of eight.
+__attribute__((target("avx2"))) int rankOfEvenBytesAvx2Body(const std::uint8_t *v, std::ptrdiff_t n, int rank,
+                                                            int near)
 {
+    auto reaches = [&](int level) { return evenBytesAtMost(v, n, level) > rank; };
+    // The answer is the lowest level that reaches the rank; 255 always does.
     int lo = 0, hi = 255;
+    const int from = std::clamp(near, 0, 255);
+    if (reaches(from)) {
+        hi = from;
+        for (int step = 1; hi > 0; step *= 2) {
+            const int probe = std::max(0, hi - step);
+            if (!reaches(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    } else {
+        lo = from + 1;
+        for (int step = 1; lo < 255; step *= 2) {
+            const int probe = std::min(255, lo + step - 1);
+            if (reaches(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    }
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (evenBytesAtMost(v, n, mid) > rank)
+        if (reaches(mid))
             hi = mid;
         else
             lo = mid + 1;
@@ -151,6 +178,7 @@ __attribute__((target("avx2"))) int rankOfEvenBytesAvx2Body(const std::uint8_t *
 TARVIX_DISPATCH_SPLIT(void, averagedLevels,
                       (const Complex32f *x, float *powers, std::uint8_t *levels, std::ptrdiff_t n, int base),
                       (x, powers, levels, n, base))
-TARVIX_DISPATCH_SPLIT(int, rankOfEvenBytes, (const std::uint8_t *v, std::ptrdiff_t n, int rank), (v, n, rank))
+TARVIX_DISPATCH_SPLIT(int, rankOfEvenBytes, (const std::uint8_t *v, std::ptrdiff_t n, int rank, int near),
+                      (v, n, rank, near))
 
 }  // namespace vec

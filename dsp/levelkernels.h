@@ -15,7 +15,8 @@ namespace vec {
 // 0 .. 254.
 void averagedLevels(const Complex32f *x, float *powers, std::uint8_t *levels, std::ptrdiff_t n, int base);
 
-// The rank-th smallest (from 0) of v[0], v[2], v[4], … below n; rank < (n + 1) / 2.
-int rankOfEvenBytes(const std::uint8_t *v, std::ptrdiff_t n, int rank);
+// The rank-th smallest (from 0) of v[0], v[2], v[4], … below n; rank < (n + 1) / 2. near: where
+// it is likely to be (the last frame's), which makes it quicker to find there, whatever it is.
+int rankOfEvenBytes(const std::uint8_t *v, std::ptrdiff_t n, int rank, int near = 128);
 
 }  // namespace vec

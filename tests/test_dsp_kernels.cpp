@@ -391,7 +391,7 @@ private slots:
     }
 
     // The rank-th of the even bytes against sorting them, for ranks at both ends and between,
-    // over spread, narrow and constant bytes.
+    // over spread, narrow and constant bytes, from guesses on it, near it, far off and outside.
     void evenByteRanks()
     {
         forEachCase([](std::ptrdiff_t n, int offset) {
@@ -409,8 +409,10 @@ private slots:
                 std::sort(even.begin(), even.end());
                 const int count = int(even.size());
                 for (int rank : {0, count / 4, count / 2, count - 1}) {
-                    QCOMPARE(vec::rankOfEvenBytes(at, n, rank), int(even[size_t(rank)]));
-                    QCOMPARE(scalar::rankOfEvenBytes(at, n, rank), int(even[size_t(rank)]));
+                    const int expected = even[size_t(rank)];
+                    for (int near : {expected, expected - 1, expected + 2, expected - 9, 0, 255, -5, 300})
+                        QCOMPARE(vec::rankOfEvenBytes(at, n, rank, near), expected);
+                    QCOMPARE(scalar::rankOfEvenBytes(at, n, rank), expected);
                 }
             }
         });
