@@ -3,6 +3,7 @@
 #include "bandlevel.h"
 #include "binfloors.h"
 #include "framelevels.h"
+#include "framesource.h"
 #include "levelquantiles.h"
 #include "blockfile.h"
 #include "regiontracker.h"
@@ -22,7 +23,6 @@ constexpr int maxFloorHalfWindow = 1 << 14;
 constexpr long maxWindowBytes = 4L << 20;    // one side of the window's levels, per piece
 constexpr int floorUpdateFrames = 256;       // a floor moves slowly; its thresholds follow every so many frames
 constexpr int neighbourRefresh = 8;          // updates between comparisons of each bin with its neighbours
-constexpr qint64 sliceSamples = 1 << 16;     // read at a time
 constexpr int probeCount = 16;
 constexpr int probeFrames = 4;
 constexpr int noiseLevel = 72;               // where the probe puts the quarter quantile of the powers
@@ -41,33 +41,6 @@ bool openRecording(const Recording &recording, QFile &file, QString *reason)
     }
     return true;
 }
-
-// The frames of one piece as they are read: a slice of samples at a time.
-class FrameSource
-{
-public:
-    FrameSource(QFile &_file, const Recording &_recording, int _frameSize)
-        : file(_file), recording(_recording), frameSize(_frameSize),
-          sliceFrames(std::max<qint64>(1, sliceSamples / _frameSize)), slice(int(sliceFrames * _frameSize))
-    {
-    }
-    const Complex32f *frame(qint64 index)
-    {
-        if (first < 0 || index < first || index >= first + sliceFrames) {
-            first = index;
-            readSampleRun(file, recording, first * frameSize, sliceFrames * frameSize, slice.data());
-        }
-        return slice.constData() + (index - first) * frameSize;
-    }
-
-private:
-    QFile &file;
-    const Recording &recording;
-    qint64 frameSize;
-    qint64 sliceFrames;
-    qint64 first = -1;
-    SampleBlock slice;
-};
 
 } // namespace
 
@@ -193,8 +166,8 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
             const qint64 from = std::max<qint64>(0, frame - bandSmoothing);
             const qint64 to = std::min(plan.frames - 1, frame + bandSmoothing);
             int sum = 0;
-            for (qint64 f = from; f <= to; ++f)
-                sum += frameBand[size_t(f % ringFrames)];
+            for (qint64 f = from, at = from % ringFrames; f <= to; ++f, at = at + 1 == ringFrames ? 0 : at + 1)
+                sum += frameBand[size_t(at)];
             const int mean = int(std::lround(double(sum) / double(to - from + 1)));
             bandRing[slot] = std::min(frameBand[slot], mean);
             bandFrame[slot] = frame;
@@ -202,7 +175,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         return bandRing[slot];
     };
 
-    FrameSource source(file, plan.recording, plan.frameSize);
+    FrameSource source(file, plan.recording, plan.samples, plan.frameSize);
     FrameLevels levels(plan.frameSize);
     levels.setBase(plan.rawBase);
     LevelQuantiles quantiles(bins, floorFraction);
@@ -240,13 +213,16 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     qint64 read = std::max<qint64>(0, added - bandSmoothing);  // next frame to read
     if (read > 0)
         levels.prime(source.frame(read - 1));
+    int nearBand = 128;   // the last frame's band level, where the next one is looked for first
+    int scaledBand = -1;  // the band level noiseScale is for: it changes seldom, its power costs
+    float noiseScale = 1.0f;
     for (qint64 frame = begin; frame < endFrame; ++frame) {
         const qint64 hi = std::min(plan.frames - 1, frame + window);
         const qint64 lo = std::max<qint64>(0, frame - window);
         for (; read <= std::min(plan.frames - 1, hi + bandSmoothing); ++read) {
             quint8 *cells = ringFrame(read);
             levels.levels(source.frame(read), cells);
-            frameBand[size_t(read % ringFrames)] = bandLevel(cells, bins);
+            nearBand = frameBand[size_t(read % ringFrames)] = bandLevel(cells, bins, nearBand);
         }
         for (; added <= hi; ++added) {
             if (counted(added))
@@ -263,7 +239,10 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         if (frame < firstFrame)
             continue;
         const int band = bandOf(frame);
-        const float noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
+        if (band != scaledBand) {
+            scaledBand = band;
+            noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
+        }
         const quint8 *cells = relativeTo(ringFrame(frame), band);
         tracker.addFrame(frame, cells, floors.threshold(), floors.strong(), floors.noise(), noiseScale, floors.carrier());
         if (floors.hasCarrier())

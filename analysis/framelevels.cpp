@@ -1,5 +1,6 @@
 #include "framelevels.h"
 
+#include "levelkernels.h"
 #include "vectorops.h"
 
 #include <algorithm>
@@ -8,8 +9,7 @@
 
 FrameLevels::FrameLevels(int frameSize)
     : n(frameSize), window(size_t(frameSize)), plan(FftPlan::get(frameSize, FftDirection::Forward, false)),
-      in(allocateFftBuffer(frameSize)), out(allocateFftBuffer(frameSize)), current(size_t(frameSize)),
-      previous(size_t(frameSize))
+      in(allocateFftBuffer(frameSize)), out(allocateFftBuffer(frameSize)), previous(size_t(frameSize))
 {
     vec::windowCoefficients(WindowKind::Hann, window.data(), n);
     for (float w : window)
@@ -61,25 +61,12 @@ void FrameLevels::prime(const Complex32f *frame)
     primed = true;
 }
 
-void FrameLevels::levels(const Complex32f *frame, quint8 *__restrict levelsOut)
+void FrameLevels::levels(const Complex32f *frame, quint8 *levelsOut)
 {
-    transform(frame);
-    powersInOrder(current.data());
     if (!primed)
-        previous = current;
-    primed = true;
-    const float *__restrict now = current.data();
-    const float *__restrict before = previous.data();
-    const int size = n;
-    const int offset = base;
-    for (int k = 0; k < size; ++k) {
-        const float p = 0.5f * (now[k] + before[k]);
-        quint32 bits;
-        std::memcpy(&bits, &p, sizeof bits);
-        const int level = int(bits >> 20) - offset;
-        levelsOut[k] = quint8(level < 0 ? 0 : level > 254 ? 254 : level);
-    }
-    current.swap(previous);
+        prime(frame);  // the first frame averaged with itself
+    transform(frame);
+    vec::averagedLevels(out.get(), previous.data(), levelsOut, n, base);
 }
 
 void FrameLevels::powers(const Complex32f *frame, float *powersOut)

@@ -56,7 +56,6 @@ private:
     std::shared_ptr<const FftPlan> plan;
     FftBuffer in;
     FftBuffer out;
-    std::vector<float> current;
-    std::vector<float> previous;
+    std::vector<float> previous;  // the powers of the frame before, in frequency order
     bool primed = false;
 };

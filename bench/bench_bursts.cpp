@@ -183,7 +183,7 @@ private:
 
 BENCHMARK(BM_BurstReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FftPassFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BurstScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BurstScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_DemodBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

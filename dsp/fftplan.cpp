@@ -56,12 +56,23 @@ std::list<CacheEntry> &cache()
 // estimated.
 bool worthMeasuring(int n) { return n <= 4096 && (n & (n - 1)) == 0; }
 
+// The planner looks at its buffers' alignment only, and measuring writes them before it reads:
+// left unfilled, a large transform's planning touches none of their pages (filling them cost a
+// page fault per 4 KB, a tenth of a first burst scan).
+FftBuffer planningBuffer(int n)
+{
+    auto *p = static_cast<Complex32f *>(fftwf_malloc(std::size_t(std::max(n, 1)) * sizeof(Complex32f)));
+    if (!p)
+        throw std::bad_alloc();
+    return FftBuffer(p);
+}
+
 }  // namespace
 
 FftPlan::FftPlan(int size, FftDirection direction, bool inPlace, bool measured) : n(size)
 {
-    FftBuffer in = allocateFftBuffer(n);
-    FftBuffer out = inPlace ? FftBuffer() : allocateFftBuffer(n);
+    FftBuffer in = planningBuffer(n);
+    FftBuffer out = inPlace ? FftBuffer() : planningBuffer(n);
     auto *i = reinterpret_cast<fftwf_complex *>(in.get());
     auto *o = inPlace ? i : reinterpret_cast<fftwf_complex *>(out.get());
     const unsigned flags = measured ? FFTW_MEASURE : FFTW_ESTIMATE;

@@ -3,8 +3,10 @@
 #include "kernelmath.h"
 #include "palettekernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace kernelmath;
 
@@ -254,6 +256,28 @@ void countsToColours(const int *counts, std::ptrdiff_t n, float factor, const st
         const int level = scaled >= 254.0 ? 254 : scaled <= 0.0 ? 0 : int(scaled);
         out[x] = palette[level];
     }
+}
+
+void averagedLevels(const Complex32f *x, float *powers, std::uint8_t *levels, std::ptrdiff_t n, int base)
+{
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const Complex32f z = x[(k + n / 2) % n];
+        const float p = z.re * z.re + z.im * z.im;
+        const float mean = 0.5f * (p + powers[k]);
+        powers[k] = p;
+        std::uint32_t bits;
+        std::memcpy(&bits, &mean, sizeof bits);
+        levels[k] = std::uint8_t(std::clamp(int(bits >> 20) - base, 0, 254));
+    }
+}
+
+int rankOfEvenBytes(const std::uint8_t *v, std::ptrdiff_t n, int rank)
+{
+    std::vector<std::uint8_t> even;
+    for (std::ptrdiff_t k = 0; k < n; k += 2)
+        even.push_back(v[k]);
+    std::nth_element(even.begin(), even.begin() + rank, even.end());
+    return even[size_t(rank)];
 }
 
 }  // namespace scalar

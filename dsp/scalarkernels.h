@@ -45,4 +45,7 @@ int maxCount(const int *counts, std::ptrdiff_t n);
 void countsToColours(const int *counts, std::ptrdiff_t n, float factor, const std::uint32_t *palette,
                      std::uint32_t *out);
 
+void averagedLevels(const Complex32f *x, float *powers, std::uint8_t *levels, std::ptrdiff_t n, int base);
+int rankOfEvenBytes(const std::uint8_t *v, std::ptrdiff_t n, int rank);
+
 }  // namespace scalar

@@ -2,9 +2,14 @@
 // The burst detector's noise floor: the running quantile against sorting the same levels, the
 // thresholds against the false-alarm rate their formula promises for Gaussian noise, the scan in
 // pieces against one pass.
+#include "bandlevel.h"
 #include "binfloors.h"
 #include "burstscan.h"
 #include "framelevels.h"
+#include "framesource.h"
+#include "blockfile.h"
+#include "rawsamples.h"
+#include "kerneldispatch.h"
 #include "levelquantiles.h"
 #include "testbursts.h"
 #include "testfiles.h"
@@ -23,6 +28,9 @@ class TestBurstsFloor : public QObject
 private slots:
     void runningQuantileIsTheSortedOne();
     void levelsFollowThePower();
+    void frameLevelsAreTheAveragedDftPowers();
+    void bandLevelIsTheQuarterOfEveryOtherBin();
+    void framesAreTheReadersRuns();
     void thresholdsKeepTheirFalseAlarmRate_data();
     void thresholdsKeepTheirFalseAlarmRate();
     void aCarrierBinIsFoundAgainstItsNeighbours();
@@ -76,6 +84,141 @@ void TestBurstsFloor::levelsFollowThePower()
     }
     QCOMPARE(FrameLevels::rawLevel(0.0f), 0);
     QCOMPARE(FrameLevels::rawLevel(1.0f), 127 * 8);
+}
+
+// The levels of a few frames (noise, a tone, a pulse) against a direct DFT in double of each
+// Hann-windowed frame, bins from the lowest frequency up, averaged with the frame before: the
+// same level, or one off where float rounding meets a step, in every path the kernels take.
+void TestBurstsFloor::frameLevelsAreTheAveragedDftPowers()
+{
+    for (int n : {64, 256, 1024}) {
+        std::vector<double> w(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            w[size_t(k)] = 0.5 - 0.5 * std::cos(2 * M_PI * k / (n - 1));
+        TestBursts::Random random{std::uint64_t(n)};
+        std::vector<std::vector<Complex32f>> frames(4, std::vector<Complex32f>(static_cast<size_t>(n)));
+        for (size_t f = 0; f < frames.size(); ++f) {
+            for (int k = 0; k < n; ++k) {
+                const double tone = f == 1 ? 30 * std::cos(2 * M_PI * 0.173 * k) : 0.0;
+                const double pulse = f == 2 && k > n / 3 && k < n / 2 ? 200.0 : 0.0;
+                frames[f][size_t(k)] = Complex32f{float(random.gaussian() + tone + pulse),
+                                                  float(random.gaussian() + (f == 1 ? 30 * std::sin(2 * M_PI * 0.173 * k) : 0.0))};
+            }
+        }
+        auto dftPowers = [&](const std::vector<Complex32f> &frame) {
+            std::vector<double> p(static_cast<size_t>(n));
+            for (int b = 0; b < n; ++b) {
+                const int bin = b - n / 2;  // the lowest frequency first
+                double re = 0, im = 0;
+                for (int k = 0; k < n; ++k) {
+                    const double a = -2 * M_PI * double(bin) * k / n;
+                    const double xr = frame[size_t(k)].re * w[size_t(k)], xi = frame[size_t(k)].im * w[size_t(k)];
+                    re += xr * std::cos(a) - xi * std::sin(a);
+                    im += xr * std::sin(a) + xi * std::cos(a);
+                }
+                p[size_t(b)] = re * re + im * im;
+            }
+            return p;
+        };
+        const int base = 900;
+        for (kernels::Path path : {kernels::Path::Baseline, kernels::Path::Avx2}) {
+            if (!kernels::setActivePath(path))
+                continue;
+            FrameLevels levels(n);
+            levels.setBase(base);
+            std::vector<quint8> cells(static_cast<size_t>(n));
+            std::vector<double> before = dftPowers(frames[0]);
+            int differing = 0;
+            for (const auto &frame : frames) {
+                const std::vector<double> now = dftPowers(frame);
+                levels.levels(frame.data(), cells.data());
+                for (int b = 0; b < n; ++b) {
+                    const double mean = 0.5 * (now[size_t(b)] + before[size_t(b)]);
+                    const int expected = std::clamp(FrameLevels::rawLevel(float(mean)) - base, 0, 254);
+                    QVERIFY2(std::abs(int(cells[size_t(b)]) - expected) <= 1,
+                             qPrintable(QStringLiteral("size %1 bin %2: %3 vs %4").arg(n).arg(b).arg(cells[size_t(b)]).arg(expected)));
+                    differing += cells[size_t(b)] != expected;
+                }
+                before = now;
+            }
+            QVERIFY2(differing <= n / 16, qPrintable(QString::number(differing)));
+        }
+        kernels::setActivePath(kernels::supported(kernels::Path::Avx2) ? kernels::Path::Avx2 : kernels::Path::Baseline);
+    }
+}
+
+// The band level is the quarter quantile of the even bins' levels: against sorting them, for
+// frames of noise, of a burst over most of the band, and of one level throughout.
+void TestBurstsFloor::bandLevelIsTheQuarterOfEveryOtherBin()
+{
+    TestBursts::Random random(9);
+    for (int bins : {64, 256, 4096, 5}) {
+        for (int shape = 0; shape < 3; ++shape) {
+            std::vector<quint8> cells(static_cast<size_t>(bins));
+            for (int b = 0; b < bins; ++b)
+                cells[size_t(b)] = quint8(shape == 2 ? 77 : 60 + random.below(25) + (shape == 1 && b > bins / 5 ? 120 : 0));
+            std::vector<int> even;
+            for (int b = 0; b < bins; b += 2)
+                even.push_back(cells[size_t(b)]);
+            std::sort(even.begin(), even.end());
+            for (kernels::Path path : {kernels::Path::Baseline, kernels::Path::Avx2}) {
+                if (kernels::setActivePath(path))
+                    QCOMPARE(bandLevel(cells.data(), bins), even[size_t(even.size() / 4)]);
+            }
+        }
+    }
+    kernels::setActivePath(kernels::supported(kernels::Path::Avx2) ? kernels::Path::Avx2 : kernels::Path::Baseline);
+}
+
+// Frames as the scan takes them, in order and out of it, against the reader's run of each
+// frame: a header before the samples, a last frame that passes the end, and a file cut short
+// after the scan was planned (its missing samples are zeros, as the reader gives them).
+void TestBurstsFloor::framesAreTheReadersRuns()
+{
+    QTemporaryDir dir;
+    const int frameSize = 64;
+    for (int resolution : {int(ResolutionU8), int(ResolutionS16), int(ResolutionF32)}) {
+        Recording recording;
+        recording.path = dir.filePath(QStringLiteral("frames%1.raw").arg(resolution));
+        recording.resolution = resolution;
+        recording.sampleRate = 1000000;
+        recording.dataOffset = 44;
+        const qint64 samples = (qint64(1) << 16) + 3 * frameSize + 17;  // two slices, a part frame
+        const int b = bytesPerSample(resolution);
+        QByteArray bytes(int(recording.dataOffset + samples * b), '\0');
+        TestBursts::Random random{5};
+        for (char &c : bytes)
+            c = char(random.below(256));
+        if (resolution == ResolutionF32) {  // finite floats, so that the conversion keeps them
+            for (qint64 k = recording.dataOffset; k + 4 <= bytes.size(); k += 4) {
+                const float v = float(random.gaussian());
+                std::memcpy(bytes.data() + k, &v, 4);
+            }
+        }
+        QVERIFY(writeFile(recording.path, bytes));
+        const qint64 frames = (samples + frameSize - 1) / frameSize;
+        std::vector<qint64> order;
+        for (qint64 f = 0; f < frames; ++f)
+            order.push_back(f);
+        order.push_back(3);
+        order.push_back(frames - 1);
+        for (bool shortened : {false, true}) {
+            QFile file(recording.path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            FrameSource source(file, recording, samples, frameSize);
+            if (shortened)
+                QVERIFY(QFile::resize(recording.path, recording.dataOffset + (samples - 5000) * b));
+            std::vector<Complex32f> expected(static_cast<size_t>(frameSize));
+            for (qint64 f : order) {
+                const Complex32f *got = source.frame(f);
+                readSampleRun(file, recording, f * frameSize, frameSize, expected.data());
+                QVERIFY2(std::memcmp(got, expected.data(), expected.size() * sizeof(Complex32f)) == 0,
+                         qPrintable(QStringLiteral("resolution %1 frame %2").arg(resolution).arg(f)));
+            }
+            if (shortened)
+                QVERIFY(writeFile(recording.path, bytes));
+        }
+    }
 }
 
 // Frames of complex Gaussian noise: a bin's cells cross the threshold (over the mean noise

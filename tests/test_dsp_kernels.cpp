@@ -3,6 +3,7 @@
 // vector loops and their tails meet (0, 1, 7, 1023, 131071) and at unaligned starts 1–3.
 #include "densitymap.h"
 #include "kerneldispatch.h"
+#include "levelkernels.h"
 #include "palettekernels.h"
 #include "sampleconversion.h"
 #include "scalarkernels.h"
@@ -362,6 +363,57 @@ private slots:
                 scalar::fillColumnsRow(tops.data() + offset, n, y, 0xffffff00u, background.data() + offset,
                                        plain.data() + offset);
                 QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, n));
+            }
+        });
+    }
+
+    // The burst detector's cells: powers, their average with the frame before and its level,
+    // bit for bit as the twin computes them one bin at a time, at frame sizes whose halves are
+    // whole vector runs (64, 4096), partial ones (96) and odd ones.
+    void levelPasses()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            for (std::ptrdiff_t size : {n, std::ptrdiff_t(64), std::ptrdiff_t(96), std::ptrdiff_t(4096)}) {
+                const ComplexRun in(size, offset, 13);
+                std::vector<float> before = testFloats(size + offset, 14, false);
+                for (float &p : before)
+                    p = std::abs(p) * 50.0f;
+                std::vector<float> fastPowers = before, plainPowers = before;
+                std::vector<std::uint8_t> fast(static_cast<size_t>(size + offset)), plain(fast.size());
+                for (int base : {900, 1000, 1200}) {
+                    vec::averagedLevels(in.data, fastPowers.data() + offset, fast.data() + offset, size, base);
+                    scalar::averagedLevels(in.data, plainPowers.data() + offset, plain.data() + offset, size, base);
+                    QVERIFY(sameSpan(fast.data() + offset, plain.data() + offset, size));
+                    QVERIFY(sameSpan(fastPowers.data() + offset, plainPowers.data() + offset, size));
+                }
+            }
+        });
+    }
+
+    // The rank-th of the even bytes against sorting them, for ranks at both ends and between,
+    // over spread, narrow and constant bytes, from guesses on it, near it, far off and outside.
+    void evenByteRanks()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            if (n == 0)
+                return;
+            std::vector<char> raw = testBytes(n + offset, 15);
+            for (int spread : {256, 5, 1}) {
+                std::vector<std::uint8_t> v(raw.size());
+                for (size_t k = 0; k < raw.size(); ++k)
+                    v[k] = std::uint8_t(200 + int(std::uint8_t(raw[k])) % spread - (spread == 256 ? 200 : 0));
+                const std::uint8_t *at = v.data() + offset;
+                std::vector<std::uint8_t> even;
+                for (std::ptrdiff_t k = 0; k < n; k += 2)
+                    even.push_back(at[k]);
+                std::sort(even.begin(), even.end());
+                const int count = int(even.size());
+                for (int rank : {0, count / 4, count / 2, count - 1}) {
+                    const int expected = even[size_t(rank)];
+                    for (int near : {expected, expected - 1, expected + 2, expected - 9, 0, 255, -5, 300})
+                        QCOMPARE(vec::rankOfEvenBytes(at, n, rank, near), expected);
+                    QCOMPARE(scalar::rankOfEvenBytes(at, n, rank), expected);
+                }
             }
         });
     }
