@@ -4,6 +4,7 @@
 #include "burstmeasure.h"
 #include "burstpruning.h"
 #include "burstscan.h"
+#include "finepass.h"
 #include "workerthreads.h"
 #include "blockfile.h"
 
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr qint64 progressScale = 1000;
-constexpr qint64 scanShare = 900;   // of the progress: the coarse pass; the rest measures
+constexpr qint64 scanShare = 900;        // of the progress: the passes; the rest measures
+constexpr qint64 coarseScanShare = 450;  // of it the coarse pass's, when there is a fine pass
 
 // Runs work(worker) on `workers` threads and waits, reporting how far done() says the work has
 // come (0 .. 1) every few milliseconds on this thread; stop is set when the job is cancelled.
@@ -35,6 +37,41 @@ int workerCount(qint64 frames, const BurstScanPlan &plan)
     // A piece much shorter than its floor window would read mostly context.
     const qint64 pieceAtLeast = 8 * qint64(plan.floorHalfWindow);
     return int(std::clamp<qint64>(frames / std::max<qint64>(1, pieceAtLeast), 1, cores));
+}
+
+BurstScanResult cancelled()
+{
+    BurstScanResult result;
+    result.status = BurstScanResult::Cancelled;
+    return result;
+}
+
+enum class ScanStatus { Done, Cancelled, Failed };
+
+// One pass of the detector over the whole recording, one piece of whole frames per worker, its
+// progress reported from `from` to `to`.
+ScanStatus scanRegions(const BurstScanPlan &plan, qint64 from, qint64 to, JobProgress *progress,
+                       std::atomic<bool> &stop, std::vector<BurstRegion> &regions, QString *reason)
+{
+    const int pieces = workerCount(plan.frames, plan);
+    std::vector<BurstPieceResult> scanned(static_cast<size_t>(pieces));
+    std::atomic<qint64> framesDone{0};
+    auto scanPiece = [&](int p) {
+        scanned[size_t(p)] = scanBurstPiece(plan, plan.frames * p / pieces, plan.frames * (p + 1) / pieces, framesDone, stop);
+    };
+    auto scanDone = [&] { return double(framesDone.load()) / double(plan.frames); };
+    if (!runOnThreads(pieces, scanPiece, scanDone, from, to, progress, stop))
+        return ScanStatus::Cancelled;
+    std::vector<std::vector<BurstRegion>> regionsOfPieces;
+    for (BurstPieceResult &piece : scanned) {
+        if (!piece.read) {
+            *reason = piece.reason;
+            return ScanStatus::Failed;
+        }
+        regionsOfPieces.push_back(std::move(piece.regions));
+    }
+    regions = stitchPieces(plan, std::move(regionsOfPieces));
+    return ScanStatus::Done;
 }
 
 BurstScanResult failed(const QString &reason)
@@ -63,26 +100,24 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
     if (!plan.probe(&reason))
         return failed(reason);
 
-    // The coarse pass: one piece of whole frames per worker.
-    const int pieces = workerCount(plan.frames, plan);
-    std::vector<BurstPieceResult> scanned(static_cast<size_t>(pieces));
-    std::atomic<qint64> framesDone{0};
     std::atomic<bool> stop{false};
-    auto scanPiece = [&](int p) {
-        scanned[size_t(p)] = scanBurstPiece(plan, plan.frames * p / pieces, plan.frames * (p + 1) / pieces, framesDone, stop);
-    };
-    auto scanDone = [&] { return double(framesDone.load()) / double(plan.frames); };
-    if (!runOnThreads(pieces, scanPiece, scanDone, 0, scanShare, progress, stop)) {
-        result.status = BurstScanResult::Cancelled;
-        return result;
+    std::vector<BurstRegion> regions;
+    const BurstSettings fine = fineSettings(settings, plan.frameSize);
+    const qint64 coarseShare = fine.frameSize > 0 ? coarseScanShare : scanShare;
+    const ScanStatus coarse = scanRegions(plan, 0, coarseShare, progress, stop, regions, &reason);
+    if (coarse != ScanStatus::Done)
+        return coarse == ScanStatus::Cancelled ? cancelled() : failed(reason);
+    if (fine.frameSize > 0) {
+        BurstScanPlan finePlan = BurstScanPlan::make(recording, result.samples, fine);
+        if (!finePlan.probe(&reason))
+            return failed(reason);
+        std::vector<BurstRegion> fineRegions;
+        const ScanStatus status = scanRegions(finePlan, coarseShare, scanShare, progress, stop, fineRegions, &reason);
+        if (status != ScanStatus::Done)
+            return status == ScanStatus::Cancelled ? cancelled() : failed(reason);
+        regions = mergeFineRegions(regions, plan.frameSize, std::move(fineRegions), finePlan.frameSize);
     }
-    std::vector<std::vector<BurstRegion>> regionsOfPieces;
-    for (BurstPieceResult &piece : scanned) {
-        if (!piece.read)
-            return failed(piece.reason);
-        regionsOfPieces.push_back(std::move(piece.regions));
-    }
-    const std::vector<BurstRegion> regions = stitchPieces(plan, std::move(regionsOfPieces));
+    const int pieces = workerCount(plan.frames, plan);
 
     // The measurements: regions taken in turn by the workers.
     std::vector<Burst> bursts(regions.size());

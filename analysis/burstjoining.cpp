@@ -66,6 +66,8 @@ bool tonePair(const FoundBurst &a, const FoundBurst &b)
 template <typename Accept>
 bool tryJoin(FoundBurst &a, const FoundBurst &b, const RegionMeasure &measure, Accept accept)
 {
+    if (a.region.frameSize != b.region.frameSize)
+        return false;  // regions of two passes have no common grid
     FoundBurst both;
     both.region = joinedRegion(a.region, b.region);
     if (!measure(both.region, both.burst) || !accept(both.burst))

@@ -5,6 +5,7 @@
 #include "occupiedband.h"
 #include "blockfile.h"
 #include "regularfile.h"
+#include "vectorops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,17 @@ constexpr double sharpWidth = 200.0;           // cycles over the burst's length
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
 
 double decibels(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : Burst::unknown; }
+
+// Σ w² of the Hann window the passes use on frames of n samples.
+double hannEnergy(int n)
+{
+    std::vector<float> window(static_cast<size_t>(n));
+    vec::windowCoefficients(WindowKind::Hann, window.data(), n);
+    double energy = 0;
+    for (float w : window)
+        energy += double(w) * double(w);
+    return energy;
+}
 
 } // namespace
 
@@ -96,9 +108,14 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     return true;
 }
 
+int BurstMeasurer::frameSizeOf(const BurstRegion &region) const
+{
+    return region.frameSize > 0 ? region.frameSize : plan.frameSize;
+}
+
 bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64 &end)
 {
-    const qint64 n = plan.frameSize;
+    const qint64 n = frameSizeOf(region);
     Band coarse;
     coarse.start = region.firstFrame * n;
     coarse.end = std::min(plan.samples, (region.lastFrame + 1) * n);
@@ -136,7 +153,12 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double rate = double(plan.recording.sampleRate);
     // White noise of variance σ² per sample gives a bin a mean power |X|² of σ² Σ w²: σ² is the
     // noise's power per unit of band (cycles per sample), taken as flat across the burst's band.
-    noiseDensity = region.noisePerCell() / plan.windowEnergy;
+    const int size = frameSizeOf(region);
+    if (size != energySize) {
+        energySize = size;
+        windowEnergy = size == plan.frameSize ? plan.windowEnergy : hannEnergy(size);
+    }
+    noiseDensity = region.noisePerCell() / windowEnergy;
 
     qint64 start = 0, end = 0;
     if (!refineEdges(region, start, end))
@@ -159,7 +181,7 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
         const qint64 to = std::clamp<qint64>(qint64(std::floor(double(std::min(end, first + count) - first) / band.step)), from, qint64(band.samples.size()));
         return std::vector<Complex32f>(band.samples.begin() + from, band.samples.begin() + to);
     };
-    const qint64 n = plan.frameSize;
+    const qint64 n = size;
     const double low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
     const double high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
 
