@@ -16,6 +16,7 @@ constexpr qint64 longestRun = qint64(1) << 18;  // samples transformed at once: 
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
+constexpr double skirtReach = 4.0;              // core widths either side of the core holding the 99 % band
 constexpr double classOversampling = 4.0;       // band samples per cycle of width: transitions placed finely
 constexpr double sharpWidth = 200.0;           // cycles over the burst's length: edges within 0.5 % of it
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
@@ -186,9 +187,14 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
 
     const double noisePerBin = double(count) * noiseDensity;
-    const OccupiedBand occupied = occupiedBand(spectrum, low, high, noisePerBin);
     const OccupiedBand core = occupiedBand(spectrum, low, high, noisePerBin, coreShare);
-    if (!occupied.found || !core.found)
+    if (!core.found)
+        return false;
+    // The 99 % band is sought near the core: over a region's band many times wider than a narrow
+    // burst, the noise's own excess adds up to more than the burst's last percent.
+    const double reach = skirtReach * core.width() + 2.0 / double(spectrum.size());
+    const OccupiedBand occupied = occupiedBand(spectrum, std::max(low, core.low - reach), std::min(high, core.high + reach), noisePerBin);
+    if (!occupied.found)
         return false;
     const double bandLow = occupied.low;
     const double bandHigh = occupied.high;
