@@ -35,6 +35,10 @@ bool bandsOverlap(const Extent &a, const Extent &b, double slack)
     return a.low < b.high + slack && b.low < a.high + slack;
 }
 
+// A region plainly a burst of its own, not a strong burst's side lobe or splatter that crossed
+// the threshold now and then: a cell 3 dB above the threshold in half its frames or more.
+bool plainly(const BurstRegion &region) { return 2 * region.strongCells >= region.activeFrames; }
+
 // Two bursts side by side, not the two tones of one: apart in frequency by more than a coarse
 // bin, at one time, with starts or ends apart.
 bool twoBursts(const Extent &a, const Extent &b, double coarseBin, qint64 fineFrame)
@@ -81,7 +85,8 @@ std::vector<BurstRegion> mergeFineRegions(const std::vector<BurstRegion> &coarse
         bool split = false;
         for (size_t i = 0; i < overlapping.size() && !split; ++i) {
             for (size_t k = i + 1; k < overlapping.size() && !split; ++k)
-                split = twoBursts(fineExtent[overlapping[i]], fineExtent[overlapping[k]], coarseBin, fineFrameSize);
+                split = plainly(fine[overlapping[i]]) && plainly(fine[overlapping[k]])
+                        && twoBursts(fineExtent[overlapping[i]], fineExtent[overlapping[k]], coarseBin, fineFrameSize);
         }
         if (!split) {
             merged.push_back(region);
