@@ -142,7 +142,8 @@ void TestBurstsDetect::singleBurstsAreMeasured_data()
         {Keying::Fsk, 100000, 50000, 20, 10000, -200000}, {Keying::Fsk, 1000, 25000, 20, 50000, 30000},
         {Keying::Psk, 20000, 0, 20, 20000, 50000},    {Keying::Psk, 5000, 0, 25, 30000, -150000},
         {Keying::Cw, 1000, 0, 25, 5000, -70000},      {Keying::Cw, 1000, 0, 30, 100000, 400000},
-        // Narrow and weak: a few dB in a coarse cell, found by the fine pass.
+        // Narrow and weak: a carrier of 12 dB is a few dB in a coarse cell (the fine pass finds
+        // it); slow two-tone keying as weak.
         {Keying::Cw, 1000, 0, 12, 20000, -230000},    {Keying::Fsk, 1000, 1500, 10, 60000, -80000},
         {Keying::Fsk, 600, 1000, 12, 60000, 280000},
     };
