@@ -15,8 +15,10 @@
 namespace {
 
 constexpr qint64 progressScale = 1000;
-constexpr qint64 scanShare = 900;        // of the progress: the passes; the rest measures
-constexpr qint64 coarseScanShare = 450;  // of it the coarse pass's, when there is a fine pass
+constexpr qint64 scanShare = 900;   // of the progress: the coarse pass, when it is the only one; the rest measures
+// A burst this near the converter's full scale clips it: the fine pass, sensitive enough to find
+// the receiver's products of it, is not heeded while it lasts.
+constexpr double clippingDbfs = -3.0;
 
 // Runs work(worker) on `workers` threads and waits, reporting how far done() says the work has
 // come (0 .. 1) every few milliseconds on this thread; stop is set when the job is cancelled.
@@ -46,11 +48,11 @@ BurstScanResult cancelled()
     return result;
 }
 
-enum class ScanStatus { Done, Cancelled, Failed };
+enum class Status { Done, Cancelled, Failed };
 
 // One pass of the detector over the whole recording, one piece of whole frames per worker, its
 // progress reported from `from` to `to`.
-ScanStatus scanRegions(const BurstScanPlan &plan, qint64 from, qint64 to, JobProgress *progress,
+Status scanRegions(const BurstScanPlan &plan, qint64 from, qint64 to, JobProgress *progress,
                        std::atomic<bool> &stop, std::vector<BurstRegion> &regions, QString *reason)
 {
     const int pieces = workerCount(plan.frames, plan);
@@ -61,17 +63,55 @@ ScanStatus scanRegions(const BurstScanPlan &plan, qint64 from, qint64 to, JobPro
     };
     auto scanDone = [&] { return double(framesDone.load()) / double(plan.frames); };
     if (!runOnThreads(pieces, scanPiece, scanDone, from, to, progress, stop))
-        return ScanStatus::Cancelled;
+        return Status::Cancelled;
     std::vector<std::vector<BurstRegion>> regionsOfPieces;
     for (BurstPieceResult &piece : scanned) {
         if (!piece.read) {
             *reason = piece.reason;
-            return ScanStatus::Failed;
+            return Status::Failed;
         }
         regionsOfPieces.push_back(std::move(piece.regions));
     }
     regions = stitchPieces(plan, std::move(regionsOfPieces));
-    return ScanStatus::Done;
+    return Status::Done;
+}
+
+// Measures the regions on the workers, taken in turn; the bursts found are kept with their
+// region and its index among the regions.
+Status measureRegions(const BurstScanPlan &plan, const BurstSettings &settings, const std::vector<BurstRegion> &regions,
+                      qint64 from, qint64 to, JobProgress *progress, std::atomic<bool> &stop,
+                      std::vector<FoundBurst> &found, QString *reason)
+{
+    std::vector<Burst> bursts(regions.size());
+    std::vector<char> kept(regions.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> measured{0};
+    const int workers = workerCount(plan.frames, plan);
+    std::vector<QString> openFailures(static_cast<size_t>(workers));
+    auto measure = [&](int w) {
+        BurstMeasurer measurer(plan, settings);
+        if (!measurer.open(&openFailures[size_t(w)]))
+            return;
+        for (size_t i = next++; i < regions.size() && !stop.load(); i = next++) {
+            kept[i] = measurer.measure(regions[i], bursts[i]);
+            ++measured;
+        }
+    };
+    auto measureDone = [&] { return regions.empty() ? 1.0 : double(measured.load()) / double(regions.size()); };
+    const int measurers = int(std::clamp<size_t>(regions.size(), 1, size_t(workers)));
+    if (!runOnThreads(measurers, measure, measureDone, from, to, progress, stop))
+        return Status::Cancelled;
+    for (const QString &failure : openFailures) {
+        if (!failure.isEmpty()) {
+            *reason = failure;
+            return Status::Failed;
+        }
+    }
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (kept[i])
+            found.push_back(FoundBurst{regions[i], bursts[i], qint64(i)});
+    }
+    return Status::Done;
 }
 
 BurstScanResult failed(const QString &reason)
@@ -101,54 +141,45 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
         return failed(reason);
 
     std::atomic<bool> stop{false};
-    std::vector<BurstRegion> regions;
     const BurstSettings fine = fineSettings(settings, plan.frameSize);
-    const qint64 coarseShare = fine.frameSize > 0 ? coarseScanShare : scanShare;
-    const ScanStatus coarse = scanRegions(plan, 0, coarseShare, progress, stop, regions, &reason);
-    if (coarse != ScanStatus::Done)
-        return coarse == ScanStatus::Cancelled ? cancelled() : failed(reason);
-    if (fine.frameSize > 0) {
+    const bool finePass = fine.frameSize > 0;
+    // Progress: the coarse pass and its measurements, then the fine pass and the measurements of
+    // what it adds.
+    const qint64 coarseScanned = finePass ? 400 : scanShare;
+    const qint64 coarseMeasured = finePass ? 500 : progressScale;
+    const qint64 fineScanned = 900;
+    std::vector<BurstRegion> regions;
+    Status status = scanRegions(plan, 0, coarseScanned, progress, stop, regions, &reason);
+    std::vector<FoundBurst> found;
+    if (status == Status::Done)
+        status = measureRegions(plan, settings, regions, coarseScanned, coarseMeasured, progress, stop, found, &reason);
+    if (status == Status::Done && finePass) {
         BurstScanPlan finePlan = BurstScanPlan::make(recording, result.samples, fine);
         if (!finePlan.probe(&reason))
             return failed(reason);
         std::vector<BurstRegion> fineRegions;
-        const ScanStatus status = scanRegions(finePlan, coarseShare, scanShare, progress, stop, fineRegions, &reason);
-        if (status != ScanStatus::Done)
-            return status == ScanStatus::Cancelled ? cancelled() : failed(reason);
-        regions = mergeFineRegions(regions, plan.frameSize, std::move(fineRegions), finePlan.frameSize);
-    }
-    const int pieces = workerCount(plan.frames, plan);
-
-    // The measurements: regions taken in turn by the workers.
-    std::vector<Burst> bursts(regions.size());
-    std::vector<char> kept(regions.size(), 0);
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> measured{0};
-    std::vector<QString> openFailures(static_cast<size_t>(pieces));
-    auto measure = [&](int w) {
-        BurstMeasurer measurer(plan, settings);
-        if (!measurer.open(&openFailures[size_t(w)]))
-            return;
-        for (size_t i = next++; i < regions.size() && !stop.load(); i = next++) {
-            kept[i] = measurer.measure(regions[i], bursts[i]);
-            ++measured;
+        status = scanRegions(finePlan, coarseMeasured, fineScanned, progress, stop, fineRegions, &reason);
+        if (status == Status::Done) {
+            std::vector<Span> clipping;
+            for (const FoundBurst &f : found) {
+                if (f.burst.peakDbfs >= clippingDbfs)
+                    clipping.push_back(Span{f.burst.start, f.burst.start + f.burst.samples});
+            }
+            const FineMerge merge = mergeFineRegions(regions, plan.frameSize, std::move(fineRegions), finePlan.frameSize, clipping);
+            std::vector<FoundBurst> kept;
+            for (const FoundBurst &f : found) {
+                if (merge.coarseKept[size_t(f.index)])
+                    kept.push_back(f);
+            }
+            std::vector<FoundBurst> added;
+            status = measureRegions(plan, settings, merge.fineAdded, fineScanned, progressScale, progress, stop, added, &reason);
+            kept.insert(kept.end(), added.begin(), added.end());
+            found.swap(kept);
         }
-    };
-    auto measureDone = [&] { return regions.empty() ? 1.0 : double(measured.load()) / double(regions.size()); };
-    const int measurers = int(std::clamp<size_t>(regions.size(), 1, size_t(pieces)));
-    if (!runOnThreads(measurers, measure, measureDone, scanShare, progressScale, progress, stop)) {
-        result.status = BurstScanResult::Cancelled;
-        return result;
     }
-    for (const QString &failure : openFailures) {
-        if (!failure.isEmpty())
-            return failed(failure);
-    }
-    std::vector<FoundBurst> found;
-    for (size_t i = 0; i < regions.size(); ++i) {
-        if (kept[i])
-            found.push_back(FoundBurst{regions[i], bursts[i]});
-    }
+    if (status != Status::Done)
+        return status == Status::Cancelled ? cancelled() : failed(reason);
+
     BurstMeasurer measurer(plan, settings);
     if (!measurer.open(&reason))
         return failed(reason);

@@ -59,11 +59,16 @@ BurstSettings fineSettings(const BurstSettings &settings, int coarseFrameSize)
     return fine;
 }
 
-std::vector<BurstRegion> mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFrameSize,
-                                          std::vector<BurstRegion> fine, int fineFrameSize)
+FineMerge mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFrameSize, std::vector<BurstRegion> fine,
+                           int fineFrameSize, const std::vector<Span> &ignored)
 {
+    auto meetsIgnored = [&](const BurstRegion &region) {
+        const Extent e = extentOf(region, region.frameSize > 0 ? region.frameSize : coarseFrameSize);
+        return std::any_of(ignored.begin(), ignored.end(), [&](const Span &s) { return s.start < e.end && e.start < s.end; });
+    };
     for (BurstRegion &region : fine)
         region.frameSize = fineFrameSize;
+    fine.erase(std::remove_if(fine.begin(), fine.end(), meetsIgnored), fine.end());
     std::sort(fine.begin(), fine.end(), [](const BurstRegion &a, const BurstRegion &b) { return a.firstFrame < b.firstFrame; });
     std::vector<Extent> fineExtent;
     for (const BurstRegion &region : fine)
@@ -71,39 +76,40 @@ std::vector<BurstRegion> mergeFineRegions(const std::vector<BurstRegion> &coarse
     const double coarseBin = 1.0 / double(coarseFrameSize);
     std::vector<char> fineCovered(fine.size(), 0);
     std::vector<char> fineTaken(fine.size(), 0);
-    std::vector<BurstRegion> merged;
+    FineMerge merge;
+    merge.coarseKept.assign(coarse.size(), 1);
     std::vector<size_t> overlapping;
-    for (const BurstRegion &region : coarse) {
-        const Extent c = extentOf(region, coarseFrameSize);
+    for (size_t c = 0; c < coarse.size(); ++c) {
+        const Extent e = extentOf(coarse[c], coarseFrameSize);
         overlapping.clear();
-        for (size_t j = 0; j < fine.size() && fineExtent[j].start < c.end; ++j) {
-            if (timesOverlap(c, fineExtent[j]) && bandsOverlap(c, fineExtent[j], coarseBin))
+        for (size_t j = 0; j < fine.size() && fineExtent[j].start < e.end; ++j) {
+            if (timesOverlap(e, fineExtent[j]) && bandsOverlap(e, fineExtent[j], coarseBin))
                 overlapping.push_back(j);
         }
         for (size_t j : overlapping)
             fineCovered[j] = 1;
-        bool split = false;
+        bool split = false;  // never of a region that holds a clipping burst: its products are not bursts
+        if (meetsIgnored(coarse[c]))
+            continue;
         for (size_t i = 0; i < overlapping.size() && !split; ++i) {
             for (size_t k = i + 1; k < overlapping.size() && !split; ++k)
                 split = plainly(fine[overlapping[i]]) && plainly(fine[overlapping[k]])
                         && twoBursts(fineExtent[overlapping[i]], fineExtent[overlapping[k]], coarseBin, fineFrameSize);
         }
-        if (!split) {
-            merged.push_back(region);
+        if (!split)
             continue;
-        }
+        merge.coarseKept[c] = 0;
         for (size_t j : overlapping) {
             if (!fineTaken[j])
-                merged.push_back(fine[j]);
+                merge.fineAdded.push_back(fine[j]);
             fineTaken[j] = 1;
         }
     }
     for (size_t j = 0; j < fine.size(); ++j) {
         if (!fineCovered[j])
-            merged.push_back(fine[j]);
+            merge.fineAdded.push_back(fine[j]);
     }
-    std::sort(merged.begin(), merged.end(), [&](const BurstRegion &a, const BurstRegion &b) {
-        return extentOf(a, coarseFrameSize).start < extentOf(b, coarseFrameSize).start;
-    });
-    return merged;
+    std::sort(merge.fineAdded.begin(), merge.fineAdded.end(),
+              [](const BurstRegion &a, const BurstRegion &b) { return a.firstFrame < b.firstFrame; });
+    return merge;
 }

@@ -14,10 +14,23 @@
 // largest size).
 BurstSettings fineSettings(const BurstSettings &settings, int coarseFrameSize);
 
+// Samples [start, end).
+struct Span
+{
+    qint64 start = 0, end = 0;
+};
+
+struct FineMerge
+{
+    std::vector<char> coarseKept;         // per coarse region
+    std::vector<BurstRegion> fineAdded;   // carrying their frame size, ordered by start
+};
+
 // The coarse pass's regions completed by the fine pass's: a fine region that no coarse region
 // overlaps in time and band is a burst the coarse pass missed; a coarse region that overlaps two
-// fine regions at one time on separate bands that neither start nor end together (two bursts,
-// not the tones of one) is replaced by the fine regions it overlaps. Fine regions carry their
-// frame size. The result is ordered by start.
-std::vector<BurstRegion> mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFrameSize,
-                                          std::vector<BurstRegion> fine, int fineFrameSize);
+// plain fine regions at one time on separate bands that neither start nor end together (two
+// bursts, not the tones of one) is replaced by the fine regions it overlaps. Fine regions that
+// meet an ignored span (a burst that clips the receiver, whose products the fine pass finds) are
+// left out, and coarse regions that meet one are kept as they are.
+FineMerge mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFrameSize, std::vector<BurstRegion> fine,
+                           int fineFrameSize, const std::vector<Span> &ignored = {});
