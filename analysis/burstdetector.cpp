@@ -19,9 +19,6 @@ constexpr qint64 scanShare = 900;   // of the progress: the coarse pass, when it
 // A burst this near the converter's full scale clips it: the fine pass, sensitive enough to find
 // the receiver's products of it, is not heeded while it lasts.
 constexpr double clippingDbfs = -3.0;
-// The fine pass's floors count every few frames, as the coarse pass's do: a bin's quantile from
-// some 160 of its frames either side costs a third of counting them all.
-constexpr int fineFloorStride = 3;
 
 // Runs work(worker) on `workers` threads and waits, reporting how far done() says the work has
 // come (0 .. 1) every few milliseconds on this thread; stop is set when the job is cancelled.
@@ -158,7 +155,6 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
         status = measureRegions(plan, settings, regions, coarseScanned, coarseMeasured, progress, stop, found, &reason);
     if (status == Status::Done && finePass) {
         BurstScanPlan finePlan = BurstScanPlan::make(recording, result.samples, fine);
-        finePlan.floorStride = std::max(finePlan.floorStride, fineFloorStride);
         if (!finePlan.probe(&reason))
             return failed(reason);
         std::vector<BurstRegion> fineRegions;
