@@ -19,6 +19,7 @@ constexpr qint64 scanShare = 900;   // of the progress: the coarse pass, when it
 // A burst this near the converter's full scale clips it: the fine pass, sensitive enough to find
 // the receiver's products of it, is not heeded while it lasts.
 constexpr double clippingDbfs = -3.0;
+constexpr double prunedBelow = 2.0;  // dB under the threshold: the SNR the pruning drops
 
 // Runs work(worker) on `workers` threads and waits, reporting how far done() says the work has
 // come (0 .. 1) every few milliseconds on this thread; stop is set when the job is cancelled.
@@ -165,7 +166,11 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
                 if (f.burst.peakDbfs >= clippingDbfs)
                     clipping.push_back(Span{f.burst.start, f.burst.start + f.burst.samples});
             }
-            const FineMerge merge = mergeFineRegions(regions, plan.frameSize, std::move(fineRegions), finePlan.frameSize, clipping);
+            std::vector<char> covers(regions.size(), 0);
+            for (const FoundBurst &f : found)
+                covers[size_t(f.index)] = f.burst.snrDb >= settings.thresholdDb - prunedBelow;
+            const FineMerge merge = mergeFineRegions(regions, plan.frameSize, std::move(fineRegions), finePlan.frameSize,
+                                                     clipping, covers);
             std::vector<FoundBurst> kept;
             for (const FoundBurst &f : found) {
                 if (merge.coarseKept[size_t(f.index)])

@@ -60,7 +60,7 @@ BurstSettings fineSettings(const BurstSettings &settings, int coarseFrameSize)
 }
 
 FineMerge mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFrameSize, std::vector<BurstRegion> fine,
-                           int fineFrameSize, const std::vector<Span> &ignored)
+                           int fineFrameSize, const std::vector<Span> &ignored, const std::vector<char> &covers)
 {
     auto meetsIgnored = [&](const BurstRegion &region) {
         const Extent e = extentOf(region, region.frameSize > 0 ? region.frameSize : coarseFrameSize);
@@ -86,8 +86,10 @@ FineMerge mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFra
             if (timesOverlap(e, fineExtent[j]) && bandsOverlap(e, fineExtent[j], coarseBin))
                 overlapping.push_back(j);
         }
-        for (size_t j : overlapping)
-            fineCovered[j] = 1;
+        if (covers.empty() || covers[c]) {
+            for (size_t j : overlapping)
+                fineCovered[j] = 1;
+        }
         bool split = false;  // never of a region that holds a clipping burst: its products are not bursts
         if (meetsIgnored(coarse[c]))
             continue;

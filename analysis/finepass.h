@@ -32,5 +32,8 @@ struct FineMerge
 // bursts, not the tones of one) is replaced by the fine regions it overlaps. Fine regions that
 // meet an ignored span (a burst that clips the receiver, whose products the fine pass finds) are
 // left out, and coarse regions that meet one are kept as they are.
+// covers, when given, says per coarse region whether it measured as a burst: one that did not (a
+// carrier of 300 Hz in a region of eight coarse bins measures too weak) hides no fine region.
 FineMerge mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFrameSize, std::vector<BurstRegion> fine,
-                           int fineFrameSize, const std::vector<Span> &ignored = {});
+                           int fineFrameSize, const std::vector<Span> &ignored = {},
+                           const std::vector<char> &covers = {});
