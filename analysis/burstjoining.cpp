@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double gapElements = 8.0;   // on-off keying: longest gap within a burst, in elements
+constexpr double gapElements = 12.0;  // on-off keying: longest gap within a burst, in elements (a row's reset, some 4 past its longest gap)
 constexpr double toneLevels = 6.0;    // fsk: the tones' peaks within this many dB
 constexpr double sharedTime = 0.5;    // fsk: of the shorter one's length at the same time
 constexpr double toneSpacing = 16.0;  // fsk: centres at most this many of the wider one's width apart
@@ -32,7 +32,7 @@ BurstRegion joinedRegion(const BurstRegion &a, const BurstRegion &b)
 // A piece of on-off keying: keyed, or a single pulse (which measures as a carrier).
 bool keyingPiece(const FoundBurst &f) { return onOff(f) || f.burst.modulation == Modulation::Cw; }
 
-// a, then b after a gap on the same band, the gap within eight elements of on-off keying (an
+// a, then b after a gap on the same band, the gap within twelve elements of on-off keying (an
 // element is known of at least one of them; a piece of a single pulse has none).
 bool keyingGap(const FoundBurst &a, const FoundBurst &b, double sampleRate)
 {
@@ -66,6 +66,8 @@ bool tonePair(const FoundBurst &a, const FoundBurst &b)
 template <typename Accept>
 bool tryJoin(FoundBurst &a, const FoundBurst &b, const RegionMeasure &measure, Accept accept)
 {
+    if (a.region.frameSize != b.region.frameSize)
+        return false;  // regions of two passes have no common grid
     FoundBurst both;
     both.region = joinedRegion(a.region, b.region);
     if (!measure(both.region, both.burst) || !accept(both.burst))

@@ -5,6 +5,7 @@
 #include "occupiedband.h"
 #include "blockfile.h"
 #include "regularfile.h"
+#include "vectorops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,23 @@ constexpr qint64 longestRun = qint64(1) << 18;  // samples transformed at once: 
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
+constexpr double skirtReach = 4.0;              // core widths either side of the core holding the 99 % band
 constexpr double classOversampling = 4.0;       // band samples per cycle of width: transitions placed finely
 constexpr double sharpWidth = 200.0;           // cycles over the burst's length: edges within 0.5 % of it
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
 
 double decibels(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : Burst::unknown; }
+
+// Σ w² of the Hann window the passes use on frames of n samples.
+double hannEnergy(int n)
+{
+    std::vector<float> window(static_cast<size_t>(n));
+    vec::windowCoefficients(WindowKind::Hann, window.data(), n);
+    double energy = 0;
+    for (float w : window)
+        energy += double(w) * double(w);
+    return energy;
+}
 
 } // namespace
 
@@ -96,9 +109,14 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     return true;
 }
 
+int BurstMeasurer::frameSizeOf(const BurstRegion &region) const
+{
+    return region.frameSize > 0 ? region.frameSize : plan.frameSize;
+}
+
 bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64 &end)
 {
-    const qint64 n = plan.frameSize;
+    const qint64 n = frameSizeOf(region);
     Band coarse;
     coarse.start = region.firstFrame * n;
     coarse.end = std::min(plan.samples, (region.lastFrame + 1) * n);
@@ -136,7 +154,12 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double rate = double(plan.recording.sampleRate);
     // White noise of variance σ² per sample gives a bin a mean power |X|² of σ² Σ w²: σ² is the
     // noise's power per unit of band (cycles per sample), taken as flat across the burst's band.
-    noiseDensity = region.noisePerCell() / plan.windowEnergy;
+    const int size = frameSizeOf(region);
+    if (size != energySize) {
+        energySize = size;
+        windowEnergy = size == plan.frameSize ? plan.windowEnergy : hannEnergy(size);
+    }
+    noiseDensity = region.noisePerCell() / windowEnergy;
 
     qint64 start = 0, end = 0;
     if (!refineEdges(region, start, end))
@@ -159,14 +182,19 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
         const qint64 to = std::clamp<qint64>(qint64(std::floor(double(std::min(end, first + count) - first) / band.step)), from, qint64(band.samples.size()));
         return std::vector<Complex32f>(band.samples.begin() + from, band.samples.begin() + to);
     };
-    const qint64 n = plan.frameSize;
+    const qint64 n = size;
     const double low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
     const double high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
 
     const double noisePerBin = double(count) * noiseDensity;
-    const OccupiedBand occupied = occupiedBand(spectrum, low, high, noisePerBin);
     const OccupiedBand core = occupiedBand(spectrum, low, high, noisePerBin, coreShare);
-    if (!occupied.found || !core.found)
+    if (!core.found)
+        return false;
+    // The 99 % band is sought near the core: over a region's band many times wider than a narrow
+    // burst, the noise's own excess adds up to more than the burst's last percent.
+    const double reach = skirtReach * core.width() + 2.0 / double(spectrum.size());
+    const OccupiedBand occupied = occupiedBand(spectrum, std::max(low, core.low - reach), std::min(high, core.high + reach), noisePerBin);
+    if (!occupied.found)
         return false;
     const double bandLow = occupied.low;
     const double bandHigh = occupied.high;

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 
-// A region of the coarse pass made into a burst: its edges refined to the sample on its
+// A region of the coarse or the fine pass made into a burst: its edges refined to the sample on its
 // band-limited envelope, then measured from its own samples:
 // - the occupied band: where the spectrum's power above the noise, summed from below, reaches
 //   0.5 % and 99.5 %; the centre is the power-weighted mean within it (for fsk, the middle
@@ -41,6 +41,7 @@ private:
     };
     // Reads samples [first, first + count) and transforms them into spectrum.
     void transformRun(qint64 first, qint64 count);
+    int frameSizeOf(const BurstRegion &region) const;
     bool refineEdges(const BurstRegion &region, qint64 &start, qint64 &end);
     bool cutByTheEnds(qint64 start, qint64 end, double bandWidth, double elementSamples) const;
     // The edges within samples [first, first + count): those of the coarse burst that lie in it.
@@ -48,6 +49,8 @@ private:
 
     const BurstScanPlan &plan;
     BurstSettings settings;
+    int energySize = 0;         // the frame size windowEnergy is of
+    double windowEnergy = 0.0;
     double noiseDensity = 0.0;  // of the region being measured: noise variance per unit of band (cycles per sample)
     QFile file;
     SampleBlock run;

@@ -9,6 +9,7 @@ constexpr double snrBelowThreshold = 2.0;
 constexpr double echoBelow = 6.0;        // dB under the stronger burst's peak
 constexpr double echoAlignment = 0.02;   // of the longer burst's length
 constexpr int echoAlignmentFrames = 2;
+constexpr double spurBelow = 20.0;       // dB under the stronger burst's peak: one aligned end makes a spur
 constexpr double busyShare = 0.5;
 constexpr double duplicateShare = 0.8;
 
@@ -22,6 +23,17 @@ bool isEcho(const Burst &weak, const Burst &strong, int frameSize)
                                               qint64(echoAlignment * double(std::max(weak.samples, strong.samples))));
     return std::abs(weak.start - strong.start) <= tolerance && std::abs(endOf(weak) - endOf(strong)) <= tolerance
            && weak.peakDbfs <= strong.peakDbfs - echoBelow;
+}
+
+// A product of a much stronger burst (intermodulation, an image, the quantiser's spurs) that
+// begins or ends with it; its other end is measured poorly in its little power. A cut burst's
+// end at the file's end proves nothing, nor does one beside a cut burst.
+bool isSpur(const Burst &weak, const Burst &strong, int frameSize)
+{
+    if (weak.cut || strong.cut || !(weak.peakDbfs <= strong.peakDbfs - spurBelow))
+        return false;
+    const qint64 tolerance = echoAlignmentFrames * qint64(frameSize);
+    return std::abs(weak.start - strong.start) <= tolerance || std::abs(endOf(weak) - endOf(strong)) <= tolerance;
 }
 
 // The share of the carrier's time that the other bursts in its band fill.
@@ -69,6 +81,14 @@ void pruneBursts(std::vector<FoundBurst> &found, const BurstSettings &settings, 
             if (isEcho(b, a, frameSize))
                 dropped[j] = 1;
             else if (isEcho(a, b, frameSize))
+                dropped[i] = 1;
+        }
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        for (size_t j = i + 1; j < found.size() && found[j].burst.start < endOf(found[i].burst); ++j) {
+            if (isSpur(found[j].burst, found[i].burst, frameSize))
+                dropped[j] = 1;
+            else if (isSpur(found[i].burst, found[j].burst, frameSize))
                 dropped[i] = 1;
         }
     }

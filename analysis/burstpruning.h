@@ -13,6 +13,8 @@
 //   length) and is weaker by 6 dB or more is that one's product in the receiver
 //   (intermodulation of a clipped signal, an image) or a skirt of its spectrum, not a
 //   transmission;
+// - a spur: a burst 20 dB or more under a stronger one that begins or ends with it (within two
+//   frames) is such a product too, its other end lost in the noise;
 // - a busy band's floor: a carrier found in a band whose bursts fill half its time or more is
 //   those bursts, seen once more through the floor they raised.
 void pruneBursts(std::vector<FoundBurst> &found, const BurstSettings &settings, int frameSize);

@@ -18,6 +18,7 @@ struct BurstRegion
     bool carrier = false;         // a carrier's: found against its neighbours' floor
     bool atPieceStart = false;    // may continue a region of the piece before (set by the scan)
     bool atPieceEnd = false;      // may continue in the piece after
+    int frameSize = 0;            // of its frames and bins: 0 for the coarse pass's, else the fine pass's
 
     qint64 frames() const { return lastFrame - firstFrame + 1; }
     // The mean noise power of a cell of the region's bins (|X|² of a windowed frame).

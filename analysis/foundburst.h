@@ -9,4 +9,5 @@ struct FoundBurst
 {
     BurstRegion region;
     Burst burst;
+    qint64 index = -1;  // of its region among those measured together
 };

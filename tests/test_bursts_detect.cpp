@@ -63,6 +63,9 @@ private slots:
     void singleBurstsAreMeasured();
     void simultaneousBurstsOnTwoFrequenciesAreTwo();
     void gapsInsideAPacketDoNotSplitIt();
+    void narrowBurstsAFewKilohertzApartAreTwo();
+    void rowsAfterAResetAreOneBurst();
+    void aSpurStartingWithAStrongBurstIsDropped();
     void aBurstAcrossTheJointsIsFoundOnce_data();
     void aBurstAcrossTheJointsIsFoundOnce();
     void noiseAloneHoldsNoBurst();
@@ -139,6 +142,10 @@ void TestBurstsDetect::singleBurstsAreMeasured_data()
         {Keying::Fsk, 100000, 50000, 20, 10000, -200000}, {Keying::Fsk, 1000, 25000, 20, 50000, 30000},
         {Keying::Psk, 20000, 0, 20, 20000, 50000},    {Keying::Psk, 5000, 0, 25, 30000, -150000},
         {Keying::Cw, 1000, 0, 25, 5000, -70000},      {Keying::Cw, 1000, 0, 30, 100000, 400000},
+        // Narrow and weak: a carrier of 12 dB is a few dB in a coarse cell (the fine pass finds
+        // it); slow two-tone keying as weak.
+        {Keying::Cw, 1000, 0, 12, 20000, -230000},    {Keying::Fsk, 1000, 1500, 10, 60000, -80000},
+        {Keying::Fsk, 600, 1000, 12, 60000, 280000},
     };
     for (const auto &c : cases) {
         QTest::addRow("%s %g Bd %g dB at %g Hz", qPrintable(keyingName(c.keying)), c.symbolRate, c.snr, c.offset)
@@ -204,7 +211,7 @@ void TestBurstsDetect::simultaneousBurstsOnTwoFrequenciesAreTwo()
 void TestBurstsDetect::gapsInsideAPacketDoNotSplitIt()
 {
     const QVector<Shape> groups = {burst(Keying::Ook, 50000, 6000, 0, 5000, 20, 1),
-                                  burst(Keying::Ook, 58000, 6000, 0, 5000, 20, 2),
+                                  burst(Keying::Ook, 59000, 6000, 0, 5000, 20, 2),
                                   burst(Keying::Ook, 72000, 6000, 0, 5000, 20, 3)};
     const QVector<Sample> samples = noiseWith(150000, groups, 7);
     BurstScanResult result = find(QStringLiteral("packet.cs16"), samples);
@@ -216,6 +223,57 @@ void TestBurstsDetect::gapsInsideAPacketDoNotSplitIt()
     shortHold.holdS = 0.001;
     result = find(QStringLiteral("packet.cs16"), samples, shortHold);
     QCOMPARE(result.bursts.size(), 3);
+}
+
+// A carrier and slow two-tone keying 11 kHz apart at one time: under three bins of the coarse
+// frames apart, which bridge them; the fine frames tell them apart.
+void TestBurstsDetect::narrowBurstsAFewKilohertzApartAreTwo()
+{
+    const QVector<Shape> shapes = {burst(Keying::Cw, 50000, 20000, 30000, 1000, 20, 1),
+                                 burst(Keying::Fsk, 55000, 30000, 41000, 1000, 20, 2, 1500)};
+    const BurstScanResult result = find(QStringLiteral("near.cs16"), noiseWith(150000, shapes, 11));
+    QCOMPARE(result.bursts.size(), 2);
+    const Burst &a = result.bursts[0], &b = result.bursts[1];
+    QVERIFY2(std::abs(a.start - 50000) < 250 && std::abs(a.offsetHz - 30000) < 200, qPrintable(QString::number(a.offsetHz)));
+    QVERIFY2(std::abs(b.start - 55000) < 250 && std::abs(b.offsetHz - 41000) < 400, qPrintable(QString::number(b.offsetHz)));
+    QCOMPARE(a.modulation, Modulation::Cw);
+    QCOMPARE(b.modulation, Modulation::Fsk);
+}
+
+// Rows of on-off keying repeated after a reset of ten elements (pulse position keying's longest
+// gap of six, and four more), longer than a short hold: one burst. Fifteen elements apart, two.
+void TestBurstsDetect::rowsAfterAResetAreOneBurst()
+{
+    BurstSettings shortHold;
+    shortHold.holdS = 0.001;
+    const QVector<Shape> rows = {burst(Keying::Ook, 50000, 6000, 0, 5000, 20, 1),
+                                 burst(Keying::Ook, 58000, 6000, 0, 5000, 20, 2)};
+    BurstScanResult result = find(QStringLiteral("rows.cs16"), noiseWith(120000, rows, 13), shortHold);
+    QCOMPARE(result.bursts.size(), 1);
+    QVERIFY(std::abs(result.bursts[0].start - 50000) <= 200);
+    QVERIFY(std::abs(result.bursts[0].start + result.bursts[0].samples - 64000) <= 200);
+
+    const QVector<Shape> apart = {burst(Keying::Ook, 50000, 6000, 0, 5000, 20, 1),
+                                  burst(Keying::Ook, 59000, 6000, 0, 5000, 20, 2)};
+    result = find(QStringLiteral("rows.cs16"), noiseWith(120000, apart, 13), shortHold);
+    QCOMPARE(result.bursts.size(), 2);
+}
+
+// A faint copy of a strong burst elsewhere in the band that starts with it and fades out before
+// its end (a receiver's product, its end lost in the noise) is no burst; a burst as faint that
+// starts on its own is kept.
+void TestBurstsDetect::aSpurStartingWithAStrongBurstIsDropped()
+{
+    const QVector<Shape> spur = {burst(Keying::Ook, 50000, 30000, -100000, 4000, 40, 1),
+                                 burst(Keying::Cw, 50000, 22000, 250000, 1000, 14, 2)};
+    BurstScanResult result = find(QStringLiteral("spur.cs16"), noiseWith(150000, spur, 17));
+    QCOMPARE(result.bursts.size(), 1);
+    QVERIFY(std::abs(result.bursts[0].offsetHz + 100000) < 1000);
+
+    const QVector<Shape> own = {burst(Keying::Ook, 50000, 30000, -100000, 4000, 40, 1),
+                                burst(Keying::Cw, 56000, 22000, 250000, 1000, 14, 2)};
+    result = find(QStringLiteral("spur.cs16"), noiseWith(150000, own, 17));
+    QCOMPARE(result.bursts.size(), 2);
 }
 
 // A recording long enough to be scanned in two pieces, and read in many slices: bursts across
