@@ -17,22 +17,31 @@ std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothi
 {
     std::vector<float> e(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)
-        e[size_t(k)] = std::hypot(samples[k].re, samples[k].im);
+        e[size_t(k)] = std::sqrt(samples[k].re * samples[k].re + samples[k].im * samples[k].im);
     movingMean(e, smoothing);
     return e;
 }
 
-// Where a carrier is present: the envelope above a third of its on level when it keys on and
-// off, everywhere when it does not.
-std::vector<char> carrierMask(const std::vector<float> &e)
+// Where a carrier is present: the envelope above a third of its on level (or, when the pauses are
+// too small a share of the burst for two levels to show them, a third of the upper level), except
+// in stretches below it too short to be a pause: a dip of noise, or of a phase reversal.
+std::vector<char> carrierMask(const std::vector<float> &e, int smoothing)
 {
     const TwoLevels levels = twoLevels(e);
     std::vector<char> mask(e.size(), 1);
-    if (!levels.found || levels.high < minimumContrast * std::max(levels.low, 1e-30))
+    if (!levels.found)
         return mask;
-    const float floor = float(levels.low + 0.33 * (levels.high - levels.low));
-    for (size_t k = 0; k < e.size(); ++k)
-        mask[k] = e[k] > floor;
+    const bool keyed = levels.high >= minimumContrast * std::max(levels.low, 1e-30);
+    const float floor = float(keyed ? levels.low + 0.33 * (levels.high - levels.low) : 0.33 * levels.high);
+    const size_t shortestPause = size_t(std::max(16, 8 * smoothing));
+    for (size_t k = 0; k < e.size();) {
+        size_t end = k;
+        while (end < e.size() && e[end] <= floor)
+            ++end;
+        if (end - k >= shortestPause || k == 0 || end == e.size())  // or the silence around the burst
+            std::fill(mask.begin() + qint64(k), mask.begin() + qint64(end), 0);
+        k = end + 1;
+    }
     return mask;
 }
 
@@ -86,7 +95,7 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
 {
     if (count < 2)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing));
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
     std::vector<float> f(size_t(count), 0.0f);
     for (qint64 k = 1; k < count; ++k) {
         const std::complex<float> a(samples[k].re, samples[k].im), b(samples[k - 1].re, samples[k - 1].im);
@@ -110,7 +119,7 @@ KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
 {
     if (count < 4)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing));
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
     using C = std::complex<double>;
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)

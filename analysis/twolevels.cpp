@@ -3,33 +3,59 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Bins of the values' range: the percentiles and the two-means' splits fall on their edges, a
+// few ten-thousandths of the range from where a sort would put them, for a pass over the values
+// instead of a sort of them.
+constexpr int binCount = 4096;
+
+} // namespace
+
 TwoLevels twoLevels(const std::vector<float> &values)
 {
     TwoLevels levels;
     if (values.size() < 2)
         return levels;
-    std::vector<float> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    double low = sorted[sorted.size() / 10];
-    double high = sorted[sorted.size() - 1 - sorted.size() / 10];
+    const auto range = std::minmax_element(values.begin(), values.end());
+    const double least = *range.first, most = *range.second;
+    if (!(most > least) || !std::isfinite(most - least))
+        return levels;
+    const double perBin = binCount / (most - least);
+    // Counts, sums and sums of squares of the values up to each bin's end.
+    std::vector<double> counts(binCount + 1, 0.0), sums(binCount + 1, 0.0), squareSums(binCount + 1, 0.0);
+    for (float v : values) {
+        if (!(v >= least && v <= most))  // not a number
+            continue;
+        const int bin = std::min(binCount - 1, int((double(v) - least) * perBin));
+        counts[size_t(bin) + 1] += 1.0;
+        sums[size_t(bin) + 1] += v;
+        squareSums[size_t(bin) + 1] += double(v) * v;
+    }
+    for (size_t b = 1; b <= size_t(binCount); ++b) {
+        counts[b] += counts[b - 1];
+        sums[b] += sums[b - 1];
+        squareSums[b] += squareSums[b - 1];
+    }
+    const double n = counts.back();
+    // The mean of the bin holding the value of this rank.
+    const auto atRank = [&](double rank) {
+        const size_t b = size_t(std::upper_bound(counts.begin() + 1, counts.end(), rank) - counts.begin());
+        const size_t bin = std::min(b, size_t(binCount));
+        return (sums[bin] - sums[bin - 1]) / std::max(1.0, counts[bin] - counts[bin - 1]);
+    };
+    double low = atRank(std::floor(n / 10));
+    double high = atRank(n - 1 - std::floor(n / 10));
     if (!(high > low))
         return levels;
-    // Sums of the sorted values and their squares up to each index: each pass of the two-means
-    // is then a search and a few sums, not three walks over every value.
-    std::vector<double> sums(sorted.size() + 1, 0.0), squareSums(sorted.size() + 1, 0.0);
-    for (size_t k = 0; k < sorted.size(); ++k) {
-        sums[k + 1] = sums[k] + sorted[k];
-        squareSums[k + 1] = squareSums[k] + double(sorted[k]) * sorted[k];
-    }
-    const double n = double(sorted.size());
     double spread = 0.0;
     for (int pass = 0; pass < 12; ++pass) {
         const double middle = 0.5 * (low + high);
-        // Sorted values: the clusters are the two sides of the middle.
-        const size_t split = size_t(std::lower_bound(sorted.begin(), sorted.end(), float(middle)) - sorted.begin());
-        if (split == 0 || split == sorted.size())
+        // The clusters are the bins on either side of the middle.
+        const size_t split = size_t(std::clamp(std::ceil((middle - least) * perBin), 0.0, double(binCount)));
+        const double below = counts[split], above = n - below;
+        if (below <= 0 || above <= 0)
             return levels;
-        const double below = double(split), above = n - below;
         const double a = sums[split], b = sums.back() - sums[split];
         low = a / below;
         high = b / above;

@@ -64,6 +64,15 @@ std::string manchesterHalves(const std::string &bits)
     return halves;
 }
 
+// Differential phase: a reference symbol, then the phase reversed for each 1.
+std::string reversals(const std::string &bits)
+{
+    std::string phases = "1";
+    for (char b : bits)
+        phases += b == '1' ? (phases.back() == '1' ? '0' : '1') : phases.back();
+    return phases;
+}
+
 const std::string packet = "110100111000101101111001010110001101001110110101";
 
 Demodulation run(const std::vector<Complex32f> &x, Modulation modulation, const DemodSettings &settings = DemodSettings())
@@ -96,7 +105,7 @@ void TestDemodBursts::eachClassDecodesBitExact()
         {"ook nrz, fading to a third", {Keying::Ook, packet + "1", 20000, 0.002, 0.02, 20, 0.33}, Modulation::Ook, LineCoding::Nrz, 20000},
         {"ook manchester", {Keying::Ook, manchesterHalves(packet), 10000, 0.002, 0.02, 20, 1.0}, Modulation::Ook, LineCoding::Manchester, 5000},
         {"2-fsk nrz", {Keying::Fsk, packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk, LineCoding::Nrz, 50000},
-        {"bpsk nrz", {Keying::Psk, packet, 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk, LineCoding::Nrz, 20000},
+        {"bpsk nrz", {Keying::Psk, reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk, LineCoding::Nrz, 20000},
     };
     for (const auto &c : cases) {
         const Demodulation d = run(generate(c.burst), c.modulation);
@@ -110,13 +119,15 @@ void TestDemodBursts::eachClassDecodesBitExact()
         QVERIFY2(std::abs(d.symbolRate - c.symbolRate) < 0.01 * c.symbolRate, qPrintable(QString::number(d.symbolRate)));
         if (c.modulation == Modulation::Fsk)
             QVERIFY(std::abs(d.deviationHz - 0.03 * rate) < 0.05 * 0.03 * rate);
-        // Every bit lies over the symbol it was sent in, within a quarter of a symbol.
+        // Every bit lies over the symbol it was sent in, within a quarter of a symbol (a phase
+        // reversal's bit over the symbol after the reversal).
         const double perSymbol = rate / c.symbolRate;
+        const int reference = c.modulation == Modulation::Psk ? 1 : 0;
         QCOMPARE(d.bitSpans.size(), d.rows.size());
         QCOMPARE(d.bitSpans.front().size(), d.rows.front().size());
         for (size_t k = 0; k < d.bitSpans.front().size(); ++k) {
             const BitSpan span = d.bitSpans.front()[k];
-            const double start = silence + double(k) * perSymbol;
+            const double start = silence + double(k + reference) * perSymbol;
             QVERIFY2(std::abs(double(span.start) - start) < 0.25 * perSymbol && std::abs(double(span.samples) - perSymbol) < 0.25 * perSymbol,
                      qPrintable(QStringLiteral("%1 bit %2 at %3 + %4").arg(c.name).arg(k).arg(span.start).arg(span.samples)));
         }
@@ -139,7 +150,7 @@ void TestDemodBursts::overridesAreUsedAsGiven()
     // A class given overrides the measured one: the bpsk burst read as bpsk though called unknown.
     DemodSettings asPsk;
     asPsk.modulation = Modulation::Psk;
-    const Demodulation psk = run(generate({Keying::Psk, packet, 20000, 0.001, 0.0, 15, 1.0}), Modulation::Ook, asPsk);
+    const Demodulation psk = run(generate({Keying::Psk, reversals(packet), 20000, 0.001, 0.0, 15, 1.0}), Modulation::Ook, asPsk);
     QCOMPARE(psk.modulation, Modulation::Psk);
     QCOMPARE(QString::fromStdString(psk.rows.front()), QString::fromStdString(packet));
 }
