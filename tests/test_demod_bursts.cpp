@@ -2,6 +2,7 @@
 // Whole bursts from samples to bits: one generated burst of each class decoded bit-exact, the
 // class, coding and rate overridden, and samples with nothing to decode.
 #include "demodulation.h"
+#include "modulationclass.h"
 #include "packetrecording.h"
 
 #include <QtTest>
@@ -20,7 +21,7 @@ enum class Keying { Ook, Fsk, Psk };
 struct Generated
 {
     Keying keying = Keying::Ook;
-    std::string levels;          // one character per symbol
+    std::string levels;          // one character per symbol: '1', '0', or ' ' (no carrier)
     double symbolRate = 20000;
     double offset = 0.002;       // cycles per sample
     double deviation = 0.02;     // fsk, cycles per sample
@@ -40,7 +41,8 @@ std::vector<Complex32f> generate(const Generated &b, std::uint64_t seed = 5)
         std::complex<double> s = 0.0;
         const qint64 n = k - silence;
         if (n >= 0 && n < length) {
-            const bool one = b.levels[size_t(double(n) / perSymbol)] == '1';
+            const char level = b.levels[size_t(double(n) / perSymbol)];
+            const bool one = level == '1';
             const double amplitude = 1.0 + (b.fadeTo - 1.0) * double(n) / double(length);
             double f = b.offset;
             if (b.keying == Keying::Fsk)
@@ -50,6 +52,8 @@ std::vector<Complex32f> generate(const Generated &b, std::uint64_t seed = 5)
                 s = one ? std::polar(amplitude, phase) : 0.0;
             else
                 s = std::polar(amplitude, phase + (b.keying == Keying::Psk && !one ? Pi : 0.0));
+            if (level == ' ')  // a pause: no carrier
+                s = 0.0;
         }
         x[size_t(k)] = Complex32f{float(s.real() + sigma * random.gaussian()), float(s.imag() + sigma * random.gaussian())};
     }
@@ -90,6 +94,7 @@ private slots:
     void eachClassDecodesBitExact();
     void overridesAreUsedAsGiven();
     void nothingToDecodeGivesNoRows();
+    void repeatsAfterAPauseKeepTheirClass();
 };
 
 void TestDemodBursts::eachClassDecodesBitExact()
@@ -171,6 +176,35 @@ void TestDemodBursts::nothingToDecodeGivesNoRows()
             QCOMPARE(lineCodingName(d.coding), QString());
             QVERIFY(d.rows.empty());
         }
+}
+
+void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
+{
+    // Two rows ten symbols apart: the pause keys the envelope, yet only on-off keying is ook, and
+    // a pause a small share of the burst still ends a row.
+    const std::string pause(10, ' ');
+    const struct
+    {
+        const char *name;
+        Generated burst;
+        Modulation modulation;
+    } cases[] = {
+        {"2-fsk", {Keying::Fsk, packet + pause + packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk},
+        {"ook", {Keying::Ook, packet + "1" + pause + packet + "1", 50000, 0.003, 0.03, 15, 1.0}, Modulation::Ook},
+        {"bpsk", {Keying::Psk, reversals(packet) + pause + reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk},
+    };
+    for (const auto &c : cases) {
+        const std::vector<Complex32f> x = generate(c.burst);
+        const double noisePower = std::pow(10.0, -c.burst.snrDb / 10);
+        if (c.modulation != Modulation::Psk)
+            QVERIFY2(estimateModulation(x, noisePower, 8.0).modulation == c.modulation, c.name);
+        const Demodulation d = run(x, c.modulation);
+        QVERIFY2(d.decoded(), c.name);
+        QCOMPARE(d.rows.size(), size_t(2));
+        const std::string sent = c.modulation == Modulation::Ook ? packet + "1" : packet;
+        for (const std::string &row : d.rows)
+            QCOMPARE(QString::fromStdString(row), QString::fromStdString(sent));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDemodBursts)
