@@ -1,6 +1,7 @@
 #include "keyedlevels.h"
 
 #include "twolevels.h"
+#include "vectorops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,11 +97,9 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
     if (count < 2)
         return KeyedLevels();
     const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
-    std::vector<float> f(size_t(count), 0.0f);
-    for (qint64 k = 1; k < count; ++k) {
-        const std::complex<float> a(samples[k].re, samples[k].im), b(samples[k - 1].re, samples[k - 1].im);
-        f[size_t(k)] = std::arg(a * std::conj(b));
-    }
+    // The phase step from each sample to the next (the kernel gives its negative).
+    std::vector<float> f(static_cast<size_t>(count));
+    vec::phaseStep(samples, f.data(), count, -1.0f);
     f[0] = f[1];
     movingMean(f, smoothing);
     const TwoLevels tones = twoLevels(masked(f, mask));

@@ -1,13 +1,14 @@
 #include "twolevels.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Bins of the values' range: the percentiles and the two-means' splits fall on their edges, a
-// few ten-thousandths of the range from where a sort would put them, for a pass over the values
-// instead of a sort of them.
+// Bins of the values' range: each value counts as its bin's centre and the two-means' splits
+// fall on bin edges, a few ten-thousandths of the range from the exact values, for one pass over
+// the values instead of a sort of them.
 constexpr int binCount = 4096;
 
 } // namespace
@@ -22,20 +23,21 @@ TwoLevels twoLevels(const std::vector<float> &values)
     if (!(most > least) || !std::isfinite(most - least))
         return levels;
     const double perBin = binCount / (most - least);
-    // Counts, sums and sums of squares of the values up to each bin's end.
-    std::vector<double> counts(binCount + 1, 0.0), sums(binCount + 1, 0.0), squareSums(binCount + 1, 0.0);
+    const float from = float(least), scale = float(perBin);
+    // How many values lie in each bin; each counts as its bin's centre.
+    std::vector<qint64> inBin(binCount, 0);
     for (float v : values) {
-        if (!(v >= least && v <= most))  // not a number
+        if (!(v >= from && v <= float(most)))  // not a number
             continue;
-        const int bin = std::min(binCount - 1, int((double(v) - least) * perBin));
-        counts[size_t(bin) + 1] += 1.0;
-        sums[size_t(bin) + 1] += v;
-        squareSums[size_t(bin) + 1] += double(v) * v;
+        ++inBin[size_t(std::min(binCount - 1, int((v - from) * scale)))];
     }
-    for (size_t b = 1; b <= size_t(binCount); ++b) {
-        counts[b] += counts[b - 1];
-        sums[b] += sums[b - 1];
-        squareSums[b] += squareSums[b - 1];
+    // Counts, sums and sums of squares up to each bin's end.
+    std::vector<double> counts(binCount + 1, 0.0), sums(binCount + 1, 0.0), squareSums(binCount + 1, 0.0);
+    for (size_t b = 0; b < size_t(binCount); ++b) {
+        const double k = double(inBin[b]), centre = least + (double(b) + 0.5) / perBin;
+        counts[b + 1] = counts[b] + k;
+        sums[b + 1] = sums[b] + k * centre;
+        squareSums[b + 1] = squareSums[b] + k * centre * centre;
     }
     const double n = counts.back();
     // The mean of the bin holding the value of this rank.
