@@ -12,6 +12,7 @@ namespace {
 constexpr double minimumContrast = 2.0;   // on level over off level, in amplitude, for keying to count
 constexpr double minimumSeparation = 3.0; // two frequencies or phases this many spreads apart
 constexpr float hysteresis = 0.1f;        // of the distance between the levels
+constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
 
 std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothing)
@@ -25,8 +26,9 @@ std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothi
 
 // Where a carrier is present: the envelope above a third of its on level (or, when the pauses are
 // too small a share of the burst for two levels to show them, a third of the upper level), except
-// in stretches below it too short to be a pause: a dip of noise, or of a phase reversal.
-std::vector<char> carrierMask(const std::vector<float> &e, int smoothing)
+// in stretches below it too short to be a pause: a dip of noise, or with reversals (phase keying)
+// the dip at each, so there a pause is also several times the median stretch.
+std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool reversals = false)
 {
     const TwoLevels levels = twoLevels(e);
     std::vector<char> mask(e.size(), 1);
@@ -34,15 +36,29 @@ std::vector<char> carrierMask(const std::vector<float> &e, int smoothing)
         return mask;
     const bool keyed = levels.high >= minimumContrast * std::max(levels.low, 1e-30);
     const float floor = float(keyed ? levels.low + 0.33 * (levels.high - levels.low) : 0.33 * levels.high);
-    const size_t shortestPause = size_t(std::max(16, 8 * smoothing));
+    // The stretches below the floor, those touching the ends (the silence around the burst) aside.
+    std::vector<std::pair<size_t, size_t>> below;
     for (size_t k = 0; k < e.size();) {
         size_t end = k;
         while (end < e.size() && e[end] <= floor)
             ++end;
-        if (end - k >= shortestPause || k == 0 || end == e.size())  // or the silence around the burst
+        if (k == 0 || end == e.size())
             std::fill(mask.begin() + qint64(k), mask.begin() + qint64(end), 0);
+        else if (end > k)
+            below.emplace_back(k, end);
         k = end + 1;
     }
+    size_t shortestPause = size_t(std::max(16, 8 * smoothing));
+    if (reversals && below.size() >= 4) {  // fewer are pauses or noise, not a dip at every reversal
+        std::vector<size_t> lengths;
+        for (const auto &stretch : below)
+            lengths.push_back(stretch.second - stretch.first);
+        std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
+        shortestPause = std::max(shortestPause, reversalDips * lengths[lengths.size() / 2]);
+    }
+    for (const auto &stretch : below)
+        if (stretch.second - stretch.first >= shortestPause)
+            std::fill(mask.begin() + qint64(stretch.first), mask.begin() + qint64(stretch.second), 0);
     return mask;
 }
 
@@ -118,7 +134,7 @@ KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
 {
     if (count < 4)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing, true);
     using C = std::complex<double>;
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)
