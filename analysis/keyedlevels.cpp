@@ -12,6 +12,7 @@ namespace {
 constexpr double minimumContrast = 2.0;   // on level over off level, in amplitude, for keying to count
 constexpr double minimumSeparation = 3.0; // two frequencies or phases this many spreads apart
 constexpr float hysteresis = 0.1f;        // of the distance between the levels
+constexpr double extremeShare = 0.05;    // fsk: of the values beyond each tone's extreme
 constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
 
@@ -118,10 +119,18 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
     vec::phaseStep(samples, f.data(), count, -1.0f);
     f[0] = f[1];
     movingMean(f, smoothing);
-    const TwoLevels tones = twoLevels(masked(f, mask));
+    std::vector<float> kept = masked(f, mask);
+    const TwoLevels tones = twoLevels(kept);
     if (!tones.found || tones.high - tones.low < minimumSeparation * tones.spread)
         return KeyedLevels();
-    const double middle = 0.5 * (tones.low + tones.high);
+    // The carrier lies midway between the tones' extremes, which long runs reach on either side;
+    // the clusters' means lean towards the side whose runs are longer when the tones are filtered.
+    const auto at = [&kept](double share) {
+        const auto k = kept.begin() + qint64(share * double(kept.size() - 1));
+        std::nth_element(kept.begin(), k, kept.end());
+        return double(*k);
+    };
+    const double middle = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
     std::vector<float> u(f.size());
     for (size_t k = 0; k < f.size(); ++k)
         u[k] = float((f[k] - middle) / (tones.high - tones.low));
