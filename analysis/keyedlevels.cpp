@@ -49,6 +49,17 @@ std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool r
             below.emplace_back(k, end);
         k = end + 1;
     }
+    // Noise lifts the envelope above the floor for a moment within a dip or a pause: the pieces
+    // are one stretch.
+    const size_t bridge = size_t(std::max(8, 2 * smoothing));
+    std::vector<std::pair<size_t, size_t>> joined;
+    for (const auto &stretch : below) {
+        if (!joined.empty() && stretch.first - joined.back().second < bridge)
+            joined.back().second = stretch.second;
+        else
+            joined.push_back(stretch);
+    }
+    below.swap(joined);
     size_t shortestPause = size_t(std::max(16, 8 * smoothing));
     if (reversals && below.size() >= 4) {  // fewer are pauses or noise, not a dip at every reversal
         std::vector<size_t> lengths;
