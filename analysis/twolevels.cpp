@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,8 +19,13 @@ TwoLevels twoLevels(const std::vector<float> &values)
     TwoLevels levels;
     if (values.size() < 2)
         return levels;
-    const auto range = std::minmax_element(values.begin(), values.end());
-    const double least = *range.first, most = *range.second;
+    // The range of the values that are numbers (a comparison with NaN is false).
+    float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
+    for (float v : values) {
+        lowest = v < lowest ? v : lowest;
+        highest = v > highest ? v : highest;
+    }
+    const double least = lowest, most = highest;
     if (!(most > least) || !std::isfinite(most - least))
         return levels;
     const double perBin = binCount / (most - least);

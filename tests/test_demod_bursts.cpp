@@ -3,12 +3,14 @@
 // class, coding and rate overridden, and samples with nothing to decode.
 #include "demodulation.h"
 #include "modulationclass.h"
+#include "twolevels.h"
 #include "packetrecording.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace {
 
@@ -95,6 +97,7 @@ private slots:
     void overridesAreUsedAsGiven();
     void nothingToDecodeGivesNoRows();
     void repeatsAfterAPauseKeepTheirClass();
+    void twoLevelsFromTheirClusters();
 };
 
 void TestDemodBursts::eachClassDecodesBitExact()
@@ -205,6 +208,33 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
         for (const std::string &row : d.rows)
             QCOMPARE(QString::fromStdString(row), QString::fromStdString(sent));
     }
+}
+
+void TestDemodBursts::twoLevelsFromTheirClusters()
+{
+    // Two noisy levels in unequal shares, with one far outlier that stretches the value range;
+    // the reference means are the direct sums of each side of the true threshold.
+    PacketRecording::Random random(3);
+    std::vector<float> v;
+    for (int k = 0; k < 3000; ++k)
+        v.push_back(float((k % 3 ? 1.0 : 4.0) + 0.2 * random.gaussian()));
+    v.push_back(400.0f);
+    v.push_back(std::numeric_limits<float>::quiet_NaN());
+    double sums[2] = {0, 0}, counts[2] = {0, 0};
+    for (float x : v)
+        if (std::isfinite(x) && x < 100) {
+            sums[x > 2.5] += x;
+            counts[x > 2.5] += 1;
+        }
+    // The outlier belongs to the upper cluster: its mean moves by (400 - mean) / count.
+    const double high = (sums[1] + 400.0) / (counts[1] + 1);
+    const TwoLevels levels = twoLevels(v);
+    QVERIFY(levels.found);
+    QVERIFY2(std::abs(levels.low - sums[0] / counts[0]) < 0.02, qPrintable(QString::number(levels.low)));
+    QVERIFY2(std::abs(levels.high - high) < 0.05, qPrintable(QString::number(levels.high)));
+    // One level, or too few values, are no two levels.
+    QVERIFY(!twoLevels(std::vector<float>(100, 2.0f)).found);
+    QVERIFY(!twoLevels(std::vector<float>{1.0f}).found);
 }
 
 QTEST_GUILESS_MAIN(TestDemodBursts)
