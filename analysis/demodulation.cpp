@@ -32,6 +32,26 @@ double shortestElement(const LineDecoding &decoding)
     return 0.0;
 }
 
+// Binary phase keying read differentially: a reversal between two symbols is 1, the same phase
+// 0, each bit placed on the later symbol; a row's first symbol is only the reference of the next.
+void toDifferentialBits(LineDecoding &decoding)
+{
+    std::vector<std::string> rows;
+    std::vector<std::vector<BitSpan>> spans;
+    for (size_t r = 0; r < decoding.rows.size(); ++r) {
+        const std::string &symbols = decoding.rows[r];
+        if (symbols.size() < 2)
+            continue;
+        std::string bits;
+        for (size_t k = 1; k < symbols.size(); ++k)
+            bits.push_back(symbols[k] != symbols[k - 1] ? '1' : '0');
+        rows.push_back(bits);
+        spans.emplace_back(decoding.spans[r].begin() + 1, decoding.spans[r].end());
+    }
+    decoding.rows.swap(rows);
+    decoding.spans.swap(spans);
+}
+
 // Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
 // element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
 Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
@@ -46,7 +66,12 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
         first = last = std::max(1, int(symbol / (2 * smoothingRatio)));
     for (int smoothing = first; smoothing <= last && smoothing * smoothingRatio * 2 <= count; smoothing *= 2) {
         const KeyedLevels levels = levelsOf(modulation, samples, count, smoothing, sampleRate);
-        const LineDecoding decoding = decodeLines(levels.runs, settings.coding, symbol);
+        // Phase keying is read symbol by symbol (nrz) unless another coding is asked for.
+        const bool differential = modulation == Modulation::Psk
+                                  && (settings.coding == LineCoding::None || settings.coding == LineCoding::Nrz);
+        LineDecoding decoding = decodeLines(levels.runs, differential ? LineCoding::Nrz : settings.coding, symbol);
+        if (differential)
+            toDifferentialBits(decoding);
         if (decoding.coding == LineCoding::None || decoding.rows.empty()
             || (!rateGiven && shortestElement(decoding) < smoothingRatio * smoothing))
             continue;

@@ -9,6 +9,8 @@
 
 // A burst from its samples to its bits: its levels decided by its class (keyedlevels.h), their
 // timing and line coding recognised (linecoding.h), each parameter fitted to this burst alone.
+// Phase keying is differential: its symbols are nrz unless another coding is given, and a phase
+// reversal from one symbol to the next is 1 (a row holds one bit fewer than its symbols).
 
 struct DemodSettings
 {

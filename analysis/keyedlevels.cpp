@@ -1,6 +1,7 @@
 #include "keyedlevels.h"
 
 #include "twolevels.h"
+#include "vectorops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,28 +12,65 @@ namespace {
 constexpr double minimumContrast = 2.0;   // on level over off level, in amplitude, for keying to count
 constexpr double minimumSeparation = 3.0; // two frequencies or phases this many spreads apart
 constexpr float hysteresis = 0.1f;        // of the distance between the levels
+constexpr double extremeShare = 0.05;    // fsk: of the values beyond each tone's extreme
+constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
 
 std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothing)
 {
     std::vector<float> e(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)
-        e[size_t(k)] = std::hypot(samples[k].re, samples[k].im);
+        e[size_t(k)] = std::sqrt(samples[k].re * samples[k].re + samples[k].im * samples[k].im);
     movingMean(e, smoothing);
     return e;
 }
 
-// Where a carrier is present: the envelope above a third of its on level when it keys on and
-// off, everywhere when it does not.
-std::vector<char> carrierMask(const std::vector<float> &e)
+// Where a carrier is present: the envelope above a third of its on level (or, when the pauses are
+// too small a share of the burst for two levels to show them, a third of the upper level), except
+// in stretches below it too short to be a pause: a dip of noise, or with reversals (phase keying)
+// the dip at each, so there a pause is also several times the median stretch.
+std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool reversals = false)
 {
     const TwoLevels levels = twoLevels(e);
     std::vector<char> mask(e.size(), 1);
-    if (!levels.found || levels.high < minimumContrast * std::max(levels.low, 1e-30))
+    if (!levels.found)
         return mask;
-    const float floor = float(levels.low + 0.33 * (levels.high - levels.low));
-    for (size_t k = 0; k < e.size(); ++k)
-        mask[k] = e[k] > floor;
+    const bool keyed = levels.high >= minimumContrast * std::max(levels.low, 1e-30);
+    const float floor = float(keyed ? levels.low + 0.33 * (levels.high - levels.low) : 0.33 * levels.high);
+    // The stretches below the floor, those touching the ends (the silence around the burst) aside.
+    std::vector<std::pair<size_t, size_t>> below;
+    for (size_t k = 0; k < e.size();) {
+        size_t end = k;
+        while (end < e.size() && e[end] <= floor)
+            ++end;
+        if (k == 0 || end == e.size())
+            std::fill(mask.begin() + qint64(k), mask.begin() + qint64(end), 0);
+        else if (end > k)
+            below.emplace_back(k, end);
+        k = end + 1;
+    }
+    // Noise lifts the envelope above the floor for a moment within a dip or a pause: the pieces
+    // are one stretch.
+    const size_t bridge = size_t(std::max(8, 2 * smoothing));
+    std::vector<std::pair<size_t, size_t>> joined;
+    for (const auto &stretch : below) {
+        if (!joined.empty() && stretch.first - joined.back().second < bridge)
+            joined.back().second = stretch.second;
+        else
+            joined.push_back(stretch);
+    }
+    below.swap(joined);
+    size_t shortestPause = size_t(std::max(16, 8 * smoothing));
+    if (reversals && below.size() >= 4) {  // fewer are pauses or noise, not a dip at every reversal
+        std::vector<size_t> lengths;
+        for (const auto &stretch : below)
+            lengths.push_back(stretch.second - stretch.first);
+        std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
+        shortestPause = std::max(shortestPause, reversalDips * lengths[lengths.size() / 2]);
+    }
+    for (const auto &stretch : below)
+        if (stretch.second - stretch.first >= shortestPause)
+            std::fill(mask.begin() + qint64(stretch.first), mask.begin() + qint64(stretch.second), 0);
     return mask;
 }
 
@@ -86,18 +124,24 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
 {
     if (count < 2)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing));
-    std::vector<float> f(size_t(count), 0.0f);
-    for (qint64 k = 1; k < count; ++k) {
-        const std::complex<float> a(samples[k].re, samples[k].im), b(samples[k - 1].re, samples[k - 1].im);
-        f[size_t(k)] = std::arg(a * std::conj(b));
-    }
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
+    // The phase step from each sample to the next (the kernel gives its negative).
+    std::vector<float> f(static_cast<size_t>(count));
+    vec::phaseStep(samples, f.data(), count, -1.0f);
     f[0] = f[1];
     movingMean(f, smoothing);
-    const TwoLevels tones = twoLevels(masked(f, mask));
+    std::vector<float> kept = masked(f, mask);
+    const TwoLevels tones = twoLevels(kept);
     if (!tones.found || tones.high - tones.low < minimumSeparation * tones.spread)
         return KeyedLevels();
-    const double middle = 0.5 * (tones.low + tones.high);
+    // The carrier lies midway between the tones' extremes, which long runs reach on either side;
+    // the clusters' means lean towards the side whose runs are longer when the tones are filtered.
+    const auto at = [&kept](double share) {
+        const auto k = kept.begin() + qint64(share * double(kept.size() - 1));
+        std::nth_element(kept.begin(), k, kept.end());
+        return double(*k);
+    };
+    const double middle = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
     std::vector<float> u(f.size());
     for (size_t k = 0; k < f.size(); ++k)
         u[k] = float((f[k] - middle) / (tones.high - tones.low));
@@ -110,7 +154,7 @@ KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
 {
     if (count < 4)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing));
+    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing, true);
     using C = std::complex<double>;
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)

@@ -15,6 +15,7 @@ constexpr double gappedShare = 0.1;      // ook: share of the burst in gaps of t
 constexpr double shortestGap = 1.5;      // of the resolution; shorter dips are a phase turning, not a gap
 constexpr double lineShare = 0.5;        // cw, psk: share of the power in one line
 constexpr double toneSeparation = 3.0;   // fsk: cluster distance in pooled standard deviations
+constexpr double gatedToneSeparation = 5.0;  // the same where the envelope keys too: one tone's noise stays below
 constexpr double hysteresisShare = 0.15; // of the distance between the two levels
 
 struct Clusters
@@ -105,7 +106,8 @@ std::vector<float> amplitudes(const std::vector<Complex32f> &band)
 }
 
 // On-off keying: the envelope's two clusters, the lower near the noise, with gaps inside.
-bool isOnOff(const std::vector<float> &amplitude, double noisePower, double resolution, ModulationEstimate &estimate)
+bool isOnOff(const std::vector<float> &amplitude, double noisePower, double resolution, ModulationEstimate &estimate,
+             std::vector<char> &on)
 {
     const Clusters c = twoClusters(amplitude);
     const double noise = std::sqrt(std::max(noisePower, 0.0));
@@ -129,6 +131,21 @@ bool isOnOff(const std::vector<float> &amplitude, double noisePower, double reso
     if (gapped < gappedShare * double(amplitude.size()))
         return false;
     estimate.modulation = Modulation::Ook;
+    // On, and a change's time away from every edge of the envelope (its turning frequency aside).
+    const qint64 margin = qint64(std::ceil(resolution)) + 1;
+    on.assign(amplitude.size(), 0);
+    qint64 lastOff = -margin - 1;
+    for (size_t m = 0; m < amplitude.size(); ++m) {
+        if (amplitude[m] < threshold)
+            lastOff = qint64(m);
+        on[m] = qint64(m) - lastOff > margin;
+    }
+    lastOff = qint64(amplitude.size()) + margin + 1;
+    for (size_t m = amplitude.size(); m-- > 0;) {
+        if (amplitude[m] < threshold)
+            lastOff = qint64(m);
+        on[m] = on[m] && lastOff - qint64(m) > margin;
+    }
     const SymbolTiming timing = symbolTiming(crossingTimes(amplitude, threshold, hysteresis));
     estimate.element = timing.element;
     estimate.symbol = timing.symbol;
@@ -165,8 +182,27 @@ void phaseTiming(const std::vector<Complex32f> &band, double squareLine, Modulat
     estimate.symbol = timing.symbol;
 }
 
-// Frequency keying: the instantaneous frequency, smoothed over three samples, in two clusters.
-bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &estimate)
+// How often the values change from one cluster to the other within a stretch (not across the
+// pause between two): two transmitters on two frequencies in one band take turns from pulse to
+// pulse, one keyed by frequency changes tone within its pulses.
+int tonesChanged(const std::vector<float> &v, const std::vector<int> &stretchOf, const Clusters &c)
+{
+    const double hysteresis = hysteresisShare * (c.high - c.low);
+    int changes = 0, tone = -1;
+    for (size_t m = 0; m < v.size(); ++m) {
+        if (m > 0 && stretchOf[m] != stretchOf[m - 1])
+            tone = -1;
+        const int now = v[m] > c.split + hysteresis ? 1 : v[m] < c.split - hysteresis ? 0 : tone;
+        changes += tone >= 0 && now != tone;
+        tone = now;
+    }
+    return changes;
+}
+
+// Frequency keying: the instantaneous frequency, smoothed over three samples, in two clusters;
+// where on is given, over the samples it marks alone (the noise between repeats has no tone).
+bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &estimate,
+                      const std::vector<char> *on = nullptr, double separation = toneSeparation)
 {
     if (band.size() < 8)
         return false;
@@ -180,8 +216,32 @@ bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &e
         const size_t hi = m + 1 < step.size() ? m + 1 : m;
         smooth[m] = (step[lo] + step[m] + step[hi]) / 3.0f;
     }
+    // Where on is given: the values whose mean reaches only samples it marks (step[m] runs from
+    // sample m to m + 1, its mean from m - 1 to m + 2), each stretch of them numbered from 1.
+    std::vector<int> stretchOf;
+    int stretches = 0;
+    if (on) {
+        const auto onAt = [on](size_t m) { return m >= on->size() || (*on)[m]; };
+        std::vector<float> kept;
+        kept.reserve(smooth.size());
+        bool inStretch = false;
+        for (size_t m = 0; m < smooth.size(); ++m) {
+            const bool keep = onAt(m > 0 ? m - 1 : m) && onAt(m) && onAt(m + 1) && onAt(m + 2);
+            if (keep) {
+                stretches += !inStretch;
+                kept.push_back(smooth[m]);
+                stretchOf.push_back(stretches);
+            }
+            inStretch = keep;
+        }
+        smooth.swap(kept);
+        if (smooth.size() < 8)
+            return false;
+    }
     const Clusters c = twoClusters(smooth);
-    if (c.spread <= 0 || (c.high - c.low) < toneSeparation * c.spread || c.lowShare < 0.1 || c.lowShare > 0.9)
+    if (c.spread <= 0 || (c.high - c.low) < separation * c.spread || c.lowShare < 0.1 || c.lowShare > 0.9)
+        return false;
+    if (on && tonesChanged(smooth, stretchOf, c) < 2 * stretches)
         return false;
     estimate.modulation = Modulation::Fsk;
     estimate.centre = 0.5 * (c.low + c.high) / (2 * pi);
@@ -199,8 +259,14 @@ ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, doubl
     ModulationEstimate estimate;
     if (band.size() < 8)
         return estimate;
-    if (isOnOff(amplitudes(band), noisePower, resolution, estimate))
+    std::vector<char> on;
+    if (isOnOff(amplitudes(band), noisePower, resolution, estimate, on)) {
+        // Two tones paused between repeats leave gaps too: keyed by frequency where it is on.
+        ModulationEstimate keyed;
+        if (isFrequencyKeyed(band, keyed, &on, gatedToneSeparation))
+            return keyed;
         return estimate;
+    }
     if (lineShareOf(band) >= lineShare) {
         estimate.modulation = Modulation::Cw;
         return estimate;

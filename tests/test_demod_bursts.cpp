@@ -2,12 +2,15 @@
 // Whole bursts from samples to bits: one generated burst of each class decoded bit-exact, the
 // class, coding and rate overridden, and samples with nothing to decode.
 #include "demodulation.h"
+#include "modulationclass.h"
+#include "twolevels.h"
 #include "packetrecording.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace {
 
@@ -20,7 +23,7 @@ enum class Keying { Ook, Fsk, Psk };
 struct Generated
 {
     Keying keying = Keying::Ook;
-    std::string levels;          // one character per symbol
+    std::string levels;          // one character per symbol: '1', '0', or ' ' (no carrier)
     double symbolRate = 20000;
     double offset = 0.002;       // cycles per sample
     double deviation = 0.02;     // fsk, cycles per sample
@@ -40,7 +43,8 @@ std::vector<Complex32f> generate(const Generated &b, std::uint64_t seed = 5)
         std::complex<double> s = 0.0;
         const qint64 n = k - silence;
         if (n >= 0 && n < length) {
-            const bool one = b.levels[size_t(double(n) / perSymbol)] == '1';
+            const char level = b.levels[size_t(double(n) / perSymbol)];
+            const bool one = level == '1';
             const double amplitude = 1.0 + (b.fadeTo - 1.0) * double(n) / double(length);
             double f = b.offset;
             if (b.keying == Keying::Fsk)
@@ -50,6 +54,8 @@ std::vector<Complex32f> generate(const Generated &b, std::uint64_t seed = 5)
                 s = one ? std::polar(amplitude, phase) : 0.0;
             else
                 s = std::polar(amplitude, phase + (b.keying == Keying::Psk && !one ? Pi : 0.0));
+            if (level == ' ')  // a pause: no carrier
+                s = 0.0;
         }
         x[size_t(k)] = Complex32f{float(s.real() + sigma * random.gaussian()), float(s.imag() + sigma * random.gaussian())};
     }
@@ -62,6 +68,15 @@ std::string manchesterHalves(const std::string &bits)
     for (char b : bits)
         halves += b == '1' ? "01" : "10";
     return halves;
+}
+
+// Differential phase: a reference symbol, then the phase reversed for each 1.
+std::string reversals(const std::string &bits)
+{
+    std::string phases = "1";
+    for (char b : bits)
+        phases += b == '1' ? (phases.back() == '1' ? '0' : '1') : phases.back();
+    return phases;
 }
 
 const std::string packet = "110100111000101101111001010110001101001110110101";
@@ -81,6 +96,8 @@ private slots:
     void eachClassDecodesBitExact();
     void overridesAreUsedAsGiven();
     void nothingToDecodeGivesNoRows();
+    void repeatsAfterAPauseKeepTheirClass();
+    void twoLevelsFromTheirClusters();
 };
 
 void TestDemodBursts::eachClassDecodesBitExact()
@@ -96,7 +113,7 @@ void TestDemodBursts::eachClassDecodesBitExact()
         {"ook nrz, fading to a third", {Keying::Ook, packet + "1", 20000, 0.002, 0.02, 20, 0.33}, Modulation::Ook, LineCoding::Nrz, 20000},
         {"ook manchester", {Keying::Ook, manchesterHalves(packet), 10000, 0.002, 0.02, 20, 1.0}, Modulation::Ook, LineCoding::Manchester, 5000},
         {"2-fsk nrz", {Keying::Fsk, packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk, LineCoding::Nrz, 50000},
-        {"bpsk nrz", {Keying::Psk, packet, 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk, LineCoding::Nrz, 20000},
+        {"bpsk nrz", {Keying::Psk, reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk, LineCoding::Nrz, 20000},
     };
     for (const auto &c : cases) {
         const Demodulation d = run(generate(c.burst), c.modulation);
@@ -110,13 +127,15 @@ void TestDemodBursts::eachClassDecodesBitExact()
         QVERIFY2(std::abs(d.symbolRate - c.symbolRate) < 0.01 * c.symbolRate, qPrintable(QString::number(d.symbolRate)));
         if (c.modulation == Modulation::Fsk)
             QVERIFY(std::abs(d.deviationHz - 0.03 * rate) < 0.05 * 0.03 * rate);
-        // Every bit lies over the symbol it was sent in, within a quarter of a symbol.
+        // Every bit lies over the symbol it was sent in, within a quarter of a symbol (a phase
+        // reversal's bit over the symbol after the reversal).
         const double perSymbol = rate / c.symbolRate;
+        const int reference = c.modulation == Modulation::Psk ? 1 : 0;
         QCOMPARE(d.bitSpans.size(), d.rows.size());
         QCOMPARE(d.bitSpans.front().size(), d.rows.front().size());
         for (size_t k = 0; k < d.bitSpans.front().size(); ++k) {
             const BitSpan span = d.bitSpans.front()[k];
-            const double start = silence + double(k) * perSymbol;
+            const double start = silence + double(k + reference) * perSymbol;
             QVERIFY2(std::abs(double(span.start) - start) < 0.25 * perSymbol && std::abs(double(span.samples) - perSymbol) < 0.25 * perSymbol,
                      qPrintable(QStringLiteral("%1 bit %2 at %3 + %4").arg(c.name).arg(k).arg(span.start).arg(span.samples)));
         }
@@ -139,7 +158,7 @@ void TestDemodBursts::overridesAreUsedAsGiven()
     // A class given overrides the measured one: the bpsk burst read as bpsk though called unknown.
     DemodSettings asPsk;
     asPsk.modulation = Modulation::Psk;
-    const Demodulation psk = run(generate({Keying::Psk, packet, 20000, 0.001, 0.0, 15, 1.0}), Modulation::Ook, asPsk);
+    const Demodulation psk = run(generate({Keying::Psk, reversals(packet), 20000, 0.001, 0.0, 15, 1.0}), Modulation::Ook, asPsk);
     QCOMPARE(psk.modulation, Modulation::Psk);
     QCOMPARE(QString::fromStdString(psk.rows.front()), QString::fromStdString(packet));
 }
@@ -160,6 +179,62 @@ void TestDemodBursts::nothingToDecodeGivesNoRows()
             QCOMPARE(lineCodingName(d.coding), QString());
             QVERIFY(d.rows.empty());
         }
+}
+
+void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
+{
+    // Two rows ten symbols apart: the pause keys the envelope, yet only on-off keying is ook, and
+    // a pause a small share of the burst still ends a row.
+    const std::string pause(10, ' ');
+    const struct
+    {
+        const char *name;
+        Generated burst;
+        Modulation modulation;
+    } cases[] = {
+        {"2-fsk", {Keying::Fsk, packet + pause + packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk},
+        {"ook", {Keying::Ook, packet + "1" + pause + packet + "1", 50000, 0.003, 0.03, 15, 1.0}, Modulation::Ook},
+        {"bpsk", {Keying::Psk, reversals(packet) + pause + reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk},
+    };
+    for (const auto &c : cases) {
+        const std::vector<Complex32f> x = generate(c.burst);
+        const double noisePower = std::pow(10.0, -c.burst.snrDb / 10);
+        if (c.modulation != Modulation::Psk)
+            QVERIFY2(estimateModulation(x, noisePower, 8.0).modulation == c.modulation, c.name);
+        const Demodulation d = run(x, c.modulation);
+        QVERIFY2(d.decoded(), c.name);
+        QCOMPARE(d.rows.size(), size_t(2));
+        const std::string sent = c.modulation == Modulation::Ook ? packet + "1" : packet;
+        for (const std::string &row : d.rows)
+            QCOMPARE(QString::fromStdString(row), QString::fromStdString(sent));
+    }
+}
+
+void TestDemodBursts::twoLevelsFromTheirClusters()
+{
+    // Two noisy levels in unequal shares, with one far outlier that stretches the value range;
+    // the reference means are the direct sums of each side of the true threshold.
+    PacketRecording::Random random(3);
+    std::vector<float> v;
+    for (int k = 0; k < 3000; ++k)
+        v.push_back(float((k % 3 ? 1.0 : 4.0) + 0.2 * random.gaussian()));
+    v.push_back(400.0f);
+    v.push_back(std::numeric_limits<float>::quiet_NaN());
+    double sums[2] = {0, 0}, counts[2] = {0, 0};
+    for (float x : v)
+        if (std::isfinite(x) && x < 100) {
+            sums[x > 2.5] += x;
+            counts[x > 2.5] += 1;
+        }
+    // The outlier belongs to the upper cluster: its mean moves by (400 - mean) / count.
+    const double high = (sums[1] + 400.0) / (counts[1] + 1);
+    const TwoLevels levels = twoLevels(v);
+    QVERIFY(levels.found);
+    QVERIFY2(std::abs(levels.low - sums[0] / counts[0]) < 0.02, qPrintable(QString::number(levels.low)));
+    QVERIFY2(std::abs(levels.high - high) < 0.05, qPrintable(QString::number(levels.high)));
+    // One level, or too few values, are no two levels.
+    QVERIFY(!twoLevels(std::vector<float>(100, 2.0f)).found);
+    QVERIFY(!twoLevels(std::vector<float>{1.0f}).found);
 }
 
 QTEST_GUILESS_MAIN(TestDemodBursts)
