@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least t
 constexpr double repeatGapRatio = 1.3;  // this much longer than every gap within the rows
 constexpr double repeatGapMargin = 3.0; // and this many units longer
 constexpr double repeatSlack = 0.05;    // share of runs in which repeats may differ
+constexpr size_t minimumRowBits = 8;   // pwm: bits between syncs or pauses, on average at least
+constexpr double rowGapRatio = 1.5;     // pwm: a gap this much longer than any within a row ends it
+constexpr double fitSlack = 0.08;       // runs closer to whole units than this (rms) show the edge bias
+constexpr double maximumBias = 0.25;    // of a unit
 
 // A run with where it begins among all the runs decoded.
 struct PlacedRun : LevelRun
@@ -51,8 +56,9 @@ bool within(const std::vector<double> &v, size_t a, size_t b, double mean)
     return std::abs(v[a] - mean) <= clusterSpread * mean && std::abs(v[b - 1] - mean) <= clusterSpread * mean;
 }
 
-// One width, two, or neither: the sorted values split at their largest ratio.
-Widths strictWidths(const std::vector<double> &v)
+// One width, two, or neither (wanted: 1 or 2 only, 0 either): the sorted values split at their
+// largest ratio.
+Widths strictWidths(const std::vector<double> &v, int wanted)
 {
     Widths widths;
     if (v.empty())
@@ -62,7 +68,7 @@ Widths strictWidths(const std::vector<double> &v)
     for (size_t k = 1; k < v.size(); ++k)
         if (v[k] / v[k - 1] > v[split] / v[split - 1])
             split = k;
-    if (v.size() >= 2) {
+    if (v.size() >= 2 && wanted != 1) {
         const double a = meanOf(v, 0, split), b = meanOf(v, split, v.size());
         if (within(v, 0, split, a) && within(v, split, v.size(), b) && b >= clusterRatio * a) {
             widths.count = 2;
@@ -72,20 +78,21 @@ Widths strictWidths(const std::vector<double> &v)
         }
     }
     const double mean = meanOf(v, 0, v.size());
-    if (within(v, 0, v.size(), mean)) {
+    if (wanted != 2 && within(v, 0, v.size(), mean)) {
         widths.count = 1;
         widths.shorter = widths.longer = mean;
     }
     return widths;
 }
 
-// The widths of most of the values: a few far longer ones (a sync, a delimiter) left out.
-Widths widthsOf(std::vector<double> v)
+// The widths of most of the values (wanted: as one or two widths only, 0 either): a few far
+// longer ones (a sync, a delimiter, a pause between repeats) left out.
+Widths widthsOf(std::vector<double> v, int wanted = 0)
 {
     std::sort(v.begin(), v.end());
     const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
     for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
-        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)));
+        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)), wanted);
         if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
             return widths;
     }
@@ -297,6 +304,159 @@ Pulses pulsesOf(const std::vector<Row> &rows)
     return p;
 }
 
+size_t countAbove(const std::vector<double> &v, double limit)
+{
+    return size_t(std::count_if(v.begin(), v.end(), [&](double x) { return x > limit; }));
+}
+
+// The gap or the period that pulse widths keep (the one fewer runs break), and how many of the
+// gaps or periods are longer (syncs, pauses between repeats).
+struct Keeping
+{
+    double longestGap = 0.0;  // the longest gap within a row; 0: they keep neither
+    size_t breaks = 0;
+};
+
+Keeping keepingOf(const Pulses &p, double shortPulse)
+{
+    Keeping keeping;
+    for (const std::vector<double> *v : {&p.gaps, &p.periods}) {
+        const Widths one = widthsOf(*v, 1);
+        if (one.count != 1)
+            continue;
+        const size_t breaks = countAbove(*v, outlierRatio * one.longer);
+        if (keeping.longestGap > 0 && breaks >= keeping.breaks)
+            continue;
+        keeping.longestGap = v == &p.gaps ? one.longer : one.longer - shortPulse;
+        keeping.breaks = breaks;
+    }
+    return keeping;
+}
+
+// Pulse widths keyed with one gap or one period: the few longer gaps or periods part rows of
+// several bits each, not the bits of one row (as the whole-symbol gaps of Manchester would).
+bool keepsGapOrPeriod(const Pulses &p, double shortPulse)
+{
+    const Keeping keeping = keepingOf(p, shortPulse);
+    return keeping.longestGap > 0 && keeping.breaks * minimumRowBits <= p.pulses.size();
+}
+
+// The edge bias of the slicer (a threshold off the middle of the edges lengthens every gap and
+// shortens every pulse by as much) and the unit, fitted by least squares to runs that are whole
+// numbers of one unit: a pulse lasts m·unit − bias, a gap m·unit + bias. 0 when the runs are no
+// such multiples.
+double edgeBias(const std::vector<PlacedRun> &runs)
+{
+    std::vector<double> durations;
+    for (const PlacedRun &run : runs)
+        durations.push_back(double(run.samples));
+    double unit = elementaryTime(durations);
+    if (!(unit > 0))
+        return 0.0;
+    double bias = 0.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        // Normal equations of d = m·unit − s·bias (s: 1 for a pulse, −1 for a gap).
+        double mm = 0, ms = 0, ss = 0, md = 0, sd = 0;
+        for (const PlacedRun &run : runs) {
+            const double s = run.level == 1 ? 1.0 : -1.0;
+            const double d = double(run.samples);
+            const double m = std::round((d + s * bias) / unit);
+            if (m < 1)
+                continue;
+            mm += m * m, ms += m * s, ss += s * s, md += m * d, sd += s * d;
+        }
+        const double det = -mm * ss + ms * ms;
+        if (!(std::abs(det) > 0))
+            return 0.0;
+        // [mm  -ms] [unit]   [ md]
+        // [ms  -ss] [bias] = [ sd]
+        unit = (-md * ss + ms * sd) / det;
+        bias = (mm * sd - ms * md) / det;
+        if (!(unit > 0))
+            return 0.0;
+    }
+    // Only where the runs are such multiples closely, and the bias a small part of a unit.
+    double squares = 0;
+    for (const PlacedRun &run : runs) {
+        const double s = run.level == 1 ? 1.0 : -1.0;
+        const double d = double(run.samples);
+        const double m = std::max(1.0, std::round((d + s * bias) / unit));
+        squares += (d - m * unit + s * bias) * (d - m * unit + s * bias);
+    }
+    const bool fits = std::sqrt(squares / double(runs.size())) < fitSlack * unit;
+    return fits && std::abs(bias) < maximumBias * unit ? bias : 0.0;
+}
+
+// Pulse-width or pulse-position bits of the rows: a keyed width far longer than the long one (a
+// sync), or a gap far longer than any within a row, ends a row. The widths are the means of
+// each, less the slicer's edge bias.
+LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCoding coding)
+{
+    LineDecoding decoding;
+    const bool pwm = coding == LineCoding::Pwm;
+    const std::vector<double> &keyed = pwm ? p.pulses : p.gaps;
+    Widths widths = widthsOf(keyed, 2);
+    if (widths.count != 2)
+        widths = forcedWidths(keyed);
+    if (widths.count != 2)
+        return decoding;
+    const double middle = 0.5 * (widths.shorter + widths.longer);
+    const double sync = outlierRatio * widths.longer;
+    const double pwmGap = pwm ? keepingOf(p, widths.shorter).longestGap : 0.0;
+    const double rowEnd = pwmGap > 0 ? rowGapRatio * pwmGap : std::numeric_limits<double>::infinity();
+    double sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    std::vector<PlacedRun> within;
+    for (const Row &row : rows) {
+        std::string bits;
+        Spans spans;
+        auto endRow = [&] {
+            if (!bits.empty()) {
+                decoding.rows.push_back(bits);
+                decoding.spans.push_back(spans);
+            }
+            bits.clear();
+            spans.clear();
+        };
+        for (size_t k = 0; k < row.size(); ++k) {
+            const double width = double(row[k].samples);
+            if (pwm && row[k].level == 0 && width > rowEnd) {
+                endRow();
+                continue;
+            }
+            const bool keyedRun = pwm ? row[k].level == 1 : row[k].level == 0 && k > 0 && k + 1 < row.size();
+            if (!keyedRun) {
+                if (k + 1 < row.size())
+                    within.push_back(row[k]);
+                continue;
+            }
+            if (width > sync) {
+                endRow();
+                continue;
+            }
+            within.push_back(row[k]);
+            const bool isShort = width < middle;
+            sums[isShort ? 0 : 1] += width;
+            ++counts[isShort ? 0 : 1];
+            bits.push_back(isShort == pwm ? '1' : '0');
+            // A bit is a pulse with the gap after it (pwm), or a gap with the pulse before it (ppm).
+            if (pwm)
+                spans.push_back(spanOf(row[k].at, k + 1 < row.size() && row[k + 1].level == 0 ? row[k + 1].end() : row[k].end()));
+            else
+                spans.push_back(spanOf(row[k - 1].at, row[k].end()));
+        }
+        endRow();
+    }
+    if (decoding.rows.empty())
+        return decoding;
+    // Keyed pulses are measured short by the bias, keyed gaps long.
+    const double bias = (pwm ? 1.0 : -1.0) * edgeBias(within);
+    decoding.coding = coding;
+    decoding.shortWidth = (counts[0] ? sums[0] / counts[0] : widths.shorter) + bias;
+    decoding.longWidth = (counts[1] ? sums[1] / counts[1] : widths.longer) + bias;
+    return decoding;
+}
+
 } // namespace
 
 QString lineCodingName(LineCoding coding)
@@ -331,59 +491,14 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     const Pulses p = pulsesOf(rows);
 
     if (coding == LineCoding::None && p.pulses.size() >= 3) {
-        const Widths pulses = widthsOf(p.pulses);
-        if (pulses.count == 2 && (widthsOf(p.gaps).count == 1 || widthsOf(p.periods).count == 1))
+        const Widths pulses = widthsOf(p.pulses, 2);
+        if (pulses.count == 2 && keepsGapOrPeriod(p, pulses.shorter))
             coding = LineCoding::Pwm;
-        else if (pulses.count == 1 && widthsOf(p.gaps).count == 2)
+        else if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
             coding = LineCoding::Ppm;
     }
-    if (coding == LineCoding::Pwm || coding == LineCoding::Ppm) {
-        const std::vector<double> &keyed = coding == LineCoding::Pwm ? p.pulses : p.gaps;
-        Widths widths = widthsOf(keyed);
-        if (widths.count != 2)
-            widths = forcedWidths(keyed);
-        if (widths.count != 2)
-            return decoding;
-        const double middle = 0.5 * (widths.shorter + widths.longer);
-        const double sync = outlierRatio * widths.longer;
-        for (const Row &row : rows) {
-            std::string bits;
-            Spans spans;
-            for (size_t k = 0; k < row.size(); ++k) {
-                const bool keyedRun = coding == LineCoding::Pwm ? row[k].level == 1
-                                                                : row[k].level == 0 && k > 0 && k + 1 < row.size();
-                if (!keyedRun)
-                    continue;
-                const double width = double(row[k].samples);
-                // A sync or delimiter ends a row.
-                if (width > sync) {
-                    if (!bits.empty()) {
-                        decoding.rows.push_back(bits);
-                        decoding.spans.push_back(spans);
-                    }
-                    bits.clear();
-                    spans.clear();
-                    continue;
-                }
-                bits.push_back((width < middle) == (coding == LineCoding::Pwm) ? '1' : '0');
-                // A bit is a pulse with the gap after it (pwm), or a gap with the pulse before it (ppm).
-                if (coding == LineCoding::Pwm)
-                    spans.push_back(spanOf(row[k].at, k + 1 < row.size() && row[k + 1].level == 0 ? row[k + 1].end() : row[k].end()));
-                else
-                    spans.push_back(spanOf(row[k - 1].at, row[k].end()));
-            }
-            if (!bits.empty()) {
-                decoding.rows.push_back(bits);
-                decoding.spans.push_back(spans);
-            }
-        }
-        if (decoding.rows.empty())
-            return decoding;
-        decoding.coding = coding;
-        decoding.shortWidth = widths.shorter;
-        decoding.longWidth = widths.longer;
-        return decoding;
-    }
+    if (coding == LineCoding::Pwm || coding == LineCoding::Ppm)
+        return pulseDecoding(rows, p, coding);
 
     std::vector<double> durations;
     for (const Row &row : rows)

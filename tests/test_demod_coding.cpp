@@ -68,14 +68,17 @@ Runs manchester(const std::string &bits, int repeats, double symbol, Jitter &jit
     return nrz(trimmed, repeats, symbol / 2, jitter);
 }
 
-Runs pwm(const std::string &bits, int repeats, double shortWidth, double longWidth, double gap, double period, Jitter &jitter)
+// A slicer's threshold above the middle of the edges makes each pulse `bias` samples short and
+// each gap as much long.
+Runs pwm(const std::string &bits, int repeats, double shortWidth, double longWidth, double gap, double period, Jitter &jitter,
+         double bias = 0)
 {
     return repeated(bits, repeats, longWidth, jitter, [&](Runs &runs, const std::string &b) {
         for (size_t k = 0; k < b.size(); ++k) {
             const double width = b[k] == '1' ? shortWidth : longWidth;
-            append(runs, 1, jitter(width));
+            append(runs, 1, jitter(width - bias));
             if (k + 1 < b.size())
-                append(runs, 0, jitter(gap > 0 ? gap : period - width));
+                append(runs, 0, jitter((gap > 0 ? gap : period - width) + bias));
         }
     });
 }
@@ -145,6 +148,9 @@ void TestDemodCoding::recognisesEachCoding_data()
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
+    // Repeats parted by pauses of 8 short widths (fewer than 3 long ones), pulses sliced short.
+    QTest::newRow("pwm, fixed period, 8-element pauses, biased edges") << withReset(320.0 / 120, [&] { return pwm(packet, 4, 40, 120, 0, 160, j, 4); })
+                                                  << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p, p, p};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
 }
 
