@@ -15,6 +15,8 @@ constexpr double clusterRatio = 1.4;    // two widths at least this far apart
 constexpr double glitchShare = 0.1;     // of the median gap
 constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
 constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
+constexpr double strayShare = 0.05;     // of pulses or gaps that may fit no width (noise split or merged them)
+constexpr size_t splitsTried = 4;       // the largest leaps between sorted widths tried as their parting
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
 constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least this many units long,
 constexpr double repeatGapRatio = 1.3;  // this much longer than every gap within the rows
@@ -51,34 +53,62 @@ double meanOf(const std::vector<double> &v, size_t a, size_t b)
     return sum / double(b - a);
 }
 
-bool within(const std::vector<double> &v, size_t a, size_t b, double mean)
+// The width of the sorted values v[a, b): the mean of those within ±clusterSpread of their median.
+double clusterMean(const std::vector<double> &v, size_t a, size_t b)
 {
-    return std::abs(v[a] - mean) <= clusterSpread * mean && std::abs(v[b - 1] - mean) <= clusterSpread * mean;
+    const double median = v[(a + b) / 2];
+    double sum = 0.0;
+    size_t near = 0;
+    for (size_t k = a; k < b; ++k)
+        if (std::abs(v[k] - median) <= clusterSpread * median)
+            sum += v[k], ++near;
+    return sum / double(near);
 }
 
-// One width, two, or neither (wanted: 1 or 2 only, 0 either): the sorted values split at their
-// largest ratio.
-Widths strictWidths(const std::vector<double> &v, int wanted)
+// How many of v[a, b) lie beyond ±clusterSpread of their width (strays: runs that noise split or merged).
+size_t straysOf(const std::vector<double> &v, size_t a, size_t b, double width)
+{
+    size_t strays = 0;
+    for (size_t k = a; k < b; ++k)
+        strays += std::abs(v[k] - width) > clusterSpread * width;
+    return strays;
+}
+
+// One width, two, or neither (wanted: 1 or 2 only, 0 either), with at most `strays` values
+// fitting neither: the sorted values split where they leap most (a stray beside a width may
+// leap further than the widths apart, so the few largest leaps are tried).
+Widths strictWidths(const std::vector<double> &v, int wanted, size_t strays)
 {
     Widths widths;
     if (v.empty())
         return widths;
     // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
-    size_t split = 1;
-    for (size_t k = 1; k < v.size(); ++k)
-        if (v[k] / v[k - 1] > v[split] / v[split - 1])
-            split = k;
     if (v.size() >= 2 && wanted != 1) {
-        const double a = meanOf(v, 0, split), b = meanOf(v, split, v.size());
-        if (within(v, 0, split, a) && within(v, split, v.size(), b) && b >= clusterRatio * a) {
-            widths.count = 2;
-            widths.shorter = a;
-            widths.longer = b;
-            return widths;
+        std::vector<size_t> splits;
+        for (size_t k = 1; k < v.size(); ++k)
+            splits.push_back(k);
+        const size_t tried = std::min<size_t>(splits.size(), splitsTried);
+        std::partial_sort(splits.begin(), splits.begin() + qint64(tried), splits.end(),
+                          [&](size_t x, size_t y) { return v[x] / v[x - 1] > v[y] / v[y - 1]; });
+        size_t fewest = strays + 1;
+        for (size_t t = 0; t < tried; ++t) {
+            const size_t split = splits[t];
+            const double a = clusterMean(v, 0, split), b = clusterMean(v, split, v.size());
+            if (b < clusterRatio * a)
+                continue;
+            const size_t misfits = straysOf(v, 0, split, a) + straysOf(v, split, v.size(), b);
+            if (misfits < fewest) {
+                fewest = misfits;
+                widths.count = 2;
+                widths.shorter = a;
+                widths.longer = b;
+            }
         }
+        if (widths.count == 2)
+            return widths;
     }
-    const double mean = meanOf(v, 0, v.size());
-    if (wanted != 2 && within(v, 0, v.size(), mean)) {
+    const double mean = clusterMean(v, 0, v.size());
+    if (wanted != 2 && straysOf(v, 0, v.size(), mean) <= strays) {
         widths.count = 1;
         widths.shorter = widths.longer = mean;
     }
@@ -86,13 +116,17 @@ Widths strictWidths(const std::vector<double> &v, int wanted)
 }
 
 // The widths of most of the values (wanted: as one or two widths only, 0 either): a few far
-// longer ones (a sync, a delimiter, a pause between repeats) left out.
+// longer ones (a sync, a delimiter, a pause between repeats) left out, and a few anywhere that
+// fit no width.
 Widths widthsOf(std::vector<double> v, int wanted = 0)
 {
     std::sort(v.begin(), v.end());
     const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
+    // Strays and the longer ones left out together no more than outlierShare of all.
+    const size_t strays = size_t(strayShare * double(v.size()));
     for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
-        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)), wanted);
+        const size_t allowed = std::min(strays, kept - most);
+        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)), wanted, allowed);
         if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
             return widths;
     }

@@ -152,6 +152,14 @@ void TestDemodCoding::recognisesEachCoding_data()
     QTest::newRow("pwm, fixed period, 8-element pauses, biased edges") << withReset(320.0 / 120, [&] { return pwm(packet, 4, 40, 120, 0, 160, j, 4); })
                                                   << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p, p, p};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
+    // A few runs that noise split or merged, fitting neither width nor far longer: two pulses
+    // half as long, two short gaps 30 % longer (still read as short).
+    Runs strays = ppm(packet, 4, 25, 50, 100, j);
+    for (size_t k : {2, 160})
+        strays[k].samples = 12;
+    for (size_t k : {3, 149})
+        strays[k].samples = 65;
+    QTest::newRow("ppm, a few stray runs") << strays << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p, p, p};
 }
 
 void TestDemodCoding::recognisesEachCoding()
