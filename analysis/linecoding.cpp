@@ -22,6 +22,8 @@ constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least t
 constexpr double repeatGapRatio = 1.3;  // this much longer than every gap within the rows
 constexpr double repeatGapMargin = 3.0; // and this many units longer
 constexpr double repeatSlack = 0.05;    // share of runs in which repeats may differ
+constexpr size_t freeGapPulses = 16;    // pwm with gaps of either width: pulses at least
+constexpr double freeGapShare = 0.3;    // and either width this share of pulses and of gaps at least
 constexpr size_t minimumRowBits = 8;   // pwm: bits between syncs or pauses, on average at least
 constexpr double rowGapRatio = 1.5;     // pwm: a gap this much longer than any within a row ends it
 constexpr double fitSlack = 0.08;       // runs closer to whole units than this (rms) show the edge bias
@@ -375,6 +377,35 @@ bool keepsGapOrPeriod(const Pulses &p, double shortPulse)
     return keeping.longestGap > 0 && keeping.breaks * minimumRowBits <= p.pulses.size();
 }
 
+// Pulses of two widths, gaps of the same two, either width common in both (as bits are, unlike
+// the runs of an nrz preamble) and every run one of them but a few far longer ones (syncs, one
+// in eight pulses at most): a pulse-width code whose gaps vary (Manchester, with such runs too,
+// aside). An nrz row of as many pulses would hold runs of other lengths.
+bool looksPulseWidthWithFreeGaps(const Pulses &p)
+{
+    if (p.pulses.size() < freeGapPulses)
+        return false;
+    const Widths pulses = widthsOf(p.pulses, 2), gaps = widthsOf(p.gaps, 2);
+    const auto near = [](double x, double width) { return std::abs(x - width) <= clusterSpread * width; };
+    if (pulses.count != 2 || gaps.count != 2 || !near(gaps.shorter, pulses.shorter) || !near(gaps.longer, pulses.longer))
+        return false;
+    const double middle = 0.5 * (pulses.shorter + pulses.longer);
+    for (const std::vector<double> *v : {&p.pulses, &p.gaps}) {
+        const double longShare = double(countAbove(*v, middle) - countAbove(*v, outlierRatio * pulses.longer)) / double(v->size());
+        if (longShare < freeGapShare || longShare > 1.0 - freeGapShare)
+            return false;
+    }
+    size_t syncs = 0;
+    for (const std::vector<double> *v : {&p.pulses, &p.gaps})
+        for (double x : *v) {
+            if (x > outlierRatio * pulses.longer)
+                ++syncs;
+            else if (!near(x, x < middle ? pulses.shorter : pulses.longer))
+                return false;
+        }
+    return syncs * minimumRowBits <= p.pulses.size();
+}
+
 // The edge bias of the slicer (a threshold off the middle of the edges lengthens every gap and
 // shortens every pulse by as much) and the unit, fitted by least squares to runs that are whole
 // numbers of one unit: a pulse lasts m·unit − bias, a gap m·unit + bias. 0 when the runs are no
@@ -437,7 +468,11 @@ LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCo
     const double middle = 0.5 * (widths.shorter + widths.longer);
     const double sync = outlierRatio * widths.longer;
     const double pwmGap = pwm ? keepingOf(p, widths.shorter).longestGap : 0.0;
-    const double rowEnd = pwmGap > 0 ? rowGapRatio * pwmGap : std::numeric_limits<double>::infinity();
+    double rowEnd = pwmGap > 0 ? rowGapRatio * pwmGap : std::numeric_limits<double>::infinity();
+    // Gaps of two widths: one far longer than the long gap is a sync, as a pulse would be.
+    const Widths gaps = pwm && !(pwmGap > 0) ? widthsOf(p.gaps, 2) : Widths();
+    if (gaps.count == 2)
+        rowEnd = outlierRatio * gaps.longer;
     double sums[2] = {0, 0};
     int counts[2] = {0, 0};
     std::vector<PlacedRun> within;
@@ -546,6 +581,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     if (!(unit > 0))
         return decoding;
     // Symbols of one level in a row (a byte of zeros) are no reset; a pause between repeats is.
+    const std::vector<Row> pulseRows = rows;
     rows = rowsOf(runs, resetOfRepeats(runs, unit));
     if (!(std::isfinite(symbol) && symbol > 0)) {
         // Refined over the runs of the rows as they now are, the long runs weighing in.
@@ -562,6 +598,8 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
             coding = LineCoding::Manchester;
         else if (std::isfinite(symbol) && symbol > 0)
             coding = LineCoding::Nrz, unit = symbol;
+        else if (looksPulseWidthWithFreeGaps(p))
+            return pulseDecoding(pulseRows, p, LineCoding::Pwm);
         else
             coding = LineCoding::Nrz;
     }

@@ -83,6 +83,21 @@ Runs pwm(const std::string &bits, int repeats, double shortWidth, double longWid
     });
 }
 
+// Pulses of one or two units (a short one is 1), each gap one or two units as `gaps` says, after a
+// sync pulse of 8.5 units.
+Runs pwmFreeGaps(const std::string &bits, const std::string &gaps, int repeats, double unit, Jitter &jitter)
+{
+    return repeated(bits, repeats, 2 * unit, jitter, [&](Runs &runs, const std::string &b) {
+        append(runs, 1, jitter(8.5 * unit));
+        append(runs, 0, jitter(2 * unit));
+        for (size_t k = 0; k < b.size(); ++k) {
+            append(runs, 1, jitter(b[k] == '1' ? unit : 2 * unit));
+            if (k + 1 < b.size())
+                append(runs, 0, jitter(gaps[k % gaps.size()] == '1' ? 2 * unit : unit));
+        }
+    });
+}
+
 Runs ppm(const std::string &bits, int repeats, double pulse, double shortGap, double longGap, Jitter &jitter)
 {
     return repeated(bits, repeats, longGap, jitter, [&](Runs &runs, const std::string &b) {
@@ -151,6 +166,9 @@ void TestDemodCoding::recognisesEachCoding_data()
     // Repeats parted by pauses of 8 short widths (fewer than 3 long ones), pulses sliced short.
     QTest::newRow("pwm, fixed period, 8-element pauses, biased edges") << withReset(320.0 / 120, [&] { return pwm(packet, 4, 40, 120, 0, 160, j, 4); })
                                                   << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p, p, p};
+    // Gaps of either width, independent of the pulses: a pulse-width code all the same, not nrz.
+    QTest::newRow("pwm, gaps of either width, sync pulse") << pwmFreeGaps(packet, "0110100111010001101001110100", 3, 30, j)
+                                                           << LineCoding::Pwm << 0.0 << 30.0 << 60.0 << QStringList{p, p, p};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
     // A few runs that noise split or merged, fitting neither width nor far longer: two pulses
     // half as long, two short gaps 30 % longer (still read as short).
