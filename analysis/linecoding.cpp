@@ -68,9 +68,11 @@ Widths strictWidths(const std::vector<double> &v, int wanted)
     for (size_t k = 1; k < v.size(); ++k)
         if (v[k] / v[k - 1] > v[split] / v[split - 1])
             split = k;
-    if (v.size() >= 2 && wanted != 1) {
+    if (v.size() >= 2) {
         const double a = meanOf(v, 0, split), b = meanOf(v, split, v.size());
         if (within(v, 0, split, a) && within(v, split, v.size(), b) && b >= clusterRatio * a) {
+            if (wanted == 1)
+                return widths;
             widths.count = 2;
             widths.shorter = a;
             widths.longer = b;
@@ -191,6 +193,15 @@ double resetOfRepeats(const std::vector<LevelRun> &runs, double unit)
             return reset;
     }
     return longest;
+}
+
+std::vector<double> durationsOf(const std::vector<Row> &rows)
+{
+    std::vector<double> durations;
+    for (const Row &row : rows)
+        for (const PlacedRun &run : row)
+            durations.push_back(double(run.samples));
+    return durations;
 }
 
 // Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
@@ -343,48 +354,43 @@ bool keepsGapOrPeriod(const Pulses &p, double shortPulse)
 
 // The edge bias of the slicer (a threshold off the middle of the edges lengthens every gap and
 // shortens every pulse by as much) and the unit, fitted by least squares to runs that are whole
-// numbers of one unit: a pulse lasts m·unit − bias, a gap m·unit + bias. 0 when the runs are no
-// such multiples.
+// numbers of one unit: a pulse lasts m·unit − bias, a gap m·unit + bias. The multiples come from
+// the pulses' and the gaps' own elementary times (each free of the bias within its level). 0 when
+// the runs are no such multiples.
 double edgeBias(const std::vector<PlacedRun> &runs)
 {
-    std::vector<double> durations;
+    std::vector<double> levels[2];
     for (const PlacedRun &run : runs)
-        durations.push_back(double(run.samples));
-    double unit = elementaryTime(durations);
-    if (!(unit > 0))
+        levels[run.level == 1].push_back(double(run.samples));
+    const double gapUnit = elementaryTime(levels[0]), pulseUnit = elementaryTime(levels[1]);
+    if (!(gapUnit > 0) || !(pulseUnit > 0))
         return 0.0;
-    double bias = 0.0;
-    for (int pass = 0; pass < 3; ++pass) {
-        // Normal equations of d = m·unit − s·bias (s: 1 for a pulse, −1 for a gap).
-        double mm = 0, ms = 0, ss = 0, md = 0, sd = 0;
-        for (const PlacedRun &run : runs) {
-            const double s = run.level == 1 ? 1.0 : -1.0;
-            const double d = double(run.samples);
-            const double m = std::round((d + s * bias) / unit);
-            if (m < 1)
-                continue;
-            mm += m * m, ms += m * s, ss += s * s, md += m * d, sd += s * d;
-        }
-        const double det = -mm * ss + ms * ms;
-        if (!(std::abs(det) > 0))
-            return 0.0;
-        // [mm  -ms] [unit]   [ md]
-        // [ms  -ss] [bias] = [ sd]
-        unit = (-md * ss + ms * sd) / det;
-        bias = (mm * sd - ms * md) / det;
-        if (!(unit > 0))
-            return 0.0;
+    const double unit = std::min(gapUnit, pulseUnit);
+    // Normal equations of d = m·unit − s·bias (s: 1 for a pulse, −1 for a gap).
+    double mm = 0, ms = 0, ss = 0, md = 0, sd = 0;
+    std::vector<double> multiples;
+    for (const PlacedRun &run : runs) {
+        const bool pulse = run.level == 1;
+        const double own = pulse ? pulseUnit : gapUnit;
+        const double m = std::round(double(run.samples) / own) * std::round(own / unit);
+        const double s = pulse ? 1.0 : -1.0, d = double(run.samples);
+        multiples.push_back(m);
+        mm += m * m, ms += m * s, ss += s * s, md += m * d, sd += s * d;
     }
+    const double det = ms * ms - mm * ss;
+    if (!(std::abs(det) > 0))
+        return 0.0;
+    const double fitted = (ms * sd - md * ss) / det;
+    const double bias = (mm * sd - ms * md) / det;
     // Only where the runs are such multiples closely, and the bias a small part of a unit.
     double squares = 0;
-    for (const PlacedRun &run : runs) {
-        const double s = run.level == 1 ? 1.0 : -1.0;
-        const double d = double(run.samples);
-        const double m = std::max(1.0, std::round((d + s * bias) / unit));
-        squares += (d - m * unit + s * bias) * (d - m * unit + s * bias);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const double s = runs[k].level == 1 ? 1.0 : -1.0;
+        const double residual = double(runs[k].samples) - multiples[k] * fitted + s * bias;
+        squares += residual * residual;
     }
-    const bool fits = std::sqrt(squares / double(runs.size())) < fitSlack * unit;
-    return fits && std::abs(bias) < maximumBias * unit ? bias : 0.0;
+    const bool fits = fitted > 0 && std::sqrt(squares / double(runs.size())) < fitSlack * fitted;
+    return fits && std::abs(bias) < maximumBias * fitted ? bias : 0.0;
 }
 
 // Pulse-width or pulse-position bits of the rows: a keyed width far longer than the long one (a
@@ -490,43 +496,37 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         return decoding;
     const Pulses p = pulsesOf(rows);
 
-    if (coding == LineCoding::None && p.pulses.size() >= 3) {
-        const Widths pulses = widthsOf(p.pulses, 2);
-        if (pulses.count == 2 && keepsGapOrPeriod(p, pulses.shorter))
-            coding = LineCoding::Pwm;
-        else if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
-            coding = LineCoding::Ppm;
-    }
     if (coding == LineCoding::Pwm || coding == LineCoding::Ppm)
         return pulseDecoding(rows, p, coding);
 
-    std::vector<double> durations;
-    for (const Row &row : rows)
-        for (const PlacedRun &run : row)
-            durations.push_back(double(run.samples));
-    double unit;
-    if (std::isfinite(symbol) && symbol > 0)
-        unit = coding == LineCoding::Nrz ? symbol : 0.5 * symbol;
-    else
-        unit = elementaryTime(durations);
-    if (!(unit > 0))
-        return decoding;
-    // Symbols of one level in a row (a byte of zeros) are no reset; a pause between repeats is.
-    rows = rowsOf(runs, resetOfRepeats(runs, unit));
-    if (!(std::isfinite(symbol) && symbol > 0)) {
+    const bool symbolGiven = std::isfinite(symbol) && symbol > 0;
+    double unit = symbolGiven ? (coding == LineCoding::Nrz ? symbol : 0.5 * symbol) : elementaryTime(durationsOf(rows));
+    std::vector<Row> symbolRows;
+    if (unit > 0) {
+        // Symbols of one level in a row (a byte of zeros) are no reset; a pause between repeats is.
+        symbolRows = rowsOf(runs, resetOfRepeats(runs, unit));
         // Refined over the runs of the rows as they now are, the long runs weighing in.
-        durations.clear();
-        for (const Row &row : rows)
-            for (const PlacedRun &run : row)
-                durations.push_back(double(run.samples));
-        const double refined = elementaryTime(durations);
+        const double refined = symbolGiven ? 0.0 : elementaryTime(durationsOf(symbolRows));
         if (refined > 0)
             unit = refined;
     }
+    // Manchester first: its halves and wholes also make two pulse widths with mostly one gap, yet
+    // a transition in the middle of every symbol is what pulse widths or positions hardly keep.
+    const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit);
+    if (coding == LineCoding::None && !manchester && p.pulses.size() >= 3) {
+        const Widths pulses = widthsOf(p.pulses, 2);
+        if (pulses.count == 2 && keepsGapOrPeriod(p, pulses.shorter))
+            return pulseDecoding(rows, p, LineCoding::Pwm);
+        if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
+            return pulseDecoding(rows, p, LineCoding::Ppm);
+    }
+    if (!(unit > 0))
+        return decoding;
+    rows = symbolRows;
     if (coding == LineCoding::None) {
-        if (looksManchester(rows, unit))
+        if (manchester)
             coding = LineCoding::Manchester;
-        else if (std::isfinite(symbol) && symbol > 0)
+        else if (symbolGiven)
             coding = LineCoding::Nrz, unit = symbol;
         else
             coding = LineCoding::Nrz;

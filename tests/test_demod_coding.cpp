@@ -145,6 +145,10 @@ void TestDemodCoding::recognisesEachCoding_data()
     // A run of ten zeros inside one row, no repeat: no reset.
     const std::string gapped = "1110010110000000000110100111";
     QTest::newRow("nrz, a long run of zeros in one row") << nrz(gapped, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(gapped)};
+    // Short repeated rows: the halves and wholes make two pulse widths with mostly one gap.
+    const QString m = QStringLiteral("10111000");
+    QTest::newRow("manchester, short rows, 8-half pauses") << withReset(8, [&] { return manchester("10111000", 4, 80, j); })
+                                                           << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{m, m, m, m};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
@@ -176,8 +180,9 @@ void TestDemodCoding::recognisesEachCoding()
     if (symbol > 0)
         QVERIFY2(std::abs(decoding.symbol - symbol) < 0.01 * symbol, qPrintable(QString::number(decoding.symbol)));
     if (shortWidth > 0) {
-        QVERIFY(std::abs(decoding.shortWidth - shortWidth) < 0.03 * shortWidth);
-        QVERIFY(std::abs(decoding.longWidth - longWidth) < 0.03 * longWidth);
+        const QString widths = QStringLiteral("%1 / %2").arg(decoding.shortWidth).arg(decoding.longWidth);
+        QVERIFY2(std::abs(decoding.shortWidth - shortWidth) < 0.03 * shortWidth, qPrintable(widths));
+        QVERIFY2(std::abs(decoding.longWidth - longWidth) < 0.03 * longWidth, qPrintable(widths));
     }
 }
 
