@@ -14,6 +14,9 @@ constexpr double clusterSpread = 0.25;  // values within ±25 % of their mean fo
 constexpr double clusterRatio = 1.4;    // two widths at least this far apart
 constexpr double glitchShare = 0.1;     // of the median gap
 constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
+constexpr double glitchWidth = 0.5;     // of the shorter pulse or gap: shorter runs are noise
+constexpr double shortOutlierShare = 0.03; // of pulses or gaps that may be broken by noise, shorter than the rest
+constexpr size_t maximumShortOutliers = 6;
 constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
 constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least this many units long,
@@ -51,36 +54,43 @@ double meanOf(const std::vector<double> &v, size_t a, size_t b)
     return sum / double(b - a);
 }
 
-bool within(const std::vector<double> &v, size_t a, size_t b, double mean)
+// Sorted values with their running sums, for the means of any stretch of them.
+struct SortedValues
 {
-    return std::abs(v[a] - mean) <= clusterSpread * mean && std::abs(v[b - 1] - mean) <= clusterSpread * mean;
-}
+    std::vector<double> v;
+    std::vector<double> sums;
+    explicit SortedValues(std::vector<double> values) : v(std::move(values)), sums(v.size() + 1, 0.0)
+    {
+        std::sort(v.begin(), v.end());
+        for (size_t k = 0; k < v.size(); ++k)
+            sums[k + 1] = sums[k] + v[k];
+    }
+    double mean(size_t a, size_t b) const { return (sums[b] - sums[a]) / double(b - a); }
+    bool within(size_t a, size_t b, double m) const
+    {
+        return std::abs(v[a] - m) <= clusterSpread * m && std::abs(v[b - 1] - m) <= clusterSpread * m;
+    }
+};
 
-// One width, two, or neither (wanted: 1 or 2 only, 0 either): the sorted values split at their
-// largest ratio.
-Widths strictWidths(const std::vector<double> &v, int wanted)
+// One width, two, or neither (wanted: 1 or 2 only, 0 either) of the values [a, b), split at
+// their largest ratio (split).
+Widths strictWidths(const SortedValues &s, size_t a, size_t b, size_t split, int wanted)
 {
     Widths widths;
-    if (v.empty())
-        return widths;
     // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
-    size_t split = 1;
-    for (size_t k = 1; k < v.size(); ++k)
-        if (v[k] / v[k - 1] > v[split] / v[split - 1])
-            split = k;
-    if (v.size() >= 2) {
-        const double a = meanOf(v, 0, split), b = meanOf(v, split, v.size());
-        if (within(v, 0, split, a) && within(v, split, v.size(), b) && b >= clusterRatio * a) {
+    if (b - a >= 2) {
+        const double lower = s.mean(a, split), upper = s.mean(split, b);
+        if (s.within(a, split, lower) && s.within(split, b, upper) && upper >= clusterRatio * lower) {
             if (wanted == 1)
                 return widths;
             widths.count = 2;
-            widths.shorter = a;
-            widths.longer = b;
+            widths.shorter = lower;
+            widths.longer = upper;
             return widths;
         }
     }
-    const double mean = meanOf(v, 0, v.size());
-    if (wanted != 2 && within(v, 0, v.size(), mean)) {
+    const double mean = s.mean(a, b);
+    if (wanted != 2 && s.within(a, b, mean)) {
         widths.count = 1;
         widths.shorter = widths.longer = mean;
     }
@@ -88,15 +98,31 @@ Widths strictWidths(const std::vector<double> &v, int wanted)
 }
 
 // The widths of most of the values (wanted: as one or two widths only, 0 either): a few far
-// longer ones (a sync, a delimiter, a pause between repeats) left out.
-Widths widthsOf(std::vector<double> v, int wanted = 0)
+// longer ones (a sync, a delimiter, a pause between repeats) left out, and where that is not
+// enough, a very few far shorter ones too (a pulse or a gap broken by noise).
+Widths widthsOf(std::vector<double> values, int wanted = 0)
 {
-    std::sort(v.begin(), v.end());
-    const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
-    for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
-        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)), wanted);
-        if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
-            return widths;
+    if (values.empty())
+        return Widths();
+    const SortedValues s(std::move(values));
+    const size_t n = s.v.size();
+    const size_t most = std::max<size_t>(1, size_t(std::ceil((1.0 - outlierShare) * double(n))));
+    // A pulse broken in two makes two short values (or periods); a handful of values, none.
+    const size_t shortOutliers = n < 16 ? 0 : std::min<size_t>(maximumShortOutliers, std::max<size_t>(2, size_t(shortOutlierShare * double(n))));
+    std::vector<size_t> split(n + 1, 0);  // the largest ratio's place among [low, end)
+    for (size_t low = 0; low <= shortOutliers && low < n; ++low) {
+        size_t best = low + 1;
+        for (size_t k = low + 1; k < n; ++k) {
+            if (s.v[k] / s.v[k - 1] > s.v[best] / s.v[best - 1])
+                best = k;
+            split[k + 1] = best;
+        }
+        for (size_t kept = n; kept >= most && kept > low; --kept) {
+            const Widths widths = strictWidths(s, low, kept, split[kept], wanted);
+            if (widths.count > 0 && (kept == n || s.v[kept] > outlierRatio * widths.longer)
+                && (low == 0 || s.v[low - 1] * outlierRatio < widths.shorter))
+                return widths;
+        }
     }
     return Widths();
 }
@@ -396,6 +422,25 @@ double edgeBias(const std::vector<PlacedRun> &runs)
 // Pulse-width or pulse-position bits of the rows: a keyed width far longer than the long one (a
 // sync), or a gap far longer than any within a row, ends a row. The widths are the means of
 // each, less the slicer's edge bias.
+LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCoding coding);
+
+// The same after runs shorter than half the shorter pulse or gap are merged away: a pulse broken
+// by a dip of noise is one pulse.
+LineDecoding pulseDecoding(const std::vector<LevelRun> &runs, double reset, const std::vector<Row> &rows, const Pulses &p,
+                           LineCoding coding)
+{
+    const Widths pulses = widthsOf(p.pulses), gaps = widthsOf(p.gaps);
+    const double shortest = std::min(pulses.count ? pulses.shorter : HUGE_VAL, gaps.count ? gaps.shorter : HUGE_VAL);
+    if (std::isfinite(shortest)) {
+        const std::vector<LevelRun> whole = mergeGlitches(runs, qint64(glitchWidth * shortest));
+        if (whole.size() != runs.size()) {
+            const std::vector<Row> wholeRows = rowsOf(whole, reset);
+            return pulseDecoding(wholeRows, pulsesOf(wholeRows), coding);
+        }
+    }
+    return pulseDecoding(rows, p, coding);
+}
+
 LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCoding coding)
 {
     LineDecoding decoding;
@@ -497,7 +542,7 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     const Pulses p = pulsesOf(rows);
 
     if (coding == LineCoding::Pwm || coding == LineCoding::Ppm)
-        return pulseDecoding(rows, p, coding);
+        return pulseDecoding(runs, reset, rows, p, coding);
 
     const bool symbolGiven = std::isfinite(symbol) && symbol > 0;
     double unit = symbolGiven ? (coding == LineCoding::Nrz ? symbol : 0.5 * symbol) : elementaryTime(durationsOf(rows));
@@ -516,9 +561,9 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     if (coding == LineCoding::None && !manchester && p.pulses.size() >= 3) {
         const Widths pulses = widthsOf(p.pulses, 2);
         if (pulses.count == 2 && keepsGapOrPeriod(p, pulses.shorter))
-            return pulseDecoding(rows, p, LineCoding::Pwm);
+            return pulseDecoding(runs, reset, rows, p, LineCoding::Pwm);
         if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
-            return pulseDecoding(rows, p, LineCoding::Ppm);
+            return pulseDecoding(runs, reset, rows, p, LineCoding::Ppm);
     }
     if (!(unit > 0))
         return decoding;

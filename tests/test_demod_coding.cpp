@@ -94,6 +94,25 @@ Runs ppm(const std::string &bits, int repeats, double pulse, double shortGap, do
     });
 }
 
+// One short pulse past the fortieth broken in the middle by a dip of noise longer than a glitch.
+Runs broken(const Runs &runs)
+{
+    Runs out;
+    int pulses = 0;
+    for (const LevelRun &run : runs) {
+        if (run.level == 1 && ++pulses > 40 && run.samples < 80 && pulses < 1000) {
+            const qint64 dip = 12, first = (run.samples - dip) / 2;
+            out.push_back(LevelRun{1, first});
+            out.push_back(LevelRun{0, dip});
+            out.push_back(LevelRun{1, run.samples - first - dip});
+            pulses = 1000;
+        } else {
+            out.push_back(run);
+        }
+    }
+    return out;
+}
+
 const std::string packet = "1011001110001011110100101100011101";
 const std::string zeros = "10000000011010000000001";
 
@@ -155,6 +174,7 @@ void TestDemodCoding::recognisesEachCoding_data()
     // Repeats parted by pauses of 8 short widths (fewer than 3 long ones), pulses sliced short.
     QTest::newRow("pwm, fixed period, 8-element pauses, biased edges") << withReset(320.0 / 120, [&] { return pwm(packet, 4, 40, 120, 0, 160, j, 4); })
                                                   << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p, p, p};
+    QTest::newRow("pwm, pulses broken by dips") << broken(pwm(packet, 2, 40, 120, 0, 160, j)) << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
 }
 
