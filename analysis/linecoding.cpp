@@ -381,16 +381,22 @@ bool keepsGapOrPeriod(const Pulses &p, double shortPulse)
 // The edge bias of the slicer (a threshold off the middle of the edges lengthens every gap and
 // shortens every pulse by as much) and the unit, fitted by least squares to runs that are whole
 // numbers of one unit: a pulse lasts m·unit − bias, a gap m·unit + bias. The multiples come from
-// the pulses' and the gaps' own elementary times (each free of the bias within its level). 0 when
-// the runs are no such multiples.
-double edgeBias(const std::vector<PlacedRun> &runs)
+// the pulses' and the gaps' own elementary times (each free of the bias within its level). None
+// when the runs are no such multiples.
+struct EdgeFit
+{
+    double unit = 0.0;  // 0: no fit
+    double bias = 0.0;
+};
+
+EdgeFit edgeFit(const std::vector<PlacedRun> &runs)
 {
     std::vector<double> levels[2];
     for (const PlacedRun &run : runs)
         levels[run.level == 1].push_back(double(run.samples));
     const double gapUnit = elementaryTime(levels[0]), pulseUnit = elementaryTime(levels[1]);
     if (!(gapUnit > 0) || !(pulseUnit > 0))
-        return 0.0;
+        return EdgeFit();
     const double unit = std::min(gapUnit, pulseUnit);
     // Normal equations of d = m·unit − s·bias (s: 1 for a pulse, −1 for a gap).
     double mm = 0, ms = 0, ss = 0, md = 0, sd = 0;
@@ -405,7 +411,7 @@ double edgeBias(const std::vector<PlacedRun> &runs)
     }
     const double det = ms * ms - mm * ss;
     if (!(std::abs(det) > 0))
-        return 0.0;
+        return EdgeFit();
     const double fitted = (ms * sd - md * ss) / det;
     const double bias = (mm * sd - ms * md) / det;
     // Only where the runs are such multiples closely, and the bias a small part of a unit.
@@ -416,7 +422,7 @@ double edgeBias(const std::vector<PlacedRun> &runs)
         squares += residual * residual;
     }
     const bool fits = fitted > 0 && std::sqrt(squares / double(runs.size())) < fitSlack * fitted;
-    return fits && std::abs(bias) < maximumBias * fitted ? bias : 0.0;
+    return fits && std::abs(bias) < maximumBias * fitted ? EdgeFit{fitted, bias} : EdgeFit();
 }
 
 // Pulse-width or pulse-position bits of the rows: a keyed width far longer than the long one (a
@@ -500,11 +506,19 @@ LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCo
     }
     if (decoding.rows.empty())
         return decoding;
-    // Keyed pulses are measured short by the bias, keyed gaps long.
-    const double bias = (pwm ? 1.0 : -1.0) * edgeBias(within);
+    // Keyed pulses are measured short by the bias, keyed gaps long; where the runs are whole units,
+    // each width is its whole number of the unit fitted over every run of the burst.
+    const EdgeFit fit = edgeFit(within);
+    const double bias = (pwm ? 1.0 : -1.0) * fit.bias;
     decoding.coding = coding;
     decoding.shortWidth = (counts[0] ? sums[0] / counts[0] : widths.shorter) + bias;
     decoding.longWidth = (counts[1] ? sums[1] / counts[1] : widths.longer) + bias;
+    const double shortUnits = std::round(decoding.shortWidth / std::max(fit.unit, 1e-9));
+    const double longUnits = std::round(decoding.longWidth / std::max(fit.unit, 1e-9));
+    if (fit.unit > 0 && shortUnits >= 1 && longUnits > shortUnits) {
+        decoding.shortWidth = shortUnits * fit.unit;
+        decoding.longWidth = longUnits * fit.unit;
+    }
     return decoding;
 }
 
