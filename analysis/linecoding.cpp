@@ -574,10 +574,18 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit);
     if (coding == LineCoding::None && !manchester && p.pulses.size() >= 3) {
         const Widths pulses = widthsOf(p.pulses, 2);
+        LineCoding found = LineCoding::None;
         if (pulses.count == 2 && keepsGapOrPeriod(p, pulses.shorter))
-            return pulseDecoding(runs, reset, rows, p, LineCoding::Pwm);
-        if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
-            return pulseDecoding(runs, reset, rows, p, LineCoding::Ppm);
+            found = LineCoding::Pwm;
+        else if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
+            found = LineCoding::Ppm;
+        // Widths that only cut the runs into scraps of a few bits are no such code (an nrz row
+        // of single gaps and a few longer pulses looks like pulse widths).
+        if (found != LineCoding::None) {
+            const LineDecoding pulsed = pulseDecoding(runs, reset, rows, p, found);
+            if (std::any_of(pulsed.rows.begin(), pulsed.rows.end(), [](const std::string &r) { return r.size() >= minimumRowBits; }))
+                return pulsed;
+        }
     }
     if (!(unit > 0))
         return decoding;
