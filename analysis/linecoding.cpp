@@ -189,6 +189,10 @@ Widths widthsOf(std::vector<double> values, int wanted = 0)
         return Widths();
     const SortedValues s(values);
     const size_t n = s.v.size();
+    // Every value kept but a few strays first: fewer values left out than syncs cut from the end.
+    const Widths whole = widthsWithStrays(s.v, wanted, size_t(strayShare * double(n)));
+    if (whole.count > 0)
+        return whole;
     const size_t most = std::max<size_t>(1, size_t(std::ceil((1.0 - outlierShare) * double(n))));
     // A pulse broken in two makes two short values (or periods); a handful of values, none.
     const size_t shortOutliers = n < 16 ? 0 : std::min<size_t>(maximumShortOutliers, std::max<size_t>(2, size_t(shortOutlierShare * double(n))));
