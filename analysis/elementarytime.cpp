@@ -11,12 +11,15 @@ constexpr double largestMultiple = 40.0;
 constexpr double fittingShare = 0.9;
 constexpr int largestDivisor = 6;
 
-// The least-squares unit of the durations that fit unit; 0 when too few fit.
+// The least-squares unit of the durations that fit unit; 0 when too few fit it. The first guess
+// (the mean of the shortest durations) may be a few per cent off, enough to push the longest
+// multiples out of the slack, so the share that fits is judged on the refined unit.
 double refined(const std::vector<double> &durations, double unit)
 {
-    for (int pass = 0; pass < 3; ++pass) {
+    size_t fit = 0;
+    for (int pass = 0; pass < 4; ++pass) {
         double dm = 0.0, mm = 0.0;
-        size_t fit = 0;
+        fit = 0;
         for (double d : durations) {
             const double m = std::round(d / unit);
             if (m < 1 || m > largestMultiple || std::abs(d / unit - m) > slack)
@@ -25,11 +28,13 @@ double refined(const std::vector<double> &durations, double unit)
             mm += m * m;
             ++fit;
         }
-        if (double(fit) < fittingShare * double(durations.size()) || mm <= 0.0)
+        if (mm <= 0.0)
             return 0.0;
+        if (pass == 3)
+            break;
         unit = dm / mm;
     }
-    return unit;
+    return double(fit) < fittingShare * double(durations.size()) ? 0.0 : unit;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "levelruns.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis, const std::vector<char> *carrier)
 {
@@ -41,6 +43,56 @@ std::vector<LevelRun> mergeShortRuns(const std::vector<LevelRun> &runs, qint64 m
         }
         merged.push_back(run);
     }
+    return merged;
+}
+
+std::vector<LevelRun> mergeGlitches(const std::vector<LevelRun> &runs, qint64 minimum)
+{
+    const size_t n = runs.size();
+    const size_t none = size_t(-1);
+    std::vector<LevelRun> r = runs;
+    std::vector<size_t> prev(n), next(n);
+    std::vector<char> alive(n, 1);
+    std::set<std::pair<qint64, size_t>> shortest;
+    for (size_t k = 0; k < n; ++k) {
+        prev[k] = k ? k - 1 : none;
+        next[k] = k + 1 < n ? k + 1 : none;
+        if (r[k].samples < minimum && r[k].level != LevelRun::NoCarrier)
+            shortest.insert({r[k].samples, k});
+    }
+    const auto unlink = [&](size_t k) {
+        alive[k] = 0;
+        if (prev[k] != none)
+            next[prev[k]] = next[k];
+        if (next[k] != none)
+            prev[next[k]] = prev[k];
+    };
+    // Into `into` go the run k and, where of the same level, the run beyond k.
+    const auto absorb = [&](size_t into, size_t k, size_t beyond) {
+        shortest.erase({r[into].samples, into});
+        r[into].samples += r[k].samples;
+        unlink(k);
+        if (beyond != none && r[beyond].level == r[into].level) {
+            shortest.erase({r[beyond].samples, beyond});
+            r[into].samples += r[beyond].samples;
+            unlink(beyond);
+        }
+        if (r[into].samples < minimum)
+            shortest.insert({r[into].samples, into});
+    };
+    while (!shortest.empty()) {
+        const size_t k = shortest.begin()->second;
+        shortest.erase(shortest.begin());
+        const size_t before = prev[k], after = next[k];
+        if (before != none && r[before].level != LevelRun::NoCarrier)
+            absorb(before, k, after);
+        else if (after != none && r[after].level != LevelRun::NoCarrier)
+            absorb(after, k, none);
+    }
+    std::vector<LevelRun> merged;
+    for (size_t k = 0; k < n; ++k)
+        if (alive[k])
+            merged.push_back(r[k]);
     return merged;
 }
 

@@ -31,6 +31,10 @@ std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis,
 // Runs shorter than minimum samples (a glitch of noise) merged into the run before them.
 std::vector<LevelRun> mergeShortRuns(const std::vector<LevelRun> &runs, qint64 minimum);
 
+// Runs shorter than minimum (a dip or a spike of noise) merged away, the shortest first, each with
+// the runs on both sides of it: a pulse broken by a dip is one pulse again.
+std::vector<LevelRun> mergeGlitches(const std::vector<LevelRun> &runs, qint64 minimum);
+
 // Leading and trailing runs at level at most below dropped; returns the samples dropped in front.
 qint64 trimRuns(std::vector<LevelRun> &runs, int below);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,12 +14,23 @@ constexpr double clusterSpread = 0.25;  // values within ±25 % of their mean fo
 constexpr double clusterRatio = 1.4;    // two widths at least this far apart
 constexpr double glitchShare = 0.1;     // of the median gap
 constexpr double outlierShare = 0.15;   // of pulses or gaps that may be a sync, longer than the rest
+constexpr double glitchWidth = 0.5;     // of the shorter pulse or gap: shorter runs are noise
+constexpr double shortOutlierShare = 0.03; // of pulses or gaps that may be broken by noise, shorter than the rest
+constexpr size_t maximumShortOutliers = 6;
 constexpr double outlierRatio = 1.25;    // a sync is at least this much longer than the long width
+constexpr double strayShare = 0.05;     // of pulses or gaps that may fit no width (noise split or merged them)
+constexpr size_t splitsTried = 4;       // the largest leaps between sorted widths tried as their parting
 constexpr double manchesterSlack = 0.02; // share of symbols without a transition in their middle
 constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least this many units long,
 constexpr double repeatGapRatio = 1.3;  // this much longer than every gap within the rows
 constexpr double repeatGapMargin = 3.0; // and this many units longer
 constexpr double repeatSlack = 0.05;    // share of runs in which repeats may differ
+constexpr size_t freeGapPulses = 16;    // pwm with gaps of either width: pulses at least
+constexpr double freeGapShare = 0.3;    // and either width this share of pulses and of gaps at least
+constexpr size_t minimumRowBits = 8;   // pwm: bits between syncs or pauses, on average at least
+constexpr double rowGapRatio = 1.5;     // pwm: a gap this much longer than any within a row ends it
+constexpr double fitSlack = 0.08;       // runs closer to whole units than this (rms) show the edge bias
+constexpr double maximumBias = 0.25;    // of a unit
 
 // A run with where it begins among all the runs decoded.
 struct PlacedRun : LevelRun
@@ -46,50 +58,160 @@ double meanOf(const std::vector<double> &v, size_t a, size_t b)
     return sum / double(b - a);
 }
 
-bool within(const std::vector<double> &v, size_t a, size_t b, double mean)
+// Sorted values with their running sums, for the means of any stretch of them.
+struct SortedValues
 {
-    return std::abs(v[a] - mean) <= clusterSpread * mean && std::abs(v[b - 1] - mean) <= clusterSpread * mean;
-}
+    std::vector<double> v;
+    std::vector<double> sums;
+    explicit SortedValues(std::vector<double> values) : v(std::move(values)), sums(v.size() + 1, 0.0)
+    {
+        std::sort(v.begin(), v.end());
+        for (size_t k = 0; k < v.size(); ++k)
+            sums[k + 1] = sums[k] + v[k];
+    }
+    double mean(size_t a, size_t b) const { return (sums[b] - sums[a]) / double(b - a); }
+    bool within(size_t a, size_t b, double m) const
+    {
+        return std::abs(v[a] - m) <= clusterSpread * m && std::abs(v[b - 1] - m) <= clusterSpread * m;
+    }
+};
 
-// One width, two, or neither: the sorted values split at their largest ratio.
-Widths strictWidths(const std::vector<double> &v)
+// One width, two, or neither (wanted: 1 or 2 only, 0 either) of the values [a, b), split at
+// their largest ratio (split).
+Widths strictWidths(const SortedValues &s, size_t a, size_t b, size_t split, int wanted)
 {
     Widths widths;
-    if (v.empty())
-        return widths;
     // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
-    size_t split = 1;
-    for (size_t k = 1; k < v.size(); ++k)
-        if (v[k] / v[k - 1] > v[split] / v[split - 1])
-            split = k;
-    if (v.size() >= 2) {
-        const double a = meanOf(v, 0, split), b = meanOf(v, split, v.size());
-        if (within(v, 0, split, a) && within(v, split, v.size(), b) && b >= clusterRatio * a) {
+    if (b - a >= 2) {
+        const double lower = s.mean(a, split), upper = s.mean(split, b);
+        if (s.within(a, split, lower) && s.within(split, b, upper) && upper >= clusterRatio * lower) {
+            if (wanted == 1)
+                return widths;
             widths.count = 2;
-            widths.shorter = a;
-            widths.longer = b;
+            widths.shorter = lower;
+            widths.longer = upper;
             return widths;
         }
     }
-    const double mean = meanOf(v, 0, v.size());
-    if (within(v, 0, v.size(), mean)) {
+    const double mean = s.mean(a, b);
+    if (wanted != 2 && s.within(a, b, mean)) {
         widths.count = 1;
         widths.shorter = widths.longer = mean;
     }
     return widths;
 }
 
-// The widths of most of the values: a few far longer ones (a sync, a delimiter) left out.
-Widths widthsOf(std::vector<double> v)
+// The width of the sorted values v[a, b): the mean of those within ±clusterSpread of their median.
+double clusterMean(const std::vector<double> &v, size_t a, size_t b)
 {
-    std::sort(v.begin(), v.end());
+    const double median = v[(a + b) / 2];
+    double sum = 0.0;
+    size_t near = 0;
+    for (size_t k = a; k < b; ++k)
+        if (std::abs(v[k] - median) <= clusterSpread * median)
+            sum += v[k], ++near;
+    return sum / double(near);
+}
+
+// How many of v[a, b) lie beyond ±clusterSpread of their width (strays: runs that noise split or merged).
+size_t straysOf(const std::vector<double> &v, size_t a, size_t b, double width)
+{
+    size_t strays = 0;
+    for (size_t k = a; k < b; ++k)
+        strays += std::abs(v[k] - width) > clusterSpread * width;
+    return strays;
+}
+
+// One width, two, or neither (wanted: 1 or 2 only, 0 either), with at most `strays` values
+// fitting neither: the sorted values split where they leap most (a stray beside a width may
+// leap further than the widths apart, so the few largest leaps are tried).
+Widths widthsWithStrays(const std::vector<double> &v, int wanted, size_t strays)
+{
+    Widths widths;
+    if (v.empty())
+        return widths;
+    // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
+    if (v.size() >= 2 && wanted != 1) {
+        std::vector<size_t> splits;
+        for (size_t k = 1; k < v.size(); ++k)
+            splits.push_back(k);
+        const size_t tried = std::min<size_t>(splits.size(), splitsTried);
+        std::partial_sort(splits.begin(), splits.begin() + qint64(tried), splits.end(),
+                          [&](size_t x, size_t y) { return v[x] / v[x - 1] > v[y] / v[y - 1]; });
+        size_t fewest = strays + 1;
+        for (size_t t = 0; t < tried; ++t) {
+            const size_t split = splits[t];
+            const double a = clusterMean(v, 0, split), b = clusterMean(v, split, v.size());
+            if (b < clusterRatio * a)
+                continue;
+            const size_t misfits = straysOf(v, 0, split, a) + straysOf(v, split, v.size(), b);
+            if (misfits < fewest) {
+                fewest = misfits;
+                widths.count = 2;
+                widths.shorter = a;
+                widths.longer = b;
+            }
+        }
+        if (widths.count == 2)
+            return widths;
+    }
+    const double mean = clusterMean(v, 0, v.size());
+    if (wanted != 2 && straysOf(v, 0, v.size(), mean) <= strays) {
+        widths.count = 1;
+        widths.shorter = widths.longer = mean;
+    }
+    return widths;
+}
+
+// The widths of most of the sorted values (wanted: as one or two widths only, 0 either): a few
+// far longer ones left out, and a few anywhere that fit no width (a gap between the two widths
+// that noise split or merged, which no trimming at either end leaves out).
+Widths widthsPastStrays(const std::vector<double> &v, int wanted)
+{
     const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
+    // Strays and the longer ones left out together no more than outlierShare of all.
+    const size_t strays = size_t(strayShare * double(v.size()));
     for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
-        const Widths widths = strictWidths(std::vector<double>(v.begin(), v.begin() + qint64(kept)));
+        const size_t allowed = std::min(strays, kept - most);
+        const Widths widths = widthsWithStrays(std::vector<double>(v.begin(), v.begin() + qint64(kept)), wanted, allowed);
         if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
             return widths;
     }
     return Widths();
+}
+
+// The widths of most of the values (wanted: as one or two widths only, 0 either): a few far
+// longer ones (a sync, a delimiter, a pause between repeats) left out, and where that is not
+// enough, a very few far shorter ones too (a pulse or a gap broken by noise).
+Widths widthsOf(std::vector<double> values, int wanted = 0)
+{
+    if (values.empty())
+        return Widths();
+    const SortedValues s(values);
+    const size_t n = s.v.size();
+    // Every value kept but a few strays first: fewer values left out than syncs cut from the end.
+    const Widths whole = widthsWithStrays(s.v, wanted, size_t(strayShare * double(n)));
+    if (whole.count > 0)
+        return whole;
+    const size_t most = std::max<size_t>(1, size_t(std::ceil((1.0 - outlierShare) * double(n))));
+    // A pulse broken in two makes two short values (or periods); a handful of values, none.
+    const size_t shortOutliers = n < 16 ? 0 : std::min<size_t>(maximumShortOutliers, std::max<size_t>(2, size_t(shortOutlierShare * double(n))));
+    std::vector<size_t> split(n + 1, 0);  // the largest ratio's place among [low, end)
+    for (size_t low = 0; low <= shortOutliers && low < n; ++low) {
+        size_t best = low + 1;
+        for (size_t k = low + 1; k < n; ++k) {
+            if (s.v[k] / s.v[k - 1] > s.v[best] / s.v[best - 1])
+                best = k;
+            split[k + 1] = best;
+        }
+        for (size_t kept = n; kept >= most && kept > low; --kept) {
+            const Widths widths = strictWidths(s, low, kept, split[kept], wanted);
+            if (widths.count > 0 && (kept == n || s.v[kept] > outlierRatio * widths.longer)
+                && (low == 0 || s.v[low - 1] * outlierRatio < widths.shorter))
+                return widths;
+        }
+    }
+    return widthsPastStrays(s.v, wanted);
 }
 
 // The two widths as given by force: split midway between the extremes.
@@ -184,6 +306,15 @@ double resetOfRepeats(const std::vector<LevelRun> &runs, double unit)
             return reset;
     }
     return longest;
+}
+
+std::vector<double> durationsOf(const std::vector<Row> &rows)
+{
+    std::vector<double> durations;
+    for (const Row &row : rows)
+        for (const PlacedRun &run : row)
+            durations.push_back(double(run.samples));
+    return durations;
 }
 
 // Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
@@ -297,6 +428,220 @@ Pulses pulsesOf(const std::vector<Row> &rows)
     return p;
 }
 
+size_t countAbove(const std::vector<double> &v, double limit)
+{
+    return size_t(std::count_if(v.begin(), v.end(), [&](double x) { return x > limit; }));
+}
+
+// The gap or the period that pulse widths keep (the one fewer runs break), and how many of the
+// gaps or periods are longer (syncs, pauses between repeats).
+struct Keeping
+{
+    double longestGap = 0.0;  // the longest gap within a row; 0: they keep neither
+    size_t breaks = 0;
+};
+
+Keeping keepingOf(const Pulses &p, double shortPulse)
+{
+    Keeping keeping;
+    for (const std::vector<double> *v : {&p.gaps, &p.periods}) {
+        const Widths one = widthsOf(*v, 1);
+        if (one.count != 1)
+            continue;
+        const size_t breaks = countAbove(*v, outlierRatio * one.longer);
+        if (keeping.longestGap > 0 && breaks >= keeping.breaks)
+            continue;
+        keeping.longestGap = v == &p.gaps ? one.longer : one.longer - shortPulse;
+        keeping.breaks = breaks;
+    }
+    return keeping;
+}
+
+// Pulse widths keyed with one gap or one period: the few longer gaps or periods part rows of
+// several bits each, not the bits of one row (as the whole-symbol gaps of Manchester would).
+bool keepsGapOrPeriod(const Pulses &p, double shortPulse)
+{
+    const Keeping keeping = keepingOf(p, shortPulse);
+    return keeping.longestGap > 0 && keeping.breaks * minimumRowBits <= p.pulses.size();
+}
+
+// Pulses of two widths, gaps of the same two, either width common in both (as bits are, unlike
+// the runs of an nrz preamble) and every run one of them but a few far longer ones (syncs, one
+// in eight pulses at most): a pulse-width code whose gaps vary (Manchester, with such runs too,
+// aside). An nrz row of as many pulses would hold runs of other lengths.
+bool looksPulseWidthWithFreeGaps(const Pulses &p)
+{
+    if (p.pulses.size() < freeGapPulses)
+        return false;
+    const Widths pulses = widthsOf(p.pulses, 2), gaps = widthsOf(p.gaps, 2);
+    const auto near = [](double x, double width) { return std::abs(x - width) <= clusterSpread * width; };
+    if (pulses.count != 2 || gaps.count != 2 || !near(gaps.shorter, pulses.shorter) || !near(gaps.longer, pulses.longer))
+        return false;
+    const double middle = 0.5 * (pulses.shorter + pulses.longer);
+    for (const std::vector<double> *v : {&p.pulses, &p.gaps}) {
+        const double longShare = double(countAbove(*v, middle) - countAbove(*v, outlierRatio * pulses.longer)) / double(v->size());
+        if (longShare < freeGapShare || longShare > 1.0 - freeGapShare)
+            return false;
+    }
+    size_t syncs = 0;
+    for (const std::vector<double> *v : {&p.pulses, &p.gaps})
+        for (double x : *v) {
+            if (x > outlierRatio * pulses.longer)
+                ++syncs;
+            else if (!near(x, x < middle ? pulses.shorter : pulses.longer))
+                return false;
+        }
+    return syncs * minimumRowBits <= p.pulses.size();
+}
+
+// The edge bias of the slicer (a threshold off the middle of the edges lengthens every gap and
+// shortens every pulse by as much) and the unit, fitted by least squares to runs that are whole
+// numbers of one unit: a pulse lasts m·unit − bias, a gap m·unit + bias. The multiples come from
+// the pulses' and the gaps' own elementary times (each free of the bias within its level). None
+// when the runs are no such multiples.
+struct EdgeFit
+{
+    double unit = 0.0;  // 0: no fit
+    double bias = 0.0;
+};
+
+EdgeFit edgeFit(const std::vector<PlacedRun> &runs)
+{
+    std::vector<double> levels[2];
+    for (const PlacedRun &run : runs)
+        levels[run.level == 1].push_back(double(run.samples));
+    const double gapUnit = elementaryTime(levels[0]), pulseUnit = elementaryTime(levels[1]);
+    if (!(gapUnit > 0) || !(pulseUnit > 0))
+        return EdgeFit();
+    const double unit = std::min(gapUnit, pulseUnit);
+    // Normal equations of d = m·unit − s·bias (s: 1 for a pulse, −1 for a gap).
+    double mm = 0, ms = 0, ss = 0, md = 0, sd = 0;
+    std::vector<double> multiples;
+    for (const PlacedRun &run : runs) {
+        const bool pulse = run.level == 1;
+        const double own = pulse ? pulseUnit : gapUnit;
+        const double m = std::round(double(run.samples) / own) * std::round(own / unit);
+        const double s = pulse ? 1.0 : -1.0, d = double(run.samples);
+        multiples.push_back(m);
+        mm += m * m, ms += m * s, ss += s * s, md += m * d, sd += s * d;
+    }
+    const double det = ms * ms - mm * ss;
+    if (!(std::abs(det) > 0))
+        return EdgeFit();
+    const double fitted = (ms * sd - md * ss) / det;
+    const double bias = (mm * sd - ms * md) / det;
+    // Only where the runs are such multiples closely, and the bias a small part of a unit.
+    double squares = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const double s = runs[k].level == 1 ? 1.0 : -1.0;
+        const double residual = double(runs[k].samples) - multiples[k] * fitted + s * bias;
+        squares += residual * residual;
+    }
+    const bool fits = fitted > 0 && std::sqrt(squares / double(runs.size())) < fitSlack * fitted;
+    return fits && std::abs(bias) < maximumBias * fitted ? EdgeFit{fitted, bias} : EdgeFit();
+}
+
+// Pulse-width or pulse-position bits of the rows: a keyed width far longer than the long one (a
+// sync), or a gap far longer than any within a row, ends a row. The widths are the means of
+// each, less the slicer's edge bias.
+LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCoding coding);
+
+// The same after runs shorter than half the shorter pulse or gap are merged away: a pulse broken
+// by a dip of noise is one pulse.
+LineDecoding pulseDecoding(const std::vector<LevelRun> &runs, double reset, const std::vector<Row> &rows, const Pulses &p,
+                           LineCoding coding)
+{
+    const Widths pulses = widthsOf(p.pulses), gaps = widthsOf(p.gaps);
+    const double shortest = std::min(pulses.count ? pulses.shorter : HUGE_VAL, gaps.count ? gaps.shorter : HUGE_VAL);
+    if (std::isfinite(shortest)) {
+        const std::vector<LevelRun> whole = mergeGlitches(runs, qint64(glitchWidth * shortest));
+        if (whole.size() != runs.size()) {
+            const std::vector<Row> wholeRows = rowsOf(whole, reset);
+            return pulseDecoding(wholeRows, pulsesOf(wholeRows), coding);
+        }
+    }
+    return pulseDecoding(rows, p, coding);
+}
+
+LineDecoding pulseDecoding(const std::vector<Row> &rows, const Pulses &p, LineCoding coding)
+{
+    LineDecoding decoding;
+    const bool pwm = coding == LineCoding::Pwm;
+    const std::vector<double> &keyed = pwm ? p.pulses : p.gaps;
+    Widths widths = widthsOf(keyed, 2);
+    if (widths.count != 2)
+        widths = forcedWidths(keyed);
+    if (widths.count != 2)
+        return decoding;
+    const double middle = 0.5 * (widths.shorter + widths.longer);
+    const double sync = outlierRatio * widths.longer;
+    const double pwmGap = pwm ? keepingOf(p, widths.shorter).longestGap : 0.0;
+    double rowEnd = pwmGap > 0 ? rowGapRatio * pwmGap : std::numeric_limits<double>::infinity();
+    // Gaps of two widths: one far longer than the long gap is a sync, as a pulse would be.
+    const Widths gaps = pwm && !(pwmGap > 0) ? widthsOf(p.gaps, 2) : Widths();
+    if (gaps.count == 2)
+        rowEnd = outlierRatio * gaps.longer;
+    double sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    std::vector<PlacedRun> within;
+    for (const Row &row : rows) {
+        std::string bits;
+        Spans spans;
+        auto endRow = [&] {
+            if (!bits.empty()) {
+                decoding.rows.push_back(bits);
+                decoding.spans.push_back(spans);
+            }
+            bits.clear();
+            spans.clear();
+        };
+        for (size_t k = 0; k < row.size(); ++k) {
+            const double width = double(row[k].samples);
+            if (pwm && row[k].level == 0 && width > rowEnd) {
+                endRow();
+                continue;
+            }
+            const bool keyedRun = pwm ? row[k].level == 1 : row[k].level == 0 && k > 0 && k + 1 < row.size();
+            if (!keyedRun) {
+                if (k + 1 < row.size())
+                    within.push_back(row[k]);
+                continue;
+            }
+            if (width > sync) {
+                endRow();
+                continue;
+            }
+            within.push_back(row[k]);
+            const bool isShort = width < middle;
+            sums[isShort ? 0 : 1] += width;
+            ++counts[isShort ? 0 : 1];
+            bits.push_back(isShort == pwm ? '1' : '0');
+            // A bit is a pulse with the gap after it (pwm), or a gap with the pulse before it (ppm).
+            if (pwm)
+                spans.push_back(spanOf(row[k].at, k + 1 < row.size() && row[k + 1].level == 0 ? row[k + 1].end() : row[k].end()));
+            else
+                spans.push_back(spanOf(row[k - 1].at, row[k].end()));
+        }
+        endRow();
+    }
+    if (decoding.rows.empty())
+        return decoding;
+    // Keyed pulses are measured short by the bias, keyed gaps long; where the runs are whole units,
+    // each width is its whole number of the unit fitted over every run of the burst.
+    const EdgeFit fit = edgeFit(within);
+    const double bias = (pwm ? 1.0 : -1.0) * fit.bias;
+    decoding.coding = coding;
+    decoding.shortWidth = (counts[0] ? sums[0] / counts[0] : widths.shorter) + bias;
+    decoding.longWidth = (counts[1] ? sums[1] / counts[1] : widths.longer) + bias;
+    const double shortUnits = std::round(decoding.shortWidth / std::max(fit.unit, 1e-9));
+    const double longUnits = std::round(decoding.longWidth / std::max(fit.unit, 1e-9));
+    if (fit.unit > 0 && shortUnits >= 1 && longUnits > shortUnits) {
+        decoding.shortWidth = shortUnits * fit.unit;
+        decoding.longWidth = longUnits * fit.unit;
+    }
+    return decoding;
+}
+
 } // namespace
 
 QString lineCodingName(LineCoding coding)
@@ -330,88 +675,47 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         return decoding;
     const Pulses p = pulsesOf(rows);
 
-    if (coding == LineCoding::None && p.pulses.size() >= 3) {
-        const Widths pulses = widthsOf(p.pulses);
-        if (pulses.count == 2 && (widthsOf(p.gaps).count == 1 || widthsOf(p.periods).count == 1))
-            coding = LineCoding::Pwm;
-        else if (pulses.count == 1 && widthsOf(p.gaps).count == 2)
-            coding = LineCoding::Ppm;
-    }
-    if (coding == LineCoding::Pwm || coding == LineCoding::Ppm) {
-        const std::vector<double> &keyed = coding == LineCoding::Pwm ? p.pulses : p.gaps;
-        Widths widths = widthsOf(keyed);
-        if (widths.count != 2)
-            widths = forcedWidths(keyed);
-        if (widths.count != 2)
-            return decoding;
-        const double middle = 0.5 * (widths.shorter + widths.longer);
-        const double sync = outlierRatio * widths.longer;
-        for (const Row &row : rows) {
-            std::string bits;
-            Spans spans;
-            for (size_t k = 0; k < row.size(); ++k) {
-                const bool keyedRun = coding == LineCoding::Pwm ? row[k].level == 1
-                                                                : row[k].level == 0 && k > 0 && k + 1 < row.size();
-                if (!keyedRun)
-                    continue;
-                const double width = double(row[k].samples);
-                // A sync or delimiter ends a row.
-                if (width > sync) {
-                    if (!bits.empty()) {
-                        decoding.rows.push_back(bits);
-                        decoding.spans.push_back(spans);
-                    }
-                    bits.clear();
-                    spans.clear();
-                    continue;
-                }
-                bits.push_back((width < middle) == (coding == LineCoding::Pwm) ? '1' : '0');
-                // A bit is a pulse with the gap after it (pwm), or a gap with the pulse before it (ppm).
-                if (coding == LineCoding::Pwm)
-                    spans.push_back(spanOf(row[k].at, k + 1 < row.size() && row[k + 1].level == 0 ? row[k + 1].end() : row[k].end()));
-                else
-                    spans.push_back(spanOf(row[k - 1].at, row[k].end()));
-            }
-            if (!bits.empty()) {
-                decoding.rows.push_back(bits);
-                decoding.spans.push_back(spans);
-            }
-        }
-        if (decoding.rows.empty())
-            return decoding;
-        decoding.coding = coding;
-        decoding.shortWidth = widths.shorter;
-        decoding.longWidth = widths.longer;
-        return decoding;
-    }
+    if (coding == LineCoding::Pwm || coding == LineCoding::Ppm)
+        return pulseDecoding(runs, reset, rows, p, coding);
 
-    std::vector<double> durations;
-    for (const Row &row : rows)
-        for (const PlacedRun &run : row)
-            durations.push_back(double(run.samples));
-    double unit;
-    if (std::isfinite(symbol) && symbol > 0)
-        unit = coding == LineCoding::Nrz ? symbol : 0.5 * symbol;
-    else
-        unit = elementaryTime(durations);
-    if (!(unit > 0))
-        return decoding;
-    // Symbols of one level in a row (a byte of zeros) are no reset; a pause between repeats is.
-    rows = rowsOf(runs, resetOfRepeats(runs, unit));
-    if (!(std::isfinite(symbol) && symbol > 0)) {
+    const bool symbolGiven = std::isfinite(symbol) && symbol > 0;
+    double unit = symbolGiven ? (coding == LineCoding::Nrz ? symbol : 0.5 * symbol) : elementaryTime(durationsOf(rows));
+    std::vector<Row> symbolRows;
+    if (unit > 0) {
+        // Symbols of one level in a row (a byte of zeros) are no reset; a pause between repeats is.
+        symbolRows = rowsOf(runs, resetOfRepeats(runs, unit));
         // Refined over the runs of the rows as they now are, the long runs weighing in.
-        durations.clear();
-        for (const Row &row : rows)
-            for (const PlacedRun &run : row)
-                durations.push_back(double(run.samples));
-        const double refined = elementaryTime(durations);
+        const double refined = symbolGiven ? 0.0 : elementaryTime(durationsOf(symbolRows));
         if (refined > 0)
             unit = refined;
     }
+    // Manchester first: its halves and wholes also make two pulse widths with mostly one gap, yet
+    // a transition in the middle of every symbol is what pulse widths or positions hardly keep.
+    const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit);
+    if (coding == LineCoding::None && !manchester && p.pulses.size() >= 3) {
+        const Widths pulses = widthsOf(p.pulses, 2);
+        LineCoding found = LineCoding::None;
+        if (pulses.count == 2 && keepsGapOrPeriod(p, pulses.shorter))
+            found = LineCoding::Pwm;
+        else if (widthsOf(p.pulses, 1).count == 1 && widthsOf(p.gaps, 2).count == 2)
+            found = LineCoding::Ppm;
+        else if (looksPulseWidthWithFreeGaps(p))
+            found = LineCoding::Pwm;
+        // Widths that only cut the runs into scraps of a few bits are no such code (an nrz row
+        // of single gaps and a few longer pulses looks like pulse widths).
+        if (found != LineCoding::None) {
+            const LineDecoding pulsed = pulseDecoding(runs, reset, rows, p, found);
+            if (std::any_of(pulsed.rows.begin(), pulsed.rows.end(), [](const std::string &r) { return r.size() >= minimumRowBits; }))
+                return pulsed;
+        }
+    }
+    if (!(unit > 0))
+        return decoding;
+    rows = symbolRows;
     if (coding == LineCoding::None) {
-        if (looksManchester(rows, unit))
+        if (manchester)
             coding = LineCoding::Manchester;
-        else if (std::isfinite(symbol) && symbol > 0)
+        else if (symbolGiven)
             coding = LineCoding::Nrz, unit = symbol;
         else
             coding = LineCoding::Nrz;

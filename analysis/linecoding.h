@@ -12,7 +12,8 @@
 // - nrz: every run a whole number of symbols, one bit per symbol at the run's level;
 // - manchester: runs of a half and a whole symbol, a transition in the middle of every symbol;
 //   a rise (low then high) is 1;
-// - pwm: pulses of two widths, with a fixed gap or a fixed period; a short pulse is 1;
+// - pwm: pulses of two widths, with a fixed gap, a fixed period, or gaps of the same two widths
+//   (not Manchester); a short pulse is 1;
 // - ppm: pulses of one width, gaps of two; a long gap is 1.
 // A gap far longer than the rest (eight times the median gap), or no carrier at all, ends a row.
 enum class LineCoding { None, Nrz, Manchester, Pwm, Ppm };

@@ -68,14 +68,32 @@ Runs manchester(const std::string &bits, int repeats, double symbol, Jitter &jit
     return nrz(trimmed, repeats, symbol / 2, jitter);
 }
 
-Runs pwm(const std::string &bits, int repeats, double shortWidth, double longWidth, double gap, double period, Jitter &jitter)
+// A slicer's threshold above the middle of the edges makes each pulse `bias` samples short and
+// each gap as much long.
+Runs pwm(const std::string &bits, int repeats, double shortWidth, double longWidth, double gap, double period, Jitter &jitter,
+         double bias = 0)
 {
     return repeated(bits, repeats, longWidth, jitter, [&](Runs &runs, const std::string &b) {
         for (size_t k = 0; k < b.size(); ++k) {
             const double width = b[k] == '1' ? shortWidth : longWidth;
-            append(runs, 1, jitter(width));
+            append(runs, 1, jitter(width - bias));
             if (k + 1 < b.size())
-                append(runs, 0, jitter(gap > 0 ? gap : period - width));
+                append(runs, 0, jitter((gap > 0 ? gap : period - width) + bias));
+        }
+    });
+}
+
+// Pulses of one or two units (a short one is 1), each gap one or two units as `gaps` says, after a
+// sync pulse of 8.5 units.
+Runs pwmFreeGaps(const std::string &bits, const std::string &gaps, int repeats, double unit, Jitter &jitter)
+{
+    return repeated(bits, repeats, 2 * unit, jitter, [&](Runs &runs, const std::string &b) {
+        append(runs, 1, jitter(8.5 * unit));
+        append(runs, 0, jitter(2 * unit));
+        for (size_t k = 0; k < b.size(); ++k) {
+            append(runs, 1, jitter(b[k] == '1' ? unit : 2 * unit));
+            if (k + 1 < b.size())
+                append(runs, 0, jitter(gaps[k % gaps.size()] == '1' ? 2 * unit : unit));
         }
     });
 }
@@ -89,6 +107,25 @@ Runs ppm(const std::string &bits, int repeats, double pulse, double shortGap, do
             append(runs, 1, jitter(pulse));
         }
     });
+}
+
+// One short pulse past the fortieth broken in the middle by a dip of noise longer than a glitch.
+Runs broken(const Runs &runs)
+{
+    Runs out;
+    int pulses = 0;
+    for (const LevelRun &run : runs) {
+        if (run.level == 1 && ++pulses > 40 && run.samples < 80 && pulses < 1000) {
+            const qint64 dip = 12, first = (run.samples - dip) / 2;
+            out.push_back(LevelRun{1, first});
+            out.push_back(LevelRun{0, dip});
+            out.push_back(LevelRun{1, run.samples - first - dip});
+            pulses = 1000;
+        } else {
+            out.push_back(run);
+        }
+    }
+    return out;
 }
 
 const std::string packet = "1011001110001011110100101100011101";
@@ -142,10 +179,32 @@ void TestDemodCoding::recognisesEachCoding_data()
     // A run of ten zeros inside one row, no repeat: no reset.
     const std::string gapped = "1110010110000000000110100111";
     QTest::newRow("nrz, a long run of zeros in one row") << nrz(gapped, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(gapped)};
+    // Short repeated rows: the halves and wholes make two pulse widths with mostly one gap.
+    const QString m = QStringLiteral("10111000");
+    QTest::newRow("manchester, short rows, 8-half pauses") << withReset(8, [&] { return manchester("10111000", 4, 80, j); })
+                                                           << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{m, m, m, m};
+    // Single gaps and a few longer pulses: pulse widths with one gap, yet only in scraps of bits.
+    const std::string scraps = "10101010100111010111101011";
+    QTest::newRow("nrz, single gaps, few long pulses") << nrz(scraps, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(scraps)};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
+    // Repeats parted by pauses of 8 short widths (fewer than 3 long ones), pulses sliced short.
+    QTest::newRow("pwm, fixed period, 8-element pauses, biased edges") << withReset(320.0 / 120, [&] { return pwm(packet, 4, 40, 120, 0, 160, j, 4); })
+                                                  << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p, p, p};
+    // Gaps of either width, independent of the pulses: a pulse-width code all the same, not nrz.
+    QTest::newRow("pwm, gaps of either width, sync pulse") << pwmFreeGaps(packet, "0110100111010001101001110100", 3, 30, j)
+                                                           << LineCoding::Pwm << 0.0 << 30.0 << 60.0 << QStringList{p, p, p};
+    QTest::newRow("pwm, pulses broken by dips") << broken(pwm(packet, 2, 40, 120, 0, 160, j)) << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
+    // A few runs that noise split or merged, fitting neither width nor far longer: two pulses
+    // half as long, two short gaps 30 % longer (still read as short).
+    Runs strays = ppm(packet, 4, 25, 50, 100, j);
+    for (size_t k : {2, 160})
+        strays[k].samples = 12;
+    for (size_t k : {3, 149})
+        strays[k].samples = 65;
+    QTest::newRow("ppm, a few stray runs") << strays << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p, p, p};
 }
 
 void TestDemodCoding::recognisesEachCoding()
@@ -170,8 +229,9 @@ void TestDemodCoding::recognisesEachCoding()
     if (symbol > 0)
         QVERIFY2(std::abs(decoding.symbol - symbol) < 0.01 * symbol, qPrintable(QString::number(decoding.symbol)));
     if (shortWidth > 0) {
-        QVERIFY(std::abs(decoding.shortWidth - shortWidth) < 0.03 * shortWidth);
-        QVERIFY(std::abs(decoding.longWidth - longWidth) < 0.03 * longWidth);
+        const QString widths = QStringLiteral("%1 / %2").arg(decoding.shortWidth).arg(decoding.longWidth);
+        QVERIFY2(std::abs(decoding.shortWidth - shortWidth) < 0.03 * shortWidth, qPrintable(widths));
+        QVERIFY2(std::abs(decoding.longWidth - longWidth) < 0.03 * longWidth, qPrintable(widths));
     }
 }
 
