@@ -7,6 +7,7 @@
 #include "burstkinds.h"
 #include "burstreading.h"
 #include "burstsdock.h"
+#include "burstswindowfixture.h"
 #include "bursttablemodel.h"
 #include "busyindicator.h"
 #include "ddemodpanel.h"
@@ -102,45 +103,16 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-struct Fixture
+struct Fixture : BurstsWindowFixture
 {
-    QTemporaryDir dir;
-    QString recording;
-    std::unique_ptr<MainWindow> window;
     bool repeat = false;  // the recording holds a fifth burst (see recordingBytes)
 
     // The recording as a raw cs16 file (or a SigMF pair), opened with the block [0, blockSize).
     bool open(bool sigmf = false, const QByteArray &meta = QByteArray())
     {
-        if (sigmf) {
-            recording = dir.filePath(QStringLiteral("bursts.sigmf-data"));
-            if (!writeFile(dir.filePath(QStringLiteral("bursts.sigmf-meta")), meta))
-                return false;
-        } else {
-            recording = dir.filePath(QStringLiteral("bursts.cs16"));
-        }
-        if (!writeFile(recording, recordingBytes(repeat)))
-            return false;
-        window = std::make_unique<MainWindow>();
-        window->resize(1000, 800);
-        window->show();
-        const Ui_MainWindow &ui = window->form();
-        ui.numBlockLineEdit->setText(QStringLiteral("0"));
-        ui.sizeBlockLineEdit->setText(QString::number(blockSize));
-        window->openSignalFile(recording, sigmf ? 0 : rate);
-        return window->currentBlock().size() == blockSize;
+        return openWritten(recordingBytes(repeat), rate, blockSize, sigmf, meta);
     }
-
-    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-    BurstsDock *dock() const { return window->burstsDockWidget(); }
     QTableView *table() const { return dock()->table(); }
-    const QVector<Burst> &shown() const { return window->currentSession().shownBursts(); }
-
-    bool findBursts()
-    {
-        action("actionFindBursts")->trigger();
-        return QTest::qWaitFor([this] { return !window->currentSession().burstSearchRunning(); }, 20000);
-    }
 
     // The index (into the shown list) of the selected row, -1 for none.
     int selected() const

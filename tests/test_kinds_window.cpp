@@ -2,6 +2,7 @@
 // the legend in the Bursts dock, Export Bursts writing pairs that open again, Save Annotations
 // opening the pair it made, and annotations other tools wrote shown and stepped as markers.
 #include "burstsdock.h"
+#include "burstswindowfixture.h"
 #include "bursttablemodel.h"
 #include "doverview.h"
 #include "dsono.h"
@@ -99,45 +100,14 @@ int pixelsOf(const QImage &image, QRgb colour)
     return count;
 }
 
-struct Fixture
+struct Fixture : BurstsWindowFixture
 {
-    QTemporaryDir dir;
-    QString recording;
-    std::unique_ptr<MainWindow> window;
-
     // The recording as a raw cs16 file, or as a SigMF pair with this metadata.
     bool open(const QByteArray &meta = QByteArray())
     {
-        const bool sigmf = !meta.isNull();
-        recording = dir.filePath(sigmf ? QStringLiteral("bursts.sigmf-data") : QStringLiteral("bursts.cs16"));
-        if (sigmf && !writeFile(dir.filePath(QStringLiteral("bursts.sigmf-meta")), meta))
-            return false;
-        if (!writeFile(recording, recordingBytes()))
-            return false;
-        window = std::make_unique<MainWindow>();
-        window->resize(1000, 800);
-        window->show();
-        const Ui_MainWindow &ui = window->form();
-        ui.numBlockLineEdit->setText(QStringLiteral("0"));
-        ui.sizeBlockLineEdit->setText(QString::number(blockSize));
-        window->openSignalFile(recording, sigmf ? 0 : rate);
-        return window->currentBlock().size() == blockSize;
+        return openWritten(recordingBytes(), rate, blockSize, !meta.isNull(), meta);
     }
 
-    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-    BurstsDock *dock() const { return window->burstsDockWidget(); }
-    Session &session() const { return window->currentSession(); }
-    const QVector<Burst> &shown() const { return session().shownBursts(); }
-
-    bool waitForBurstJob() const
-    {
-        return QTest::qWaitFor([this] { return !session().burstSearchRunning(); }, 20000);
-    }
-    bool findBursts()
-    {
-        action("actionFindBursts")->trigger();
-        return waitForBurstJob();
-    }
     int rowOf(int index) const
     {
         QAbstractItemModel *model = dock()->table()->model();
