@@ -167,18 +167,31 @@ void MainWindow::saveBursts()
                              tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(session->markerFilePath()), error));
 }
 
+namespace {
+
+// Per shown burst, its kind and label, as the dock and the export dialog list them.
+void shownKindsAndLabels(const Session &session, QVector<int> &kinds, QVector<QString> &labels)
+{
+    const int count = session.shownBursts().size();
+    kinds.resize(count);
+    labels.resize(count);
+    for (int i = 0; i < count; ++i) {
+        kinds[i] = session.shownBurstKind(i);
+        labels[i] = session.shownBurstLabel(i);
+    }
+}
+
+} // namespace
+
 void MainWindow::showBurstKinds()
 {
-    const int count = session->shownBursts().size();
-    QVector<int> kinds(count);
-    QVector<QString> labels(count);
-    for (int i = 0; i < count; ++i) {
-        kinds[i] = session->shownBurstKind(i);
-        labels[i] = session->shownBurstLabel(i);
-    }
+    QVector<int> kinds;
+    QVector<QString> labels;
+    shownKindsAndLabels(*session, kinds, labels);
     burstsDock->setKinds(kinds, labels);
     // The strip's ticks and the outline in the kinds' colours, the outline with its label.
     const QVector<Burst> &bursts = session->shownBursts();
+    const int count = bursts.size();
     QVector<qint64> starts(count);
     QVector<QRgb> colours(count);
     for (int i = 0; i < count; ++i) {
@@ -263,13 +276,9 @@ void MainWindow::exportBursts()
                              tr("Wait until the bursts are found"));
         return;
     }
-    const int count = session->shownBursts().size();
-    QVector<int> kinds(count);
-    QVector<QString> labels(count);
-    for (int i = 0; i < count; ++i) {
-        kinds[i] = session->shownBurstKind(i);
-        labels[i] = session->shownBurstLabel(i);
-    }
+    QVector<int> kinds;
+    QVector<QString> labels;
+    shownKindsAndLabels(*session, kinds, labels);
     if (exportFolder.isEmpty())
         exportFolder = QFileInfo(session->recording().path).absolutePath();
     BurstExportDialog dialog(kindLegend(kinds, labels), session->shownBurstKind(currentBurst), exportFolder, this);
