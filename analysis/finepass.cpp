@@ -69,11 +69,12 @@ bool twoBursts(const Extent &a, const Extent &b, double coarseBin, qint64 fineFr
     return std::abs(a.start - b.start) > tolerance || std::abs(a.end - b.end) > tolerance;
 }
 
-// One region spanning both.
+// One region spanning both bands, in the frames they share.
 void join(BurstRegion &into, const BurstRegion &other)
 {
-    into.firstFrame = std::min(into.firstFrame, other.firstFrame);
-    into.lastFrame = std::max(into.lastFrame, other.lastFrame);
+    // Fast keying visits both tones in every fine frame: frames with one tone alone are noise.
+    into.firstFrame = std::max(into.firstFrame, other.firstFrame);
+    into.lastFrame = std::min(into.lastFrame, other.lastFrame);
     into.lowBin = std::min(into.lowBin, other.lowBin);
     into.highBin = std::max(into.highBin, other.highBin);
     into.noiseSum += other.noiseSum;
