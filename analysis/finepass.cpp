@@ -39,15 +39,69 @@ bool bandsOverlap(const Extent &a, const Extent &b, double slack)
 // the threshold now and then: a cell 3 dB above the threshold in half its frames or more.
 bool plainly(const BurstRegion &region) { return 2 * region.strongCells >= region.activeFrames; }
 
+qint64 alignTolerance(const Extent &a, const Extent &b, qint64 fineFrame)
+{
+    return std::max<qint64>(alignedFrames * fineFrame,
+                            qint64(alignedShare * double(std::max(a.end - a.start, b.end - b.start))));
+}
+
+// The two tones of one frequency keyed burst: bands of like width (each tone spreads by the
+// symbol rate) closer than half the narrower is wide, at one time, starting or ending together.
+// A weak burst's tone may gain a noise frame at one end or lose its first symbols (data keyed on
+// the other tone), so one end together is enough.
+bool tonesOfOneBurst(const Extent &a, const Extent &b, qint64 fineFrame)
+{
+    const double wa = a.high - a.low, wb = b.high - b.low;
+    const double gap = std::max(a.low, b.low) - std::min(a.high, b.high);
+    if (!timesOverlap(a, b) || 2 * std::min(wa, wb) < std::max(wa, wb) || 2 * gap > std::min(wa, wb))
+        return false;
+    const qint64 tolerance = alignedFrames * fineFrame;  // not a share: long bursts side by side start close
+    return std::abs(a.start - b.start) <= tolerance || std::abs(a.end - b.end) <= tolerance;
+}
+
 // Two bursts side by side, not the two tones of one: apart in frequency by more than a coarse
 // bin, at one time, with starts or ends apart.
 bool twoBursts(const Extent &a, const Extent &b, double coarseBin, qint64 fineFrame)
 {
-    if (!timesOverlap(a, b) || bandsOverlap(a, b, coarseBin))
+    if (!timesOverlap(a, b) || bandsOverlap(a, b, coarseBin) || tonesOfOneBurst(a, b, fineFrame))
         return false;
-    const qint64 tolerance = std::max<qint64>(alignedFrames * fineFrame,
-                                              qint64(alignedShare * double(std::max(a.end - a.start, b.end - b.start))));
+    const qint64 tolerance = alignTolerance(a, b, fineFrame);
     return std::abs(a.start - b.start) > tolerance || std::abs(a.end - b.end) > tolerance;
+}
+
+// One region spanning both bands, in the frames they share.
+void join(BurstRegion &into, const BurstRegion &other)
+{
+    // Fast keying visits both tones in every fine frame: frames with one tone alone are noise.
+    into.firstFrame = std::max(into.firstFrame, other.firstFrame);
+    into.lastFrame = std::min(into.lastFrame, other.lastFrame);
+    into.lowBin = std::min(into.lowBin, other.lowBin);
+    into.highBin = std::max(into.highBin, other.highBin);
+    into.noiseSum += other.noiseSum;
+    into.cells += other.cells;
+    into.strongCells += other.strongCells;
+    into.activeFrames = std::max(into.activeFrames, other.activeFrames);
+    into.carrier = false;
+    into.atPieceStart = into.atPieceStart || other.atPieceStart;
+    into.atPieceEnd = into.atPieceEnd || other.atPieceEnd;
+}
+
+// The tones of one weak burst the coarse pass missed, found by the fine pass one by one, are
+// one burst. Regions ordered by start.
+void joinTones(std::vector<BurstRegion> &regions, int fineFrameSize)
+{
+    for (size_t i = 0; i < regions.size(); ++i) {
+        for (size_t k = i + 1; k < regions.size() && regions[k].firstFrame <= regions[i].lastFrame;) {
+            const Extent a = extentOf(regions[i], fineFrameSize), b = extentOf(regions[k], fineFrameSize);
+            if (plainly(regions[i]) && plainly(regions[k]) && tonesOfOneBurst(a, b, fineFrameSize)) {
+                join(regions[i], regions[k]);
+                regions.erase(regions.begin() + std::ptrdiff_t(k));
+                k = i + 1;
+            } else {
+                ++k;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -113,5 +167,6 @@ FineMerge mergeFineRegions(const std::vector<BurstRegion> &coarse, int coarseFra
     }
     std::sort(merge.fineAdded.begin(), merge.fineAdded.end(),
               [](const BurstRegion &a, const BurstRegion &b) { return a.firstFrame < b.firstFrame; });
+    joinTones(merge.fineAdded, fineFrameSize);
     return merge;
 }

@@ -64,6 +64,8 @@ private slots:
     void simultaneousBurstsOnTwoFrequenciesAreTwo();
     void gapsInsideAPacketDoNotSplitIt();
     void narrowBurstsAFewKilohertzApartAreTwo();
+    void theTonesOfAWeakFskBurstAreOneBurst_data();
+    void theTonesOfAWeakFskBurstAreOneBurst();
     void rowsAfterAResetAreOneBurst();
     void aSpurStartingWithAStrongBurstIsDropped();
     void aBurstAcrossTheJointsIsFoundOnce_data();
@@ -238,6 +240,34 @@ void TestBurstsDetect::narrowBurstsAFewKilohertzApartAreTwo()
     QVERIFY2(std::abs(b.start - 55000) < 250 && std::abs(b.offsetHz - 41000) < 400, qPrintable(QString::number(b.offsetHz)));
     QCOMPARE(a.modulation, Modulation::Cw);
     QCOMPARE(b.modulation, Modulation::Fsk);
+}
+
+// Fast two-tone keying at 8 dB whose tones stand 54 kHz apart, each about as wide as the gap
+// between them: the coarse pass misses some such bursts, or sees them with one tone starting
+// late, and the fine pass finds the tones as two regions, yet they are one burst's. The seeds are
+// noise in which the tones came apart.
+void TestBurstsDetect::theTonesOfAWeakFskBurstAreOneBurst_data()
+{
+    QTest::addColumn<quint64>("seed");
+    for (quint64 seed : {10, 13, 29, 30})
+        QTest::addRow("seed %llu", static_cast<unsigned long long>(seed)) << seed;
+}
+
+void TestBurstsDetect::theTonesOfAWeakFskBurstAreOneBurst()
+{
+    QFETCH(quint64, seed);
+    const Shape keyed = burst(Keying::Fsk, 40000, 5550, -176000, 27750, 8, seed, 27000);
+    const BurstScanResult result = find(QStringLiteral("tones.cs16"), noiseWith(80000, {keyed}, 100 + seed));
+    QVector<Burst> atTheBurst;  // a noise blip elsewhere is not this case's concern
+    for (const Burst &b : result.bursts) {
+        if (b.start < keyed.start + keyed.length && keyed.start < b.start + b.samples && b.highHz > -230000
+            && b.lowHz < -122000)
+            atTheBurst.append(b);
+    }
+    QCOMPARE(atTheBurst.size(), 1);
+    const Burst &b = atTheBurst.first();
+    QVERIFY(b.lowHz < -203000 && b.highHz > -149000);
+    QVERIFY2(std::abs(b.start - keyed.start) < 500, qPrintable(QString::number(b.start)));
 }
 
 // Rows of on-off keying repeated after a reset of ten elements (pulse position keying's longest
