@@ -35,6 +35,7 @@
 #include <QVector>
 
 #include "qualityinputs.h"
+#include "qualitytables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -418,12 +419,7 @@ void scoreRecording(const Truth &truth, const QVector<Record> &records, const QS
     }
 }
 
-QString percent(int part, int whole)
-{
-    if (whole <= 0)
-        return QStringLiteral("-");
-    return QString::number(100.0 * part / whole, 'f', 1);
-}
+using quality::percent;
 
 QString row(const QString &group, const QString &band, const Tally &t)
 {
@@ -431,16 +427,12 @@ QString row(const QString &group, const QString &band, const Tally &t)
                                percent(t.recordsMatched, t.recordsMatched + t.recordsFalse), percent(t.single, t.bursts),
                                percent(t.startRight, t.found), percent(t.endRight, t.found), percent(t.centreRight, t.found),
                                percent(t.classRight, t.found), percent(t.rateRight, t.withRate)};
-    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+    return quality::tableRow(cells);
 }
 
 Tally sum(const Score &score, const std::function<bool(const Cell &)> &take)
 {
-    Tally total;
-    for (auto it = score.cells.constBegin(); it != score.cells.constEnd(); ++it)
-        if (take(it.key()))
-            total.add(it.value());
-    return total;
+    return quality::sumOf<Tally>(score.cells, take);
 }
 
 void printTable(const QString &name, const Score &score)

@@ -32,6 +32,7 @@
 #include <QVector>
 
 #include "qualityinputs.h"
+#include "qualitytables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,10 +344,7 @@ void scoreRecording(const Truth &truth, const QVector<Record> &records, const QV
     }
 }
 
-QString percent(int part, int whole)
-{
-    return whole > 0 ? QString::number(100.0 * part / whole, 'f', 1) : QStringLiteral("-");
-}
+using quality::percent;
 
 QString row(const QString &group, const QString &band, const Tally &t, int peers)
 {
@@ -354,16 +352,12 @@ QString row(const QString &group, const QString &band, const Tally &t, int peers
                          percent(t.codingRight, t.found), percent(t.rateRight, t.found), QStringLiteral("**%1**").arg(percent(t.exact, t.packets))};
     for (int i = 0; i < peers; ++i)
         cells << percent(t.peerExact.value(i), t.packets);
-    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+    return quality::tableRow(cells);
 }
 
 Tally sum(const Score &score, const std::function<bool(const Cell &)> &take)
 {
-    Tally total;
-    for (auto it = score.cells.constBegin(); it != score.cells.constEnd(); ++it)
-        if (take(it.key()))
-            total.add(it.value());
-    return total;
+    return quality::sumOf<Tally>(score.cells, take);
 }
 
 QString classOf(const QString &group)
