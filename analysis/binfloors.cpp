@@ -1,6 +1,7 @@
 #include "binfloors.h"
 
 #include "framelevels.h"
+#include "slidingmedian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,19 +56,10 @@ void BinFloors::update(const LevelQuantiles &quantiles, bool refreshNeighbours)
     for (int b = 0; b < bins; ++b)
         quantile[size_t(b)] = quantiles.quantile(b);
     if (refreshNeighbours) {
+        slidingMedians(quantile, neighbours, around);
         const int centre = bins / 2;
-        for (int b = 0; b < bins; ++b) {
-            double median = std::numeric_limits<double>::infinity();  // the centre's bins hold no carrier
-            if (std::abs(b - centre) > 1) {
-                const int lo = std::max(0, b - neighbours);
-                const int hi = std::min(bins - 1, b + neighbours);
-                window.assign(quantile.begin() + lo, quantile.begin() + hi + 1);
-                auto middle = window.begin() + qint64(window.size() / 2);
-                std::nth_element(window.begin(), middle, window.end());
-                median = *middle;
-            }
-            around[size_t(b)] = median;
-        }
+        for (int b = std::max(0, centre - 1); b <= std::min(bins - 1, centre + 1); ++b)
+            around[size_t(b)] = std::numeric_limits<double>::infinity();  // the centre's bins hold no carrier
     }
     carriers = 0;
     for (int b = 0; b < bins; ++b) {

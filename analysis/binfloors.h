@@ -42,7 +42,6 @@ private:
     int neighbours;
     std::vector<double> quantile;
     std::vector<double> around;  // per bin: the median of its neighbours' quantiles
-    std::vector<double> window;
     int carriers = 0;
     std::vector<quint8> threshold_;
     std::vector<quint8> strong_;

@@ -11,6 +11,7 @@
 #include "rawsamples.h"
 #include "kerneldispatch.h"
 #include "levelquantiles.h"
+#include "slidingmedian.h"
 #include "testbursts.h"
 #include "testfiles.h"
 
@@ -27,6 +28,8 @@ class TestBurstsFloor : public QObject
 
 private slots:
     void runningQuantileIsTheSortedOne();
+    void slidingMediansAreTheSortedOnes_data();
+    void slidingMediansAreTheSortedOnes();
     void levelsFollowThePower();
     void frameLevelsAreTheAveragedDftPowers();
     void bandLevelIsTheQuarterOfEveryOtherBin();
@@ -69,6 +72,43 @@ void TestBurstsFloor::runningQuantileIsTheSortedOne()
             QVERIFY2(q >= column[size_t(rank)] && q < column[size_t(rank)] + 1,
                      qPrintable(QStringLiteral("step %1 bin %2: %3 vs %4").arg(step).arg(b).arg(q).arg(column[size_t(rank)])));
         }
+    }
+}
+
+// Each element's median of its neighbours within the half width, against sorting that window:
+// windows cut by both ends, wider than the values, ties, and runs of equal values.
+void TestBurstsFloor::slidingMediansAreTheSortedOnes_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("halfWidth");
+    QTest::addColumn<int>("distinct");  // values drawn from this many
+    QTest::newRow("empty") << 0 << 3 << 100;
+    QTest::newRow("one") << 1 << 4 << 100;
+    QTest::newRow("no neighbours") << 9 << 0 << 100;
+    QTest::newRow("narrow") << 50 << 2 << 1000;
+    QTest::newRow("the fine bins'") << 1024 << 64 << 100000;
+    QTest::newRow("wider than all") << 20 << 40 << 1000;
+    QTest::newRow("ties") << 300 << 16 << 3;
+    QTest::newRow("all equal") << 40 << 5 << 1;
+}
+
+void TestBurstsFloor::slidingMediansAreTheSortedOnes()
+{
+    QFETCH(int, count);
+    QFETCH(int, halfWidth);
+    QFETCH(int, distinct);
+    TestBursts::Random random(quint64(count * 31 + halfWidth));
+    std::vector<double> values(static_cast<size_t>(count));
+    for (double &v : values)
+        v = 40.0 + 0.25 * random.below(distinct);
+    std::vector<double> medians;
+    slidingMedians(values, halfWidth, medians);
+    QCOMPARE(int(medians.size()), count);
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> window(values.begin() + std::max(0, i - halfWidth),
+                                   values.begin() + std::min(count, i + halfWidth + 1));
+        std::sort(window.begin(), window.end());
+        QCOMPARE(medians[size_t(i)], window[window.size() / 2]);
     }
 }
 
