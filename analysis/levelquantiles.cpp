@@ -8,25 +8,21 @@ LevelQuantiles::LevelQuantiles(int _bins, double _fraction)
 {
 }
 
+// Only the counts: the frames below each bin's level are counted when the quantile is updated,
+// every few hundred frames, not kept up to date with every frame (a third of the cost).
 void LevelQuantiles::add(const quint8 *levels)
 {
     quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256) {
-        const int l = levels[b];
-        ++h[l];
-        below[b] += l < level[b];
-    }
+    for (int b = 0; b < bins; ++b, h += 256)
+        ++h[levels[b]];
     ++count;
 }
 
 void LevelQuantiles::remove(const quint8 *levels)
 {
     quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256) {
-        const int l = levels[b];
-        --h[l];
-        below[b] -= l < level[b];
-    }
+    for (int b = 0; b < bins; ++b, h += 256)
+        --h[levels[b]];
     --count;
 }
 
@@ -38,7 +34,9 @@ void LevelQuantiles::update()
     const quint16 *h = histogram.data();
     for (int b = 0; b < bins; ++b, h += 256) {
         int l = level[b];
-        int under = below[b];
+        int under = 0;
+        for (int k = 0; k < l; ++k)
+            under += h[k];
         while (under > rank) {
             --l;
             under -= h[l];

@@ -5,8 +5,8 @@
 
 // A low quantile of each bin's levels over a sliding window of frames: a histogram of the 256
 // levels per bin, frames added as they arrive and removed as they leave, and per bin the level
-// at the quantile's rank, moved a step at a time. Adding or removing a frame costs a few
-// operations per bin, so the noise floor follows a drifting level at the price of a count.
+// at the quantile's rank, moved a step at a time. Adding or removing a frame costs a count per
+// bin, so the noise floor follows a drifting level at that price.
 class LevelQuantiles
 {
 public:
@@ -29,5 +29,5 @@ private:
     int count = 0;
     std::vector<quint16> histogram;  // bins × 256
     std::vector<int> level;          // per bin: the quantile's level
-    std::vector<int> below;          // per bin: frames whose level is below it
+    std::vector<int> below;          // per bin: frames whose level is below it, as of update()
 };
