@@ -12,6 +12,22 @@
 
 namespace {
 
+constexpr qint64 progressScale = 1000;
+constexpr qint64 scanShare = 800;  // of the progress: the scan; the rest demodulates
+
+// The scan's progress as the first share of the whole; a cancel of the whole stops the scan.
+class ScanProgress : public JobProgress
+{
+public:
+    explicit ScanProgress(JobProgress *whole)
+        : JobProgress([this, whole](qint64 done, qint64 total) {
+              if (!whole->advance(scanShare * done / std::max<qint64>(1, total), progressScale))
+                  cancel();
+          })
+    {
+    }
+};
+
 // The bursts' indices, longest first (in their order where equally long).
 std::vector<int> longestFirst(const QVector<Burst> &bursts)
 {
@@ -28,6 +44,7 @@ bool demodulateOnEveryCore(const Recording &recording, const QVector<Burst> &bur
 {
     const std::vector<int> order = longestFirst(bursts);
     std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
     std::atomic<bool> halted{false};
     std::mutex failureLock;
     QString failure;
@@ -46,22 +63,29 @@ bool demodulateOnEveryCore(const Recording &recording, const QVector<Burst> &bur
         }
         try {
             for (size_t k = next++; k < order.size() && !halted.load(); k = next++) {
-                if (progress && progress->cancelled()) {
-                    halted.store(true);
-                    return;
-                }
                 Demodulation &d = results[order[k]];
                 d = demodulator.demodulate(bursts[order[k]]);
                 if (rowsOnly) {
                     std::vector<LevelRun>().swap(d.levels);
                     std::vector<std::vector<BitSpan>>().swap(d.bitSpans);
                 }
+                ++finished;
             }
         } catch (const std::bad_alloc &) {
             fail(QStringLiteral("out of memory demodulating the bursts"));
         }
     };
-    runParts(int(std::clamp<qint64>(bursts.size(), 1, coreCount())), work);
+    const int workers = int(std::clamp<qint64>(bursts.size(), 1, coreCount()));
+    if (!progress) {
+        runParts(workers, work);
+    } else {
+        // The workers on threads of their own; this one reports and hears of a cancel.
+        runParts(workers, work, [&] {
+            const qint64 share = (progressScale - scanShare) * qint64(finished.load()) / std::max<qint64>(1, bursts.size());
+            if (!progress->advance(scanShare + share, progressScale))
+                halted.store(true);
+        });
+    }
     *reason = failure;
     return !halted.load();
 }
@@ -72,7 +96,12 @@ ScanDemodulation findAndDemodulateBursts(const Recording &recording, const Burst
                                          const DemodSettings &demodSettings, bool rowsOnly, JobProgress *progress)
 {
     ScanDemodulation out;
-    out.scan = findBursts(recording, burstSettings, progress);
+    if (progress) {
+        ScanProgress scanProgress(progress);
+        out.scan = findBursts(recording, burstSettings, &scanProgress);
+    } else {
+        out.scan = findBursts(recording, burstSettings);
+    }
     if (out.scan.status != BurstScanResult::Finished)
         return out;
     out.results.resize(out.scan.bursts.size());

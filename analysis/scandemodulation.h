@@ -15,7 +15,9 @@ struct ScanDemodulation
 // same results as one after the other, but on every core, the longest bursts taken up first so
 // that no core is left with a long one at the end. rowsOnly: the levels and the bits' spans are
 // left out (a long list then holds only rows and timings). A recording that cannot be read for
-// demodulation makes the scan Failed with the reason; progress's cancel() stops both.
+// demodulation makes the scan Failed with the reason. progress, when given, hears of the scan in
+// the first four fifths of its range and of the demodulation in the last fifth, on the calling
+// thread; its cancel() stops both.
 ScanDemodulation findAndDemodulateBursts(const Recording &recording, const BurstSettings &burstSettings,
                                          const DemodSettings &demodSettings, bool rowsOnly,
                                          JobProgress *progress = nullptr);
