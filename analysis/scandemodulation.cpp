@@ -14,6 +14,9 @@ namespace {
 
 constexpr qint64 progressScale = 1000;
 constexpr qint64 scanShare = 800;  // of the progress: the scan; the rest demodulates
+// Longer bursts are demodulated one at a time, so that the memory their samples take (up to
+// largestDecodedBurst, several copies) stays what one thread would need.
+constexpr qint64 largeBurst = qint64(1) << 22;
 
 // The scan's progress as the first share of the whole; a cancel of the whole stops the scan.
 class ScanProgress : public JobProgress
@@ -47,6 +50,7 @@ bool demodulateOnEveryCore(const Recording &recording, const QVector<Burst> &bur
     std::atomic<size_t> finished{0};
     std::atomic<bool> halted{false};
     std::mutex failureLock;
+    std::mutex largeLock;
     QString failure;
     auto fail = [&](const QString &why) {
         std::lock_guard<std::mutex> lock(failureLock);
@@ -63,8 +67,12 @@ bool demodulateOnEveryCore(const Recording &recording, const QVector<Burst> &bur
         }
         try {
             for (size_t k = next++; k < order.size() && !halted.load(); k = next++) {
+                const Burst &burst = bursts[order[k]];
+                std::unique_lock<std::mutex> alone(largeLock, std::defer_lock);
+                if (burst.samples > largeBurst)
+                    alone.lock();
                 Demodulation &d = results[order[k]];
-                d = demodulator.demodulate(bursts[order[k]]);
+                d = demodulator.demodulate(burst);
                 if (rowsOnly) {
                     std::vector<LevelRun>().swap(d.levels);
                     std::vector<std::vector<BitSpan>>().swap(d.bitSpans);
