@@ -2,8 +2,9 @@
 // of it in bursts, against the floor of reading the same bytes and the floor of one forward
 // transform per frame at the detector's frame size. Target: the scan with its measurements, on
 // every core, at most 2 x (read floor + transform floor), as wall time. Demodulating every burst
-// the scan lists (read, brought to baseband, demodulated, as `tarvix-cli demod` does) at most
-// 0.5 x the scan. The ratios are printed after the table.
+// the scan lists (read, brought to baseband, demodulated) one after the other at most 0.5 x the
+// scan; the scan and the demodulation on every core together, as `tarvix-cli demod` runs them, at
+// most 1.5 x the scan. The ratios are printed after the table.
 #include "blockfile.h"
 #include "burstbaseband.h"
 #include "burstdetector.h"
@@ -11,6 +12,7 @@
 #include "fftplan.h"
 #include "rawsamples.h"
 #include "recording.h"
+#include "scandemodulation.h"
 #include "testbursts.h"
 
 #include <QFile>
@@ -145,6 +147,22 @@ void BM_DemodBursts(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * recordingSamples);
 }
 
+// The scan and then every burst it lists demodulated on every core, as `tarvix-cli demod` does.
+void BM_ScanAndDemod(benchmark::State &state)
+{
+    const Recording &rec = recording();
+    qint64 decoded = 0;
+    for (auto _ : state) {
+        const ScanDemodulation found = findAndDemodulateBursts(rec, BurstSettings(), DemodSettings(), true);
+        decoded = 0;
+        for (const Demodulation &d : found.results)
+            decoded += d.decoded();
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["decoded"] = double(decoded);
+    state.SetItemsProcessed(state.iterations() * recordingSamples);
+}
+
 // Keeps the wall time of every benchmark (the median with --benchmark_repetitions) and prints
 // the scan's ratio to the floors after the table: the scan runs on every core, so its wall time
 // is what a user waits; the floors run on one.
@@ -173,6 +191,9 @@ public:
         if (scan > 0 && demod > 0)
             std::printf("BM_DemodBursts : %.2f x BM_BurstScan (wall time; target <= 0.5, the scan and demodulation together <= 1.5)\n",
                         demod / scan);
+        const double both = realTime.value(QStringLiteral("BM_ScanAndDemod"));
+        if (scan > 0 && both > 0)
+            std::printf("BM_ScanAndDemod : %.2f x BM_BurstScan (wall time; target <= 1.5)\n", both / scan);
     }
 
 private:
@@ -185,6 +206,7 @@ BENCHMARK(BM_BurstReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FftPassFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BurstScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_DemodBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanAndDemod)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

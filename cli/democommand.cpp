@@ -1,23 +1,18 @@
-#include "burstbaseband.h"
-#include "burstdetector.h"
+#include "burstdemodulator.h"
+#include "burstreading.h"
 #include "clicommands.h"
 #include "clioptions.h"
 #include "csvfield.h"
 #include "demodulation.h"
 #include "jsonline.h"
-#include "blockfile.h"
-#include "regularfile.h"
+#include "scandemodulation.h"
 
-#include <QFile>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 const char csvHeader[] = "path,start,samples,modulation,coding,symbol_rate,short_us,long_us,rows\n";
-
-// Longer bursts (a carrier as long as the recording) are listed undecoded rather than held whole.
-constexpr qint64 largestBurst = qint64(1) << 26;
 
 struct DemodOptions
 {
@@ -62,7 +57,7 @@ bool readDemodOptions(const QCommandLineParser &parser, DemodOptions &options, C
     options.span = parser.isSet(QStringLiteral("start")) || parser.isSet(QStringLiteral("size"));
     if (!readModulation(parser, options, failure) || !readCoding(parser, options, failure)
         || !readInteger(parser, QStringLiteral("start"), 0, std::numeric_limits<qint64>::max(), 0, options.start, failure)
-        || !readInteger(parser, QStringLiteral("size"), 2, largestBurst, 0, options.size, failure)
+        || !readInteger(parser, QStringLiteral("size"), 2, largestDecodedBurst, 0, options.size, failure)
         || !readNumber(parser, QStringLiteral("symbol-rate"), Demodulation::unknown, options.settings.symbolRate, failure))
         return false;
     if (parser.isSet(QStringLiteral("symbol-rate")) && !(options.settings.symbolRate > 0 && options.settings.symbolRate < 1e9)) {
@@ -126,62 +121,44 @@ void writeOut(const QString &text)
     std::fflush(stdout);
 }
 
-struct Span
+// The one span asked for, demodulated as a burst of unknown class, offset and band.
+bool demodulateSpan(const Recording &recording, const DemodOptions &options, bool &anyDecoded, CliFailure &failure)
 {
-    qint64 start = 0;
-    qint64 samples = 0;
-    Modulation modulation = Modulation::Unknown;
-    double offsetHz = Demodulation::unknown;
-    double bandwidthHz = Demodulation::unknown;
-};
-
-bool spansOf(const Recording &recording, const DemodOptions &options, std::vector<Span> &spans, CliFailure &failure)
-{
-    if (options.span) {
-        if (options.start >= recording.sampleCount || options.size > recording.sampleCount - options.start) {
-            failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
-                                     QStringLiteral("the span of %1 samples from sample %2 lies beyond the recording (%3 samples)")
-                                         .arg(options.size).arg(options.start).arg(recording.sampleCount));
-            return false;
-        }
-        spans.push_back(Span{options.start, options.size, Modulation::Unknown, Demodulation::unknown, Demodulation::unknown});
-        return true;
-    }
-    const BurstScanResult result = findBursts(recording, BurstSettings());
-    if (result.status != BurstScanResult::Finished) {
-        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, result.reason);
+    if (options.start >= recording.sampleCount || options.size > recording.sampleCount - options.start) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path,
+                                 QStringLiteral("the span of %1 samples from sample %2 lies beyond the recording (%3 samples)")
+                                     .arg(options.size).arg(options.start).arg(recording.sampleCount));
         return false;
     }
-    for (const Burst &b : result.bursts)
-        spans.push_back(Span{b.start, b.samples, b.modulation, b.offsetHz, b.bandwidthHz});
+    BurstDemodulator demodulator(recording, options.settings);
+    QString reason;
+    if (!demodulator.open(&reason)) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, reason);
+        return false;
+    }
+    Burst span;
+    span.start = options.start;
+    span.samples = options.size;
+    const Demodulation d = demodulator.demodulate(span);
+    anyDecoded = anyDecoded || d.decoded();
+    writeOut(demodLine(recording, span.start, span.samples, d, options.json));
     return true;
 }
 
-// Every span of one recording demodulated and printed; false on a failure (failure set).
+// Every burst of one recording demodulated and printed; false on a failure (failure set).
 bool demodulateFile(const Recording &recording, const DemodOptions &options, bool &anyDecoded, CliFailure &failure)
 {
-    std::vector<Span> spans;
-    if (!spansOf(recording, options, spans, failure))
-        return false;
-    QString reason;
-    QFile file(recording.path);
-    if (!isRegularFile(recording.path, &reason) || !file.open(QIODevice::ReadOnly)) {
-        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, reason.isEmpty() ? file.errorString() : reason);
+    if (options.span)
+        return demodulateSpan(recording, options, anyDecoded, failure);
+    const ScanDemodulation found = findAndDemodulateBursts(recording, BurstSettings(), options.settings, true);
+    if (found.scan.status != BurstScanResult::Finished) {
+        failure = CliFailure::of(ExitStatus::FindFailed, recording.path, found.scan.reason);
         return false;
     }
-    std::vector<Complex32f> samples;
-    const double rate = double(recording.sampleRate);
-    for (const Span &span : spans) {
-        Demodulation d;
-        d.modulation = options.settings.modulation != Modulation::Unknown ? options.settings.modulation : span.modulation;
-        if (span.samples <= largestBurst) {
-            samples.resize(size_t(span.samples));
-            readSampleRun(file, recording, span.start, span.samples, samples.data());
-            toBaseband(samples, span.offsetHz, span.bandwidthHz, rate);
-            d = demodulate(samples.data(), span.samples, rate, span.modulation, options.settings);
-        }
-        anyDecoded = anyDecoded || d.decoded();
-        writeOut(demodLine(recording, span.start, span.samples, d, options.json));
+    for (int i = 0; i < found.scan.bursts.size(); ++i) {
+        const Burst &b = found.scan.bursts[i];
+        anyDecoded = anyDecoded || found.results[i].decoded();
+        writeOut(demodLine(recording, b.start, b.samples, found.results[i], options.json));
     }
     return true;
 }

@@ -1,0 +1,35 @@
+#include "burstdemodulator.h"
+
+#include "blockfile.h"
+#include "burstbaseband.h"
+#include "burstreading.h"
+#include "regularfile.h"
+
+BurstDemodulator::BurstDemodulator(const Recording &recording, const DemodSettings &settings)
+    : recording_(recording), settings_(settings)
+{
+}
+
+bool BurstDemodulator::open(QString *reason)
+{
+    QString why;
+    file_.setFileName(recording_.path);
+    if (isRegularFile(recording_.path, &why) && file_.open(QIODevice::ReadOnly))
+        return true;
+    if (reason)
+        *reason = why.isEmpty() ? file_.errorString() : why;
+    return false;
+}
+
+Demodulation BurstDemodulator::demodulate(const Burst &burst)
+{
+    Demodulation d;
+    d.modulation = settings_.modulation != Modulation::Unknown ? settings_.modulation : burst.modulation;
+    if (burst.samples > largestDecodedBurst)
+        return d;
+    const double rate = double(recording_.sampleRate);
+    samples_.resize(size_t(burst.samples));
+    readSampleRun(file_, recording_, burst.start, burst.samples, samples_.data());
+    toBaseband(samples_, burst.offsetHz, burst.bandwidthHz, rate);
+    return ::demodulate(samples_.data(), burst.samples, rate, burst.modulation, settings_);
+}
