@@ -13,6 +13,7 @@ constexpr double minimumContrast = 2.0;   // on level over off level, in amplitu
 constexpr double minimumSeparation = 3.0; // two frequencies or phases this many spreads apart
 constexpr float hysteresis = 0.1f;        // of the distance between the levels
 constexpr double extremeShare = 0.05;    // fsk: of the values beyond each tone's extreme
+constexpr qint64 glitch = 3;              // fsk: samples; shorter runs are noise when the tones' plateaus are sought
 constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
 
@@ -94,6 +95,45 @@ KeyedLevels keyed(std::vector<LevelRun> runs, qint64 smoothing, const TwoLevels 
     return levels;
 }
 
+std::vector<float> centred(const std::vector<float> &f, double middle, double distance)
+{
+    std::vector<float> u(f.size());
+    for (size_t k = 0; k < f.size(); ++k)
+        u[k] = float((f[k] - middle) / distance);
+    return u;
+}
+
+// The middle between the two tones as each holds through runs of at least one and a half median
+// runs (the inner half of each, past the turn from the other tone; glitches of noise merged away
+// first), the median of each tone's values there; fallback when either tone has no such run.
+double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &sliced, double fallback)
+{
+    const std::vector<LevelRun> runs = mergeShortRuns(sliced, glitch);
+    std::vector<qint64> lengths;
+    for (const LevelRun &run : runs)
+        if (run.level >= 0)
+            lengths.push_back(run.samples);
+    if (lengths.size() < 4)
+        return fallback;
+    std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
+    const qint64 longRun = 3 * lengths[lengths.size() / 2] / 2;
+    std::vector<float> plateau[2];
+    qint64 start = 0;
+    for (const LevelRun &run : runs) {
+        if (run.level >= 0 && run.samples >= longRun)
+            for (qint64 k = start + run.samples / 4; k < start + run.samples - run.samples / 4; ++k)
+                plateau[run.level].push_back(f[size_t(k)]);
+        start += run.samples;
+    }
+    if (plateau[0].size() < 8 || plateau[1].size() < 8)
+        return fallback;
+    const auto median = [](std::vector<float> &v) {
+        std::nth_element(v.begin(), v.begin() + qint64(v.size() / 2), v.end());
+        return double(v[v.size() / 2]);
+    };
+    return 0.5 * (median(plateau[0]) + median(plateau[1]));
+}
+
 } // namespace
 
 KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing)
@@ -141,11 +181,17 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
         std::nth_element(kept.begin(), k, kept.end());
         return double(*k);
     };
-    const double middle = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
-    std::vector<float> u(f.size());
-    for (size_t k = 0; k < f.size(); ++k)
-        u[k] = float((f[k] - middle) / (tones.high - tones.low));
-    KeyedLevels result = keyed(sliceLevels(u, hysteresis, &mask), smoothing, tones);
+    const double extremes = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
+    std::vector<float> u = centred(f, extremes, tones.high - tones.low);
+    std::vector<LevelRun> runs = sliceLevels(u, hysteresis, &mask);
+    // The extremes lie deeper in the noise on the side with more long runs: the plateaus of the
+    // long runs of both tones place the middle where the shortest runs of both last alike.
+    const double middle = plateauMiddle(f, runs, extremes);
+    if (middle != extremes) {
+        u = centred(f, middle, tones.high - tones.low);
+        runs = sliceLevels(u, hysteresis, &mask);
+    }
+    KeyedLevels result = keyed(runs, smoothing, tones);
     result.deviationHz = 0.5 * (tones.high - tones.low) / (2 * Pi) * sampleRate;
     return result;
 }
