@@ -1,5 +1,6 @@
 #include "keyedlevels.h"
 
+#include "fftplan.h"
 #include "twolevels.h"
 #include "vectorops.h"
 
@@ -62,12 +63,18 @@ std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool r
     }
     below.swap(joined);
     size_t shortestPause = size_t(std::max(16, 8 * smoothing));
-    if (reversals && below.size() >= 4) {  // fewer are pauses or noise, not a dip at every reversal
+    if (reversals) {
+        // Among the stretches long enough to be a pause at all (noise's brief dips below the
+        // floor would make the median a few samples long); fewer than four are pauses, not a
+        // dip at every reversal.
         std::vector<size_t> lengths;
         for (const auto &stretch : below)
-            lengths.push_back(stretch.second - stretch.first);
-        std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
-        shortestPause = std::max(shortestPause, reversalDips * lengths[lengths.size() / 2]);
+            if (stretch.second - stretch.first >= shortestPause)
+                lengths.push_back(stretch.second - stretch.first);
+        if (lengths.size() >= 4) {
+            std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
+            shortestPause = std::max(shortestPause, reversalDips * lengths[lengths.size() / 2]);
+        }
     }
     for (const auto &stretch : below)
         if (stretch.second - stretch.first >= shortestPause)
@@ -132,6 +139,37 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
         return double(v[v.size() / 2]);
     };
     return 0.5 * (median(plateau[0]) + median(plateau[1]));
+}
+
+// Twice the carrier's frequency (radians per sample): squaring takes away a phase of 0 or π and
+// leaves a line there, the strongest of the squared samples where the carrier is present (a
+// transform padded to at least twice their length). The mean turn from one squared sample to the
+// next would do, were it not that a neighbour's leakage through the band filter biases it by
+// more than a slow symbol's phase allows.
+double squaredLine(const std::vector<std::complex<double>> &x, const std::vector<char> &mask)
+{
+    qint64 size = 1;
+    while (size < 2 * qint64(x.size()))
+        size *= 2;
+    FftBuffer in = allocateFftBuffer(size);
+    FftBuffer out = allocateFftBuffer(size);
+    for (size_t k = 0; k < x.size(); ++k) {
+        if (!mask[k])
+            continue;
+        const std::complex<double> z = x[k] * x[k];
+        in[qint64(k)] = Complex32f{float(z.real()), float(z.imag())};
+    }
+    FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
+    qint64 peak = 0;
+    double strongest = -1.0;
+    for (qint64 k = 0; k < size; ++k) {
+        const double power = double(out[k].re) * out[k].re + double(out[k].im) * out[k].im;
+        if (power > strongest) {
+            strongest = power;
+            peak = k;
+        }
+    }
+    return 2 * Pi * double(peak >= size / 2 ? peak - size : peak) / double(size);
 }
 
 } // namespace
@@ -205,12 +243,7 @@ KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)
         x[size_t(k)] = C(samples[k].re, samples[k].im);
-    // Squaring takes away a phase of 0 or π and leaves twice the carrier's frequency.
-    C turn = 0.0;
-    for (qint64 k = 1; k < count; ++k)
-        if (mask[size_t(k)] && mask[size_t(k - 1)])
-            turn += x[size_t(k)] * x[size_t(k)] * std::conj(x[size_t(k - 1)] * x[size_t(k - 1)]);
-    const double step = 0.5 * std::arg(turn);
+    const double step = 0.5 * squaredLine(x, mask);
     for (qint64 k = 0; k < count; ++k)
         x[size_t(k)] *= std::polar(1.0, -step * double(k));
     // The phase of each block from its squared samples, kept continuous from block to block.
