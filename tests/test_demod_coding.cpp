@@ -196,6 +196,14 @@ void TestDemodCoding::recognisesEachCoding_data()
     QTest::newRow("pwm, gaps of either width, sync pulse") << pwmFreeGaps(packet, "0110100111010001101001110100", 3, 30, j)
                                                            << LineCoding::Pwm << 0.0 << 30.0 << 60.0 << QStringList{p, p, p};
     QTest::newRow("pwm, pulses broken by dips") << broken(pwm(packet, 2, 40, 120, 0, 160, j)) << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p};
+    // As a slicer left a fast 2-fsk burst (22.8 samples a symbol): the single runs mostly sliced
+    // short, so the shortest ones alone make a unit 6 % short, to which runs of 11 symbols fit
+    // as 12 while those of 5 fit nothing.
+    const Runs sliced = {{1, 27}, {0, 22}, {1, 22}, {0, 22}, {1, 28}, {0, 19}, {1, 22}, {0, 21}, {1, 26}, {0, 24}, {1, 21},
+                         {0, 21}, {1, 117}, {0, 20}, {1, 21}, {0, 253}, {1, 24}, {0, 23}, {1, 46}, {0, 46}, {1, 21}, {0, 23},
+                         {1, 22}, {0, 21}, {1, 25}, {0, 22}, {1, 26}, {0, 45}, {1, 114}, {0, 20}, {1, 48}, {0, 18}, {1, 23}};
+    QTest::newRow("nrz, short runs sliced short, runs of 5 and 11") << sliced << LineCoding::Nrz << 22.8 << 0.0 << 0.0
+                                                                    << QStringList{QStringLiteral("1010101010101111101000000000001011001010101001111101101")};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
     // A few runs that noise split or merged, fitting neither width nor far longer: two pulses
     // half as long, two short gaps 30 % longer (still read as short).
