@@ -186,6 +186,10 @@ void TestDemodCoding::recognisesEachCoding_data()
     // Single gaps and a few longer pulses: pulse widths with one gap, yet only in scraps of bits.
     const std::string scraps = "10101010100111010111101011";
     QTest::newRow("nrz, single gaps, few long pulses") << nrz(scraps, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(scraps)};
+    // A long alternating preamble, then a few long runs of either level: one pulse width and two
+    // gaps, yet the longer runs cut the pulse positions into rows of a few bits on average.
+    const std::string preambled = "10101010101010101010101010101010111100001000000010111100000001010110100001000001";
+    QTest::newRow("nrz, long preamble, few long runs") << nrz(preambled, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(preambled)};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
