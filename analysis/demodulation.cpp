@@ -2,6 +2,7 @@
 
 #include "keyedlevels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,13 +53,28 @@ void toDifferentialBits(LineDecoding &decoding)
     decoding.spans.swap(spans);
 }
 
+// Rows parted by no carrier for less than a symbol: a dip of the envelope (a phase reversal's,
+// or noise's) taken for a pause, as a smoothing too short for the noise leaves them.
+bool partedByDips(const std::vector<LevelRun> &runs, const LineDecoding &decoding)
+{
+    if (decoding.rows.size() < 2)
+        return false;
+    const double symbol = std::isfinite(decoding.symbol) ? decoding.symbol : decoding.shortWidth;
+    return std::any_of(runs.begin(), runs.end(), [symbol](const LevelRun &run) {
+        return run.level == LevelRun::NoCarrier && double(run.samples) < symbol;
+    });
+}
+
 // Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
-// element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
+// element spans several smoothing lengths (noise wants the longest, short symbols the shortest);
+// frequency and phase keying go on while dips part the rows, back to the first such decoding
+// when no longer smoothing does better.
 Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
                           const DemodSettings &settings)
 {
-    Demodulation result;
+    Demodulation result, parted;
     result.modulation = modulation;
+    parted.modulation = modulation;
     const bool rateGiven = std::isfinite(settings.symbolRate) && settings.symbolRate > 0;
     const double symbol = rateGiven ? sampleRate / settings.symbolRate : LineDecoding::unknown;
     int first = 1, last = largestSmoothing;
@@ -93,9 +109,16 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
         } else {
             result.symbolRate = sampleRate / decoding.symbol;
         }
+        if (modulation != Modulation::Ook && partedByDips(levels.runs, decoding)) {
+            if (!parted.decoded())
+                parted = result;
+            result = Demodulation();
+            result.modulation = modulation;
+            continue;
+        }
         return result;
     }
-    return result;
+    return parted.decoded() ? parted : result;
 }
 
 } // namespace

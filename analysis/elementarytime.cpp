@@ -11,29 +11,40 @@ constexpr double largestMultiple = 40.0;
 constexpr double fittingShare = 0.9;
 constexpr int largestDivisor = 6;
 
+// The least-squares unit of the durations within largest multiples of unit that fit it (fit: how
+// many); 0 when none does.
+double fitted(const std::vector<double> &durations, double unit, double largest, size_t &fit)
+{
+    double dm = 0.0, mm = 0.0;
+    fit = 0;
+    for (double d : durations) {
+        const double m = std::round(d / unit);
+        if (m < 1 || m > largest || std::abs(d / unit - m) > slack)
+            continue;
+        dm += d * m;
+        mm += m * m;
+        ++fit;
+    }
+    return mm > 0.0 ? dm / mm : 0.0;
+}
+
 // The least-squares unit of the durations that fit unit; 0 when too few fit it. The first guess
-// (the mean of the shortest durations) may be a few per cent off, enough to push the longest
-// multiples out of the slack, so the share that fits is judged on the refined unit.
+// (the mean of the shortest durations) may be several per cent off: fitted at once to every
+// multiple, the longest ones weigh most and draw the unit to where they fit a multiple off by one
+// (eleven units read as twelve), pushing the middling ones out of the slack. So the short
+// multiples settle the unit first, the longer ones let in as it firms up, and the share that fits
+// is judged on the refined unit.
 double refined(const std::vector<double> &durations, double unit)
 {
     size_t fit = 0;
-    for (int pass = 0; pass < 4; ++pass) {
-        double dm = 0.0, mm = 0.0;
-        fit = 0;
-        for (double d : durations) {
-            const double m = std::round(d / unit);
-            if (m < 1 || m > largestMultiple || std::abs(d / unit - m) > slack)
-                continue;
-            dm += d * m;
-            mm += m * m;
-            ++fit;
+    for (double largest : {2.0, 4.0, 8.0, largestMultiple}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            unit = fitted(durations, unit, largest, fit);
+            if (!(unit > 0.0))
+                return 0.0;
         }
-        if (mm <= 0.0)
-            return 0.0;
-        if (pass == 3)
-            break;
-        unit = dm / mm;
     }
+    fitted(durations, unit, largestMultiple, fit);
     return double(fit) < fittingShare * double(durations.size()) ? 0.0 : unit;
 }
 

@@ -1,5 +1,6 @@
 #include "keyedlevels.h"
 
+#include "fftplan.h"
 #include "twolevels.h"
 #include "vectorops.h"
 
@@ -13,6 +14,7 @@ constexpr double minimumContrast = 2.0;   // on level over off level, in amplitu
 constexpr double minimumSeparation = 3.0; // two frequencies or phases this many spreads apart
 constexpr float hysteresis = 0.1f;        // of the distance between the levels
 constexpr double extremeShare = 0.05;    // fsk: of the values beyond each tone's extreme
+constexpr qint64 glitch = 3;              // fsk: samples; shorter runs are noise when the tones' plateaus are sought
 constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
 
@@ -61,12 +63,18 @@ std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool r
     }
     below.swap(joined);
     size_t shortestPause = size_t(std::max(16, 8 * smoothing));
-    if (reversals && below.size() >= 4) {  // fewer are pauses or noise, not a dip at every reversal
+    if (reversals) {
+        // Among the stretches long enough to be a pause at all (noise's brief dips below the
+        // floor would make the median a few samples long); fewer than four are pauses, not a
+        // dip at every reversal.
         std::vector<size_t> lengths;
         for (const auto &stretch : below)
-            lengths.push_back(stretch.second - stretch.first);
-        std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
-        shortestPause = std::max(shortestPause, reversalDips * lengths[lengths.size() / 2]);
+            if (stretch.second - stretch.first >= shortestPause)
+                lengths.push_back(stretch.second - stretch.first);
+        if (lengths.size() >= 4) {
+            std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
+            shortestPause = std::max(shortestPause, reversalDips * lengths[lengths.size() / 2]);
+        }
     }
     for (const auto &stretch : below)
         if (stretch.second - stretch.first >= shortestPause)
@@ -92,6 +100,76 @@ KeyedLevels keyed(std::vector<LevelRun> runs, qint64 smoothing, const TwoLevels 
     levels.low = levelsApart.low;
     levels.high = levelsApart.high;
     return levels;
+}
+
+std::vector<float> centred(const std::vector<float> &f, double middle, double distance)
+{
+    std::vector<float> u(f.size());
+    for (size_t k = 0; k < f.size(); ++k)
+        u[k] = float((f[k] - middle) / distance);
+    return u;
+}
+
+// The middle between the two tones as each holds through runs of at least one and a half median
+// runs (the inner half of each, past the turn from the other tone; glitches of noise merged away
+// first), the median of each tone's values there; fallback when either tone has no such run.
+double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &sliced, double fallback)
+{
+    const std::vector<LevelRun> runs = mergeShortRuns(sliced, glitch);
+    std::vector<qint64> lengths;
+    for (const LevelRun &run : runs)
+        if (run.level >= 0)
+            lengths.push_back(run.samples);
+    if (lengths.size() < 4)
+        return fallback;
+    std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
+    const qint64 longRun = 3 * lengths[lengths.size() / 2] / 2;
+    std::vector<float> plateau[2];
+    qint64 start = 0;
+    for (const LevelRun &run : runs) {
+        if (run.level >= 0 && run.samples >= longRun)
+            for (qint64 k = start + run.samples / 4; k < start + run.samples - run.samples / 4; ++k)
+                plateau[run.level].push_back(f[size_t(k)]);
+        start += run.samples;
+    }
+    if (plateau[0].size() < 8 || plateau[1].size() < 8)
+        return fallback;
+    const auto median = [](std::vector<float> &v) {
+        std::nth_element(v.begin(), v.begin() + qint64(v.size() / 2), v.end());
+        return double(v[v.size() / 2]);
+    };
+    return 0.5 * (median(plateau[0]) + median(plateau[1]));
+}
+
+// Twice the carrier's frequency (radians per sample): squaring takes away a phase of 0 or π and
+// leaves a line there, the strongest of the squared samples where the carrier is present (a
+// transform padded to at least twice their length). The mean turn from one squared sample to the
+// next would do, were it not that a neighbour's leakage through the band filter biases it by
+// more than a slow symbol's phase allows.
+double squaredLine(const std::vector<std::complex<double>> &x, const std::vector<char> &mask)
+{
+    qint64 size = 1;
+    while (size < 2 * qint64(x.size()))
+        size *= 2;
+    FftBuffer in = allocateFftBuffer(size);
+    FftBuffer out = allocateFftBuffer(size);
+    for (size_t k = 0; k < x.size(); ++k) {
+        if (!mask[k])
+            continue;
+        const std::complex<double> z = x[k] * x[k];
+        in[qint64(k)] = Complex32f{float(z.real()), float(z.imag())};
+    }
+    FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
+    qint64 peak = 0;
+    double strongest = -1.0;
+    for (qint64 k = 0; k < size; ++k) {
+        const double power = double(out[k].re) * out[k].re + double(out[k].im) * out[k].im;
+        if (power > strongest) {
+            strongest = power;
+            peak = k;
+        }
+    }
+    return 2 * Pi * double(peak >= size / 2 ? peak - size : peak) / double(size);
 }
 
 } // namespace
@@ -141,11 +219,17 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
         std::nth_element(kept.begin(), k, kept.end());
         return double(*k);
     };
-    const double middle = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
-    std::vector<float> u(f.size());
-    for (size_t k = 0; k < f.size(); ++k)
-        u[k] = float((f[k] - middle) / (tones.high - tones.low));
-    KeyedLevels result = keyed(sliceLevels(u, hysteresis, &mask), smoothing, tones);
+    const double extremes = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
+    std::vector<float> u = centred(f, extremes, tones.high - tones.low);
+    std::vector<LevelRun> runs = sliceLevels(u, hysteresis, &mask);
+    // The extremes lie deeper in the noise on the side with more long runs: the plateaus of the
+    // long runs of both tones place the middle where the shortest runs of both last alike.
+    const double middle = plateauMiddle(f, runs, extremes);
+    if (middle != extremes) {
+        u = centred(f, middle, tones.high - tones.low);
+        runs = sliceLevels(u, hysteresis, &mask);
+    }
+    KeyedLevels result = keyed(runs, smoothing, tones);
     result.deviationHz = 0.5 * (tones.high - tones.low) / (2 * Pi) * sampleRate;
     return result;
 }
@@ -159,12 +243,7 @@ KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)
         x[size_t(k)] = C(samples[k].re, samples[k].im);
-    // Squaring takes away a phase of 0 or π and leaves twice the carrier's frequency.
-    C turn = 0.0;
-    for (qint64 k = 1; k < count; ++k)
-        if (mask[size_t(k)] && mask[size_t(k - 1)])
-            turn += x[size_t(k)] * x[size_t(k)] * std::conj(x[size_t(k - 1)] * x[size_t(k - 1)]);
-    const double step = 0.5 * std::arg(turn);
+    const double step = 0.5 * squaredLine(x, mask);
     for (qint64 k = 0; k < count; ++k)
         x[size_t(k)] *= std::polar(1.0, -step * double(k));
     // The phase of each block from its squared samples, kept continuous from block to block.

@@ -705,7 +705,10 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         // of single gaps and a few longer pulses looks like pulse widths).
         if (found != LineCoding::None) {
             const LineDecoding pulsed = pulseDecoding(runs, reset, rows, p, found);
-            if (std::any_of(pulsed.rows.begin(), pulsed.rows.end(), [](const std::string &r) { return r.size() >= minimumRowBits; }))
+            size_t bits = 0;
+            for (const std::string &row : pulsed.rows)
+                bits += row.size();
+            if (!pulsed.rows.empty() && bits >= minimumRowBits * pulsed.rows.size())
                 return pulsed;
         }
     }

@@ -1,6 +1,8 @@
 // Links: tarvix_analysis
 // Whole bursts from samples to bits: one generated burst of each class decoded bit-exact, the
 // class, coding and rate overridden, and samples with nothing to decode.
+#include "burstbaseband.h"
+#include "burstwaveform.h"
 #include "demodulation.h"
 #include "modulationclass.h"
 #include "twolevels.h"
@@ -81,12 +83,38 @@ std::string reversals(const std::string &bits)
 
 const std::string packet = "110100111000101101111001010110001101001110110101";
 
+// A burst of the project's generator (phase reversals through a raised-cosine dip, tones through
+// a Gaussian filter) at carrier cycles per sample, in white noise snrDb below its power, with a
+// carrier beside it (neighbourDb against the burst, at neighbour cycles per sample) where given,
+// the noise over the whole sampled band,
+// made ready as the command line makes a measured burst: moved to 0 Hz and its band filtered.
+std::vector<Complex32f> synthesised(const BurstWaveform::Keying &k, const std::string &bits, double carrier, double snrDb,
+                                    double bandwidthHz, double neighbour = 0.0, double neighbourDb = -300.0)
+{
+    BurstWaveform::Waveform w = BurstWaveform::synthesise(k, {QString::fromStdString(bits)}, rate);
+    BurstWaveform::shiftCarrier(w, carrier * rate, 0.4, rate);
+    PacketRecording::Random random(11);
+    const double sigma = std::sqrt(0.5 * std::pow(10.0, -snrDb / 10));
+    const double other = std::pow(10.0, neighbourDb / 20);
+    std::vector<Complex32f> x(w.samples.size() + 2 * size_t(silence));
+    for (size_t k = 0; k < x.size(); ++k) {
+        const qint64 n = qint64(k) - silence;
+        std::complex<double> s = n >= 0 && n < qint64(w.samples.size()) ? std::complex<double>(w.samples[size_t(n)]) : 0.0;
+        s += std::polar(other, 2 * Pi * neighbour * double(k));
+        x[k] = Complex32f{float(s.real() + sigma * random.gaussian()), float(s.imag() + sigma * random.gaussian())};
+    }
+    toBaseband(x, carrier * rate, bandwidthHz, rate);
+    return x;
+}
+
 Demodulation run(const std::vector<Complex32f> &x, Modulation modulation, const DemodSettings &settings = DemodSettings())
 {
     return demodulate(x.data(), qint64(x.size()), rate, modulation, settings);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(BurstWaveform::Keying)
 
 class TestDemodBursts : public QObject
 {
@@ -98,6 +126,8 @@ private slots:
     void nothingToDecodeGivesNoRows();
     void repeatsAfterAPauseKeepTheirClass();
     void twoLevelsFromTheirClusters();
+    void generatedBurstsDecodeBitExact_data();
+    void generatedBurstsDecodeBitExact();
 };
 
 void TestDemodBursts::eachClassDecodesBitExact()
@@ -235,6 +265,54 @@ void TestDemodBursts::twoLevelsFromTheirClusters()
     // One level, or too few values, are no two levels.
     QVERIFY(!twoLevels(std::vector<float>(100, 2.0f)).found);
     QVERIFY(!twoLevels(std::vector<float>{1.0f}).found);
+}
+
+void TestDemodBursts::generatedBurstsDecodeBitExact_data()
+{
+    using BurstWaveform::Coding;
+    using BurstWaveform::Keying;
+    using BurstWaveform::Modulation;
+    QTest::addColumn<Keying>("keying");
+    QTest::addColumn<QString>("bits");
+    QTest::addColumn<double>("snrDb");
+    QTest::addColumn<double>("bandwidthHz");
+    QTest::addColumn<double>("neighbour");  // cycles per sample from the burst's carrier
+    QTest::addColumn<double>("neighbourDb");
+    const QString preamble = QStringLiteral("10101010101010101010101010101010");
+    const QString p = QString::fromStdString(packet);
+    // Fourteen samples a symbol: the alternating preamble never reaches the tones, and the long
+    // runs of the lower tone outnumber those of the upper, so the tones' extremes lie unevenly
+    // far into the noise.
+    QTest::newRow("gfsk, long runs of one tone") << Keying{Modulation::Gfsk, Coding::Nrz, 70000, 30000}
+                                                 << preamble + QStringLiteral("1100000001100000110000000110011") << 20.0 << 80000.0 << 0.0 << -300.0;
+    // A slow bpsk burst whose reversals dip through zero (-5 dB a sample, about 20 dB in its band):
+    // the dips are no pauses.
+    QTest::newRow("bpsk, 700 Bd, a dip at each reversal") << Keying{Modulation::Psk, Coding::Nrz, 700, 0} << p << -5.0 << 2000.0 << 0.0 << -300.0;
+    // A stronger carrier 37 kHz away leaks through the band filter: the mean phase turn from one
+    // squared sample to the next is biased by more than a slow symbol's phase allows.
+    QTest::newRow("bpsk, 2 kBd, a stronger carrier beside it") << Keying{Modulation::Psk, Coding::Nrz, 2000, 0} << p << 20.0 << 4000.0 << 0.037 << 6.0;
+}
+
+void TestDemodBursts::generatedBurstsDecodeBitExact()
+{
+    QFETCH(BurstWaveform::Keying, keying);
+    QFETCH(QString, bits);
+    QFETCH(double, snrDb);
+    QFETCH(double, bandwidthHz);
+    QFETCH(double, neighbour);
+    QFETCH(double, neighbourDb);
+    const bool fsk = keying.modulation == BurstWaveform::Modulation::Gfsk;
+    const std::vector<Complex32f> x = synthesised(keying, bits.toStdString(), 0.002, snrDb, bandwidthHz, 0.002 + neighbour, neighbourDb);
+    const Demodulation d = run(x, fsk ? Modulation::Fsk : Modulation::Psk);
+    QVERIFY(d.decoded());
+    QCOMPARE(d.coding, LineCoding::Nrz);
+    QCOMPARE(d.rows.size(), size_t(1));
+    // Which tone is 1 is the transmitter's convention: either reading of the tones.
+    QString row = QString::fromStdString(d.rows.front()), inverted = row;
+    for (QChar &b : inverted)
+        b = b == QLatin1Char('1') ? QLatin1Char('0') : QLatin1Char('1');
+    QVERIFY2(row == bits || (fsk && inverted == bits), qPrintable(row));
+    QVERIFY2(std::abs(d.symbolRate - keying.symbolRate) < 0.01 * keying.symbolRate, qPrintable(QString::number(d.symbolRate)));
 }
 
 QTEST_GUILESS_MAIN(TestDemodBursts)

@@ -186,6 +186,10 @@ void TestDemodCoding::recognisesEachCoding_data()
     // Single gaps and a few longer pulses: pulse widths with one gap, yet only in scraps of bits.
     const std::string scraps = "10101010100111010111101011";
     QTest::newRow("nrz, single gaps, few long pulses") << nrz(scraps, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(scraps)};
+    // A long alternating preamble, then a few long runs of either level: one pulse width and two
+    // gaps, yet the longer runs cut the pulse positions into rows of a few bits on average.
+    const std::string preambled = "10101010101010101010101010101010111100001000000010111100000001010110100001000001";
+    QTest::newRow("nrz, long preamble, few long runs") << nrz(preambled, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(preambled)};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
@@ -196,6 +200,14 @@ void TestDemodCoding::recognisesEachCoding_data()
     QTest::newRow("pwm, gaps of either width, sync pulse") << pwmFreeGaps(packet, "0110100111010001101001110100", 3, 30, j)
                                                            << LineCoding::Pwm << 0.0 << 30.0 << 60.0 << QStringList{p, p, p};
     QTest::newRow("pwm, pulses broken by dips") << broken(pwm(packet, 2, 40, 120, 0, 160, j)) << LineCoding::Pwm << 0.0 << 40.0 << 120.0 << QStringList{p, p};
+    // As a slicer left a fast 2-fsk burst (22.8 samples a symbol): the single runs mostly sliced
+    // short, so the shortest ones alone make a unit 6 % short, to which runs of 11 symbols fit
+    // as 12 while those of 5 fit nothing.
+    const Runs sliced = {{1, 27}, {0, 22}, {1, 22}, {0, 22}, {1, 28}, {0, 19}, {1, 22}, {0, 21}, {1, 26}, {0, 24}, {1, 21},
+                         {0, 21}, {1, 117}, {0, 20}, {1, 21}, {0, 253}, {1, 24}, {0, 23}, {1, 46}, {0, 46}, {1, 21}, {0, 23},
+                         {1, 22}, {0, 21}, {1, 25}, {0, 22}, {1, 26}, {0, 45}, {1, 114}, {0, 20}, {1, 48}, {0, 18}, {1, 23}};
+    QTest::newRow("nrz, short runs sliced short, runs of 5 and 11") << sliced << LineCoding::Nrz << 22.8 << 0.0 << 0.0
+                                                                    << QStringList{QStringLiteral("1010101010101111101000000000001011001010101001111101101")};
     QTest::newRow("ppm") << ppm(packet, 2, 25, 50, 100, j) << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p};
     // A few runs that noise split or merged, fitting neither width nor far longer: two pulses
     // half as long, two short gaps 30 % longer (still read as short).
