@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -218,7 +219,8 @@ void joinSmallKinds(const QVector<KindFeatures> &features, std::vector<Kind> &ki
         int best = -1;
         double bestValue = 0;
         for (size_t k = 0; k < kinds.size(); ++k) {
-            if (kinds[k].members.size() <= kinds[small].members.size())
+            const int size = kinds[k].members.size(), smallSize = kinds[small].members.size();
+            if (k == small || size < smallSize || (size == smallSize && size <= strayBursts))
                 continue;
             const double d = distance(kinds[k].profile, kinds[small].profile, joinScale);
             if (d >= 0 && (best < 0 || d < bestValue)) {
@@ -240,8 +242,27 @@ void joinSmallKinds(const QVector<KindFeatures> &features, std::vector<Kind> &ki
 
 // A kind of one or two bursts beside a larger kind on the same channel is mostly that device's
 // burst cut short by the recording's ends or run together with another (which can change even
-// its class): it joins the largest kind on its channel, of its class where there is one.
-void absorbStrays(const QVector<KindFeatures> &features, std::vector<Kind> &kinds)
+// its class), or one tone of a two-tone burst taken alone: it joins a kind on its channel or
+// within its band, the one its rate agrees with first, then the one of its class, then the largest.
+struct StrayMatch
+{
+    bool rateAgrees = false;
+    bool sameClass = false;
+    int size = 0;
+
+    bool operator>(const StrayMatch &other) const
+    {
+        return std::tie(rateAgrees, sameClass, size) > std::tie(other.rateAgrees, other.sameClass, other.size);
+    }
+};
+
+bool onChannelOf(const Profile &kind, const Profile &stray)
+{
+    const double tolerance = joinScale * std::max(centreFloorHz, centreShareOfBand * kind.bandwidth);
+    return std::abs(stray.centre - kind.centre) <= std::max(tolerance, kind.bandwidth / 2);
+}
+
+void absorbStrays(std::vector<Kind> &kinds)
 {
     std::vector<size_t> order(kinds.size());
     std::iota(order.begin(), order.end(), size_t(0));
@@ -252,18 +273,19 @@ void absorbStrays(const QVector<KindFeatures> &features, std::vector<Kind> &kind
             continue;
         const Profile &p = kinds[stray].profile;
         int best = -1;
+        StrayMatch bestMatch;
         for (size_t k = 0; k < kinds.size(); ++k) {
             const Profile &q = kinds[k].profile;
-            if (kinds[k].members.size() <= strayBursts)
+            if (kinds[k].members.size() <= strayBursts || !onChannelOf(q, p))
                 continue;
-            const double tolerance = joinScale * std::max(centreFloorHz, centreShareOfBand * q.bandwidth);
-            if (std::abs(p.centre - q.centre) > tolerance)
-                continue;
-            const bool sameClass = q.modulation == p.modulation;
-            const bool bestSameClass = best >= 0 && kinds[size_t(best)].profile.modulation == p.modulation;
-            if (best < 0 || (sameClass && !bestSameClass)
-                || (sameClass == bestSameClass && kinds[k].members.size() > kinds[size_t(best)].members.size()))
+            StrayMatch match;
+            match.rateAgrees = p.hasRate && q.hasRate && rateDistance(p.logRate, q.logRate) <= joinScale * rateLog;
+            match.sameClass = q.modulation == p.modulation;
+            match.size = kinds[k].members.size();
+            if (best < 0 || match > bestMatch) {
                 best = int(k);
+                bestMatch = match;
+            }
         }
         if (best < 0)
             continue;
@@ -311,7 +333,7 @@ QVector<int> groupKinds(const QVector<KindFeatures> &features)
 {
     std::vector<Kind> kinds = firstPass(features);
     joinSmallKinds(features, kinds);
-    absorbStrays(features, kinds);
+    absorbStrays(kinds);
     std::stable_sort(kinds.begin(), kinds.end(), [](const Kind &a, const Kind &b) {
         return a.members.size() != b.members.size() ? a.members.size() > b.members.size()
                                                      : a.members.first() < b.members.first();

@@ -47,6 +47,8 @@ private slots:
     void aCounterKeepsOneKind();
     void numberedBySizeAndRepeatable();
     void undecodedBurstsJoinByTheirMeasurements();
+    void rowsReadJoinedKeepOneKind();
+    void straysJoinTheDeviceTheirRateNames();
 };
 
 // A remote and a meter on one channel with the same class: the rate and the rows' lengths tell
@@ -135,6 +137,69 @@ void TestBurstKinds::undecodedBurstsJoinByTheirMeasurements()
     QCOMPARE(kinds.mid(0, 11), QVector<int>(11, 1));
     QCOMPARE(kinds.mid(11, 3), QVector<int>(3, 2));
     QCOMPARE(kinds.last(), 1);
+}
+
+// Half of a remote's bursts are weak and read with their three rows run into one long row and a
+// few bits more; they form a kind the size of the well-read half, and the two still join. A
+// second remote on the same channel, class and rate with shorter packets of two rows stays apart.
+void TestBurstKinds::rowsReadJoinedKeepOneKind()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 30; ++i) {
+        const int which = i % 3 == 2 ? 1 : 0;
+        const std::string row = which == 0 ? packet("1000101110001001000100100111011", i, 8) + "10110010101010"
+                                           : packet("11011110111110", i, 8) + "00101101000";
+        KindFeatures f = burstOf(Modulation::Ook, 114000, 3530, LineCoding::Nrz, row, which == 0 ? 3 : 2, jitterOf(i));
+        if (which == 0 && i % 2 == 1) {
+            f.row = row + "00000000" + row + "0000000";
+            f.bits = int(f.row.size() + row.size()) + i % 4;
+        }
+        table.append(f);
+        device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// Two meters of one class share a channel at different rates. A burst of the smaller one cut
+// short by the recording's end joins it by its rate, not the larger one; a two-tone burst of a
+// third meter taken as two on-off bursts, one at each tone, joins that meter.
+void TestBurstKinds::straysJoinTheDeviceTheirRateNames()
+{
+    QVector<KindFeatures> table;
+    for (int i = 0; i < 30; ++i)
+        table.append(burstOf(Modulation::Fsk, -11500, 70000, LineCoding::Nrz, packet("11110000100000001011", i, 8), 1, jitterOf(i)));
+    for (int i = 0; i < 12; ++i)
+        table.append(burstOf(Modulation::Fsk, -11700, 27700, LineCoding::Manchester, packet("0101100101000101100001", i, 6), 1, jitterOf(i)));
+    for (int i = 0; i < 20; ++i) {
+        KindFeatures f = burstOf(Modulation::Fsk, -176000, 27700, LineCoding::Manchester, packet("0111110101110000", i, 12), 1, jitterOf(i));
+        f.bandwidthHz = 90000;
+        table.append(f);
+    }
+    KindFeatures cut = table[35];
+    cut.durationS /= 3;
+    cut.row.resize(cut.row.size() / 3);
+    cut.bits = int(cut.row.size());
+    table.append(cut);
+    for (double tone : {-149700.0, -203900.0}) {
+        KindFeatures f = table[50];
+        f.modulation = Modulation::Ook;
+        f.centreHz = tone;
+        f.bandwidthHz = 33000;
+        f.coding = LineCoding::None;
+        f.bits = 0;
+        f.row.clear();
+        table.append(f);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    QCOMPARE(kinds.mid(0, 30), QVector<int>(30, 1));
+    QCOMPARE(kinds.mid(30, 12), QVector<int>(12, 3));
+    QCOMPARE(kinds.mid(42, 20), QVector<int>(20, 2));
+    QCOMPARE(kinds[62], 3);
+    QCOMPARE(kinds.mid(63), QVector<int>(2, 2));
 }
 
 QTEST_GUILESS_MAIN(TestBurstKinds)
