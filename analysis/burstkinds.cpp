@@ -19,6 +19,9 @@ constexpr double rateLog = 0.06;
 constexpr double bitsShare = 0.025;
 constexpr double bitsFloor = 2.0;
 constexpr double sameRowsDisagreement = 0.2;
+// Below this SNR in its band an on-off burst's bits are read exactly less than half the time and
+// its rows are often split, run together or lost: its bits are not compared.
+constexpr double reliableSnrDb = 12.0;
 // Kinds this small are strays when a larger kind shares their channel.
 constexpr int strayBursts = 2;
 // Kinds the first pass split are joined when they fit these tolerances scaled by this.
@@ -43,6 +46,11 @@ struct Profile
     const std::string *row = nullptr;
 };
 
+bool bitsReliable(const KindFeatures &f)
+{
+    return f.bits > 0 && !(f.snrDb < reliableSnrDb);
+}
+
 Profile profileOf(const KindFeatures &f)
 {
     Profile p;
@@ -52,9 +60,11 @@ Profile profileOf(const KindFeatures &f)
     p.logDuration = std::log(std::max(f.durationS, 1e-9));
     p.hasRate = known(f.rate);
     p.logRate = p.hasRate ? std::log(f.rate) : 0.0;
-    p.coding = f.coding;
-    p.bits = f.bits;
-    p.row = &f.row;
+    if (bitsReliable(f)) {
+        p.coding = f.coding;
+        p.bits = f.bits;
+        p.row = &f.row;
+    }
     return p;
 }
 
@@ -107,11 +117,11 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
         return p;
     std::vector<double> bits;
     for (int m : members)
-        if (features[m].bits > 0 && features[m].coding == p.coding)
+        if (bitsReliable(features[m]) && features[m].coding == p.coding)
             bits.push_back(features[m].bits);
     const int middle = int(median(bits));
     for (int m : members)
-        if (features[m].coding == p.coding && features[m].bits == middle) {
+        if (bitsReliable(features[m]) && features[m].coding == p.coding && features[m].bits == middle) {
             p.bits = middle;
             p.row = &features[m].row;
             break;
@@ -119,11 +129,11 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
     return p;
 }
 
-// Where two rows disagree over their common length (0 .. 1); an identity up front and a
-// preamble keep one device's rows close however its counter and reading change.
-double rowDisagreement(const std::string *a, const std::string *b)
+// Where two rows disagree over their common length, or its leading share (0 .. 1); an identity up
+// front and a preamble keep one device's rows close however its counter and reading change.
+double rowDisagreement(const std::string *a, const std::string *b, double share = 1.0)
 {
-    const size_t n = a && b ? std::min(a->size(), b->size()) : 0;
+    const size_t n = a && b ? size_t(share * double(std::min(a->size(), b->size()))) : 0;
     if (n == 0)
         return 0.5;
     size_t differ = 0;
@@ -168,9 +178,9 @@ double distance(const Profile &kind, const Profile &x, double scale)
     if (x.bits > 0 && kind.bits > 0 && x.coding == kind.coding) {
         const double bitsTerm = std::abs(x.bits - kind.bits) / std::max(bitsFloor, bitsShare * kind.bits);
         const double disagreement = rowDisagreement(x.row, kind.row);
-        // Rows that begin alike are one device's, some cut short; another device of the same
-        // keying has its own sync word and identity up front.
-        if (bitsTerm > scale && !(scale > 1.0 && disagreement <= sameRowsDisagreement))
+        // Rows that begin alike are one device's, some cut short or run together; another device
+        // of the same keying has its own sync word and identity up front.
+        if (bitsTerm > scale && !(scale > 1.0 && rowDisagreement(x.row, kind.row, 0.5) <= sameRowsDisagreement))
             return -1;
         return value + std::min(bitsTerm, scale) + 2.0 * disagreement;
     }
@@ -307,6 +317,7 @@ KindFeatures kindFeaturesOf(const Burst &burst, const Demodulation &demodulation
     f.centreHz = burst.offsetHz;
     f.bandwidthHz = burst.bandwidthHz;
     f.durationS = sampleRate > 0 ? double(burst.samples) / sampleRate : 0.0;
+    f.snrDb = burst.snrDb;
     // The rate the coding was read at where it counts elements (a Manchester rate counts bits, two
     // elements each): the measured rate of a pulse-width burst can land on another width. A ppm
     // short gap spans more than one element, so there the measured rate comes first.

@@ -30,6 +30,27 @@ KindFeatures burstOf(Modulation modulation, double centre, double rate, LineCodi
     return f;
 }
 
+// A reading and a checksum: bits that change from packet to packet.
+std::string changingBits(int i, int count)
+{
+    std::string bits;
+    unsigned state = 2654435761u * unsigned(i + 1);
+    for (int bit = 0; bit < count; ++bit) {
+        state = state * 1664525u + 1013904223u;
+        bits += (state >> 28) & 1 ? '1' : '0';
+    }
+    return bits;
+}
+
+// Bits read from noise: a repeatable row of a length that varies with i.
+std::string misreadRow(int i)
+{
+    std::string row;
+    for (int bit = 0; bit < 20 + (i * 37) % 150; ++bit)
+        row += (bit * 13 + i * 5) % 7 < 3 ? '1' : '0';
+    return row;
+}
+
 // A repeatable jitter in -1 .. 1.
 double jitterOf(int i)
 {
@@ -49,6 +70,7 @@ private slots:
     void undecodedBurstsJoinByTheirMeasurements();
     void rowsReadJoinedKeepOneKind();
     void straysJoinTheDeviceTheirRateNames();
+    void weakBurstsMisreadKeepTheirKind();
 };
 
 // A remote and a meter on one channel with the same class: the rate and the rows' lengths tell
@@ -140,16 +162,17 @@ void TestBurstKinds::undecodedBurstsJoinByTheirMeasurements()
 }
 
 // Half of a remote's bursts are weak and read with their three rows run into one long row and a
-// few bits more; they form a kind the size of the well-read half, and the two still join. A
-// second remote on the same channel, class and rate with shorter packets of two rows stays apart.
+// few bits more; they form a kind the size of the well-read half, and the two still join: their
+// rows begin alike, though a reading and a checksum change most of the rest. A second remote on
+// the same channel, class and rate with shorter packets of two rows stays apart.
 void TestBurstKinds::rowsReadJoinedKeepOneKind()
 {
     QVector<KindFeatures> table;
     QVector<int> device;
     for (int i = 0; i < 30; ++i) {
         const int which = i % 3 == 2 ? 1 : 0;
-        const std::string row = which == 0 ? packet("1000101110001001000100100111011", i, 8) + "10110010101010"
-                                           : packet("11011110111110", i, 8) + "00101101000";
+        const std::string row = which == 0 ? packet("1000101110001001000100100111", i, 8) + changingBits(i, 20)
+                                           : packet("11011110111110", i, 8) + changingBits(i, 11);
         KindFeatures f = burstOf(Modulation::Ook, 114000, 3530, LineCoding::Nrz, row, which == 0 ? 3 : 2, jitterOf(i));
         if (which == 0 && i % 2 == 1) {
             f.row = row + "00000000" + row + "0000000";
@@ -200,6 +223,33 @@ void TestBurstKinds::straysJoinTheDeviceTheirRateNames()
     QCOMPARE(kinds.mid(42, 20), QVector<int>(20, 2));
     QCOMPARE(kinds[62], 3);
     QCOMPARE(kinds.mid(63), QVector<int>(2, 2));
+}
+
+// Two remotes share channel, class and rate but not their packets' layout; a third of each one's
+// bursts are weak and their bits misread (rows lost, split or made of noise). The weak bursts
+// still join their own device, by their length.
+void TestBurstKinds::weakBurstsMisreadKeepTheirKind()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 36; ++i) {
+        const int which = i % 3 == 1 ? 1 : 0;
+        const std::string row = which == 0 ? packet("1000101110001001000100100111011", i, 8) + "10110010101010"
+                                           : packet("11011110111110", i, 8) + "00101101000";
+        KindFeatures f = burstOf(Modulation::Ook, 114000, 3530, LineCoding::Nrz, row, which == 0 ? 3 : 2, jitterOf(i));
+        f.snrDb = 20;
+        if (i % 4 == 0) {
+            f.snrDb = 8;
+            f.row = misreadRow(i);
+            f.bits = int(f.row.size()) * (1 + i % 3);
+        }
+        table.append(f);
+        device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
 }
 
 QTEST_GUILESS_MAIN(TestBurstKinds)
