@@ -20,7 +20,8 @@ constexpr double bitsShare = 0.025;
 constexpr double bitsFloor = 2.0;
 constexpr double sameRowsDisagreement = 0.2;
 // Below this SNR in its band an on-off burst's bits are read exactly less than half the time and
-// its rows are often split, run together or lost: its bits are not compared.
+// its rows are often split, run together or lost: its bits and the rate they were read at are not
+// compared.
 constexpr double reliableSnrDb = 12.0;
 // Kinds this small are strays when a larger kind shares their channel.
 constexpr int strayBursts = 2;
@@ -46,9 +47,15 @@ struct Profile
     const std::string *row = nullptr;
 };
 
+// Bits read from a burst whose class was left undecided are as unsure as a weak burst's.
+bool readSurely(const KindFeatures &f)
+{
+    return !(f.snrDb < reliableSnrDb) && f.modulation != Modulation::Unknown;
+}
+
 bool bitsReliable(const KindFeatures &f)
 {
-    return f.bits > 0 && !(f.snrDb < reliableSnrDb);
+    return f.bits > 0 && readSurely(f);
 }
 
 Profile profileOf(const KindFeatures &f)
@@ -58,8 +65,9 @@ Profile profileOf(const KindFeatures &f)
     p.centre = std::isfinite(f.centreHz) ? f.centreHz : 0.0;
     p.bandwidth = known(f.bandwidthHz) ? f.bandwidthHz : 0.0;
     p.logDuration = std::log(std::max(f.durationS, 1e-9));
-    p.hasRate = known(f.rate);
-    p.logRate = p.hasRate ? std::log(f.rate) : 0.0;
+    const double rate = readSurely(f) ? f.rate : f.measuredRate;
+    p.hasRate = known(rate);
+    p.logRate = p.hasRate ? std::log(rate) : 0.0;
     if (bitsReliable(f)) {
         p.coding = f.coding;
         p.bits = f.bits;
@@ -102,7 +110,9 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
     p.centre = median(centres);
     p.bandwidth = bandwidths.empty() ? 0.0 : median(bandwidths);
     p.logDuration = median(durations);
-    p.hasRate = !rates.empty();
+    // A rate that few members show is a stray measurement's: one burst of a device that mostly
+    // shows none must not set the rate the rest are compared by.
+    p.hasRate = !rates.empty() && 2 * rates.size() >= size_t(members.size());
     p.logRate = p.hasRate ? median(rates) : 0.0;
     p.coding = LineCoding::None;
     p.bits = 0;
@@ -151,17 +161,21 @@ double rateDistance(double logA, double logB)
     return std::min({std::abs(d), std::abs(std::abs(d) - ln2) + rateLog / 2});
 }
 
-// On-off keying with few gaps passes for a carrier.
-bool keyedCarrier(Modulation a, Modulation b)
+// Where kinds are joined, classes that one device's bursts take: on-off keying with few gaps
+// passes for a carrier, and a weak burst's class is often left undecided.
+bool classesFit(Modulation a, Modulation b, double scale)
 {
-    return (a == Modulation::Ook && b == Modulation::Cw) || (a == Modulation::Cw && b == Modulation::Ook);
+    if (a == b)
+        return true;
+    const bool keyedCarrier = (a == Modulation::Ook && b == Modulation::Cw) || (a == Modulation::Cw && b == Modulation::Ook);
+    return scale > 1.0 && (keyedCarrier || a == Modulation::Unknown || b == Modulation::Unknown);
 }
 
 // How far x lies from the kind, each term in its tolerance; negative when a term is beyond scale
 // tolerances.
 double distance(const Profile &kind, const Profile &x, double scale)
 {
-    if (x.modulation != kind.modulation && !(scale > 1.0 && keyedCarrier(x.modulation, kind.modulation)))
+    if (!classesFit(x.modulation, kind.modulation, scale))
         return -1;
     const double centreTolerance = std::max(centreFloorHz, centreShareOfBand * std::max(x.bandwidth, kind.bandwidth));
     const double terms[] = {
@@ -327,6 +341,7 @@ KindFeatures kindFeaturesOf(const Burst &burst, const Demodulation &demodulation
                             : known(demodulation.shortUs)             ? 1e6 / demodulation.shortUs
                                                                       : Burst::unknown;
     f.rate = burst.symbolRate;
+    f.measuredRate = burst.symbolRate;
     if (known(readRate) && (demodulation.coding != LineCoding::Ppm || !known(f.rate)))
         f.rate = readRate;
     if (demodulation.decoded()) {

@@ -71,6 +71,7 @@ private slots:
     void rowsReadJoinedKeepOneKind();
     void straysJoinTheDeviceTheirRateNames();
     void weakBurstsMisreadKeepTheirKind();
+    void undecidedClassJoinsItsDevice();
 };
 
 // A remote and a meter on one channel with the same class: the rate and the rows' lengths tell
@@ -245,6 +246,48 @@ void TestBurstKinds::weakBurstsMisreadKeepTheirKind()
         }
         table.append(f);
         device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// A weak radio module: most of its bursts are left without a class or a rate, some are taken for
+// two-tone bursts at its rate, one measured at another rate, a few read as bits at rates the
+// noise gave. They are one kind; a remote on the same channel with longer packets stays apart.
+void TestBurstKinds::undecidedClassJoinsItsDevice()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 60; ++i) {
+        KindFeatures f;
+        f.centreHz = -100600 + 400 * jitterOf(i);
+        f.bandwidthHz = 37000 + 4000 * jitterOf(i + 1);
+        f.durationS = 0.00203 * (1 + 0.02 * jitterOf(i + 2));
+        f.snrDb = 9;
+        if (i % 5 == 1) {
+            f.modulation = Modulation::Fsk;
+            f.rate = f.measuredRate = 40100 * (1 + 0.003 * jitterOf(i));
+        } else if (i == 7) {
+            f.modulation = Modulation::Fsk;
+            f.rate = f.measuredRate = 61600;
+        } else if (i % 20 == 10) {
+            f.snrDb = 12.5;
+            f.rate = 11000 + 700 * i;
+            f.coding = LineCoding::Nrz;
+            f.row = misreadRow(i);
+            f.bits = int(f.row.size());
+        }
+        table.append(f);
+        device.append(0);
+    }
+    for (int i = 0; i < 15; ++i) {
+        KindFeatures f = burstOf(Modulation::Ook, -100000, 5000, LineCoding::Nrz, packet("1100101", i, 8), 1, jitterOf(i));
+        f.durationS = 0.004 * (1 + 0.01 * jitterOf(i));
+        f.snrDb = 20;
+        table.insert(4 * i + 2, f);
+        device.insert(4 * i + 2, 1);
     }
     const QVector<int> kinds = groupKinds(table);
     for (int i = 0; i < table.size(); ++i)
