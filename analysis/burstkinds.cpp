@@ -267,7 +267,8 @@ void joinSmallKinds(const QVector<KindFeatures> &features, std::vector<Kind> &ki
 // A kind of one or two bursts beside a larger kind on the same channel is mostly that device's
 // burst cut short by the recording's ends or run together with another (which can change even
 // its class), or one tone of a two-tone burst taken alone: it joins a kind on its channel or
-// within its band, the one its rate agrees with first, then the one of its class, then the largest.
+// within its band, the one its rate agrees with first, then one its class fits (as where kinds are
+// joined), then the largest.
 struct StrayMatch
 {
     bool rateAgrees = false;
@@ -304,7 +305,7 @@ void absorbStrays(std::vector<Kind> &kinds)
                 continue;
             StrayMatch match;
             match.rateAgrees = p.hasRate && q.hasRate && rateDistance(p.logRate, q.logRate) <= joinScale * rateLog;
-            match.sameClass = q.modulation == p.modulation;
+            match.sameClass = classesFit(q.modulation, p.modulation, joinScale);
             match.size = kinds[k].members.size();
             if (best < 0 || match > bestMatch) {
                 best = int(k);

@@ -190,7 +190,8 @@ void TestBurstKinds::rowsReadJoinedKeepOneKind()
 
 // Two meters of one class share a channel at different rates. A burst of the smaller one cut
 // short by the recording's end joins it by its rate, not the larger one; a two-tone burst of a
-// third meter taken as two on-off bursts, one at each tone, joins that meter.
+// third meter taken as two on-off bursts, one at each tone, joins that meter. A piece of a
+// carrier classed on-off joins the carrier.
 void TestBurstKinds::straysJoinTheDeviceTheirRateNames()
 {
     QVector<KindFeatures> table;
@@ -224,6 +225,28 @@ void TestBurstKinds::straysJoinTheDeviceTheirRateNames()
     QCOMPARE(kinds.mid(42, 20), QVector<int>(20, 2));
     QCOMPARE(kinds[62], 3);
     QCOMPARE(kinds.mid(63), QVector<int>(2, 2));
+
+    // A beacon's carrier shares a channel with a larger phase-keyed device; a weak piece of the
+    // carrier classed on-off joins the beacon.
+    QVector<KindFeatures> channel;
+    for (int i = 0; i < 30; ++i)
+        channel.append(burstOf(Modulation::Psk, 40800, 17400, LineCoding::Nrz, packet("1001001001111110", i, 8), 1, jitterOf(i)));
+    for (int i = 0; i < 10; ++i) {
+        KindFeatures carrier;
+        carrier.modulation = Modulation::Cw;
+        carrier.centreHz = 40740 + 100 * jitterOf(i);
+        carrier.bandwidthHz = 150;
+        carrier.durationS = 0.0213 * (1 + 0.01 * jitterOf(i));
+        channel.insert(3 * i + 1, carrier);
+    }
+    KindFeatures piece = channel[1];
+    piece.modulation = Modulation::Ook;
+    piece.durationS = 0.0076;
+    piece.snrDb = 8;
+    channel.append(piece);
+    const QVector<int> channelKinds = groupKinds(channel);
+    QCOMPARE(channelKinds.count(2), 11);
+    QCOMPARE(channelKinds.last(), 2);
 }
 
 // Two remotes share channel, class and rate but not their packets' layout; a third of each one's
