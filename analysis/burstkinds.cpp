@@ -42,6 +42,8 @@ struct Profile
     double logDuration = 0;
     bool hasRate = false;
     double logRate = 0;
+    bool hasMeasuredRate = false;
+    double logMeasuredRate = 0;
     LineCoding coding = LineCoding::None;
     int bits = 0;
     const std::string *row = nullptr;
@@ -68,6 +70,8 @@ Profile profileOf(const KindFeatures &f)
     const double rate = readSurely(f) ? f.rate : f.measuredRate;
     p.hasRate = known(rate);
     p.logRate = p.hasRate ? std::log(rate) : 0.0;
+    p.hasMeasuredRate = known(f.measuredRate);
+    p.logMeasuredRate = p.hasMeasuredRate ? std::log(f.measuredRate) : 0.0;
     if (bitsReliable(f)) {
         p.coding = f.coding;
         p.bits = f.bits;
@@ -94,7 +98,7 @@ struct Kind
 Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> &members)
 {
     Profile p = profileOf(features[members.first()]);
-    std::vector<double> centres, bandwidths, durations, rates;
+    std::vector<double> centres, bandwidths, durations, rates, measuredRates;
     QMap<int, int> codings;
     for (int m : members) {
         const Profile q = profileOf(features[m]);
@@ -104,6 +108,8 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
         durations.push_back(q.logDuration);
         if (q.hasRate)
             rates.push_back(q.logRate);
+        if (q.hasMeasuredRate)
+            measuredRates.push_back(q.logMeasuredRate);
         if (q.bits > 0)
             codings[int(q.coding)] += 1;
     }
@@ -114,6 +120,8 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
     // shows none must not set the rate the rest are compared by.
     p.hasRate = !rates.empty() && 2 * rates.size() >= size_t(members.size());
     p.logRate = p.hasRate ? median(rates) : 0.0;
+    p.hasMeasuredRate = !measuredRates.empty() && 2 * measuredRates.size() >= size_t(members.size());
+    p.logMeasuredRate = p.hasMeasuredRate ? median(measuredRates) : 0.0;
     p.coding = LineCoding::None;
     p.bits = 0;
     p.row = nullptr;
@@ -178,10 +186,15 @@ double distance(const Profile &kind, const Profile &x, double scale)
     if (!classesFit(x.modulation, kind.modulation, scale))
         return -1;
     const double centreTolerance = std::max(centreFloorHz, centreShareOfBand * std::max(x.bandwidth, kind.bandwidth));
+    double rateTerm = x.hasRate && kind.hasRate ? rateDistance(x.logRate, kind.logRate) / rateLog : 0.0;
+    // Where kinds are joined, bits read in another coding may give another rate (pulse widths
+    // read from two tones): the rates measured before reading count as well.
+    if (scale > 1.0 && x.hasMeasuredRate && kind.hasMeasuredRate)
+        rateTerm = std::min(rateTerm, rateDistance(x.logMeasuredRate, kind.logMeasuredRate) / rateLog);
     const double terms[] = {
         std::abs(x.centre - kind.centre) / centreTolerance,
         std::abs(x.logDuration - kind.logDuration) / durationLog,
-        x.hasRate && kind.hasRate ? rateDistance(x.logRate, kind.logRate) / rateLog : 0.0,
+        rateTerm,
     };
     double value = 0;
     for (double t : terms) {

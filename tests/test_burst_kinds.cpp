@@ -72,6 +72,7 @@ private slots:
     void straysJoinTheDeviceTheirRateNames();
     void weakBurstsMisreadKeepTheirKind();
     void undecidedClassJoinsItsDevice();
+    void bitsReadInAnotherCodingKeepTheirKind();
 };
 
 // A remote and a meter on one channel with the same class: the rate and the rows' lengths tell
@@ -311,6 +312,35 @@ void TestBurstKinds::undecidedClassJoinsItsDevice()
         f.snrDb = 20;
         table.insert(4 * i + 2, f);
         device.insert(4 * i + 2, 1);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// A radio module's strong bursts, a few read as pulse widths at a rate of their own, stay one kind
+// by the rate measured before reading; a meter of the same class on its channel, as long but at
+// another rate, stays apart.
+void TestBurstKinds::bitsReadInAnotherCodingKeepTheirKind()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 60; ++i) {
+        const int which = i % 3 == 2 ? 1 : 0;
+        const double rate = which == 0 ? 70000 : 27700;
+        KindFeatures f = burstOf(Modulation::Fsk, -12000, rate, LineCoding::Nrz, packet("11110000100000001011", i, 8), 1, jitterOf(i));
+        f.durationS = 0.00114 * (1 + 0.01 * jitterOf(i));
+        f.snrDb = 21;
+        f.measuredRate = f.rate;
+        if (which == 0 && i % 8 == 0) {
+            f.coding = LineCoding::Pwm;
+            f.rate = 61000 + 800 * jitterOf(i + 3);
+            f.row = "11111111111111110";
+            f.bits = int(f.row.size()) + 5 + i % 3;
+        }
+        table.append(f);
+        device.append(which);
     }
     const QVector<int> kinds = groupKinds(table);
     for (int i = 0; i < table.size(); ++i)
