@@ -18,8 +18,8 @@ struct KindFeatures
     Modulation modulation = Modulation::Unknown;
     double centreHz = Burst::unknown;     // relative to the capture centre
     double bandwidthHz = Burst::unknown;
-    double rate = Burst::unknown;         // elements per second, as the bits were read where they were
-    double measuredRate = Burst::unknown; // as the burst was measured, before its bits were read
+    double rate = Burst::unknown;         // elements per second: the rate the bits were read at, else measured
+    double measuredRate = Burst::unknown; // the burst's own measured rate, before any reading
     double durationS = 0;
     double snrDb = Burst::unknown;        // in the burst's band; unknown counts as strong
     LineCoding coding = LineCoding::None;
