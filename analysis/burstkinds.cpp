@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -18,6 +19,10 @@ constexpr double rateLog = 0.06;
 constexpr double bitsShare = 0.025;
 constexpr double bitsFloor = 2.0;
 constexpr double sameRowsDisagreement = 0.2;
+// Below this SNR in its band a burst's bits are read exactly about half the time or less (on-off
+// keying 42 %, frequency keying 63 % at 8-12 dB) and its rows are often split, run together or
+// lost: its bits and the rate they were read at are not compared.
+constexpr double reliableSnrDb = 12.0;
 // Kinds this small are strays when a larger kind shares their channel.
 constexpr int strayBursts = 2;
 // Kinds the first pass split are joined when they fit these tolerances scaled by this.
@@ -37,10 +42,23 @@ struct Profile
     double logDuration = 0;
     bool hasRate = false;
     double logRate = 0;
+    bool hasMeasuredRate = false;
+    double logMeasuredRate = 0;
     LineCoding coding = LineCoding::None;
     int bits = 0;
     const std::string *row = nullptr;
 };
+
+// Bits read from a burst whose class was left undecided are as unsure as a weak burst's.
+bool readSurely(const KindFeatures &f)
+{
+    return !(f.snrDb < reliableSnrDb) && f.modulation != Modulation::Unknown;
+}
+
+bool bitsReliable(const KindFeatures &f)
+{
+    return f.bits > 0 && readSurely(f);
+}
 
 Profile profileOf(const KindFeatures &f)
 {
@@ -49,11 +67,16 @@ Profile profileOf(const KindFeatures &f)
     p.centre = std::isfinite(f.centreHz) ? f.centreHz : 0.0;
     p.bandwidth = known(f.bandwidthHz) ? f.bandwidthHz : 0.0;
     p.logDuration = std::log(std::max(f.durationS, 1e-9));
-    p.hasRate = known(f.rate);
-    p.logRate = p.hasRate ? std::log(f.rate) : 0.0;
-    p.coding = f.coding;
-    p.bits = f.bits;
-    p.row = &f.row;
+    const double rate = readSurely(f) ? f.rate : f.measuredRate;
+    p.hasRate = known(rate);
+    p.logRate = p.hasRate ? std::log(rate) : 0.0;
+    p.hasMeasuredRate = known(f.measuredRate);
+    p.logMeasuredRate = p.hasMeasuredRate ? std::log(f.measuredRate) : 0.0;
+    if (bitsReliable(f)) {
+        p.coding = f.coding;
+        p.bits = f.bits;
+        p.row = &f.row;
+    }
     return p;
 }
 
@@ -75,7 +98,7 @@ struct Kind
 Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> &members)
 {
     Profile p = profileOf(features[members.first()]);
-    std::vector<double> centres, bandwidths, durations, rates;
+    std::vector<double> centres, bandwidths, durations, rates, measuredRates;
     QMap<int, int> codings;
     for (int m : members) {
         const Profile q = profileOf(features[m]);
@@ -85,14 +108,20 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
         durations.push_back(q.logDuration);
         if (q.hasRate)
             rates.push_back(q.logRate);
+        if (q.hasMeasuredRate)
+            measuredRates.push_back(q.logMeasuredRate);
         if (q.bits > 0)
             codings[int(q.coding)] += 1;
     }
     p.centre = median(centres);
     p.bandwidth = bandwidths.empty() ? 0.0 : median(bandwidths);
     p.logDuration = median(durations);
-    p.hasRate = !rates.empty();
+    // A rate that few members show is a stray measurement's: one burst of a device that mostly
+    // shows none must not set the rate the rest are compared by.
+    p.hasRate = !rates.empty() && 2 * rates.size() >= size_t(members.size());
     p.logRate = p.hasRate ? median(rates) : 0.0;
+    p.hasMeasuredRate = !measuredRates.empty() && 2 * measuredRates.size() >= size_t(members.size());
+    p.logMeasuredRate = p.hasMeasuredRate ? median(measuredRates) : 0.0;
     p.coding = LineCoding::None;
     p.bits = 0;
     p.row = nullptr;
@@ -106,11 +135,11 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
         return p;
     std::vector<double> bits;
     for (int m : members)
-        if (features[m].bits > 0 && features[m].coding == p.coding)
+        if (bitsReliable(features[m]) && features[m].coding == p.coding)
             bits.push_back(features[m].bits);
     const int middle = int(median(bits));
     for (int m : members)
-        if (features[m].coding == p.coding && features[m].bits == middle) {
+        if (bitsReliable(features[m]) && features[m].coding == p.coding && features[m].bits == middle) {
             p.bits = middle;
             p.row = &features[m].row;
             break;
@@ -118,11 +147,11 @@ Profile medianProfile(const QVector<KindFeatures> &features, const QVector<int> 
     return p;
 }
 
-// Where two rows disagree over their common length (0 .. 1); an identity up front and a
-// preamble keep one device's rows close however its counter and reading change.
-double rowDisagreement(const std::string *a, const std::string *b)
+// Where two rows disagree over their common length, or its leading share (0 .. 1); an identity up
+// front and a preamble keep one device's rows close however its counter and reading change.
+double rowDisagreement(const std::string *a, const std::string *b, double share = 1.0)
 {
-    const size_t n = a && b ? std::min(a->size(), b->size()) : 0;
+    const size_t n = a && b ? size_t(share * double(std::min(a->size(), b->size()))) : 0;
     if (n == 0)
         return 0.5;
     size_t differ = 0;
@@ -140,23 +169,32 @@ double rateDistance(double logA, double logB)
     return std::min({std::abs(d), std::abs(std::abs(d) - ln2) + rateLog / 2});
 }
 
-// On-off keying with few gaps passes for a carrier.
-bool keyedCarrier(Modulation a, Modulation b)
+// Where kinds are joined, classes that one device's bursts take: on-off keying with few gaps
+// passes for a carrier, and a weak burst's class is often left undecided.
+bool classesFit(Modulation a, Modulation b, double scale)
 {
-    return (a == Modulation::Ook && b == Modulation::Cw) || (a == Modulation::Cw && b == Modulation::Ook);
+    if (a == b)
+        return true;
+    const bool keyedCarrier = (a == Modulation::Ook && b == Modulation::Cw) || (a == Modulation::Cw && b == Modulation::Ook);
+    return scale > 1.0 && (keyedCarrier || a == Modulation::Unknown || b == Modulation::Unknown);
 }
 
 // How far x lies from the kind, each term in its tolerance; negative when a term is beyond scale
 // tolerances.
 double distance(const Profile &kind, const Profile &x, double scale)
 {
-    if (x.modulation != kind.modulation && !(scale > 1.0 && keyedCarrier(x.modulation, kind.modulation)))
+    if (!classesFit(x.modulation, kind.modulation, scale))
         return -1;
     const double centreTolerance = std::max(centreFloorHz, centreShareOfBand * std::max(x.bandwidth, kind.bandwidth));
+    double rateTerm = x.hasRate && kind.hasRate ? rateDistance(x.logRate, kind.logRate) / rateLog : 0.0;
+    // Where kinds are joined, bits read in another coding may give another rate (pulse widths
+    // read from two tones): the rates measured before reading count as well.
+    if (scale > 1.0 && x.hasMeasuredRate && kind.hasMeasuredRate)
+        rateTerm = std::min(rateTerm, rateDistance(x.logMeasuredRate, kind.logMeasuredRate) / rateLog);
     const double terms[] = {
         std::abs(x.centre - kind.centre) / centreTolerance,
         std::abs(x.logDuration - kind.logDuration) / durationLog,
-        x.hasRate && kind.hasRate ? rateDistance(x.logRate, kind.logRate) / rateLog : 0.0,
+        rateTerm,
     };
     double value = 0;
     for (double t : terms) {
@@ -167,9 +205,9 @@ double distance(const Profile &kind, const Profile &x, double scale)
     if (x.bits > 0 && kind.bits > 0 && x.coding == kind.coding) {
         const double bitsTerm = std::abs(x.bits - kind.bits) / std::max(bitsFloor, bitsShare * kind.bits);
         const double disagreement = rowDisagreement(x.row, kind.row);
-        // Rows that begin alike are one device's, some cut short; another device of the same
-        // keying has its own sync word and identity up front.
-        if (bitsTerm > scale && !(scale > 1.0 && disagreement <= sameRowsDisagreement))
+        // Rows that begin alike are one device's, some cut short or run together; another device
+        // of the same keying has its own sync word and identity up front.
+        if (bitsTerm > scale && !(scale > 1.0 && rowDisagreement(x.row, kind.row, 0.5) <= sameRowsDisagreement))
             return -1;
         return value + std::min(bitsTerm, scale) + 2.0 * disagreement;
     }
@@ -218,7 +256,8 @@ void joinSmallKinds(const QVector<KindFeatures> &features, std::vector<Kind> &ki
         int best = -1;
         double bestValue = 0;
         for (size_t k = 0; k < kinds.size(); ++k) {
-            if (kinds[k].members.size() <= kinds[small].members.size())
+            const int size = kinds[k].members.size(), smallSize = kinds[small].members.size();
+            if (k == small || size < smallSize || (size == smallSize && size <= strayBursts))
                 continue;
             const double d = distance(kinds[k].profile, kinds[small].profile, joinScale);
             if (d >= 0 && (best < 0 || d < bestValue)) {
@@ -240,8 +279,28 @@ void joinSmallKinds(const QVector<KindFeatures> &features, std::vector<Kind> &ki
 
 // A kind of one or two bursts beside a larger kind on the same channel is mostly that device's
 // burst cut short by the recording's ends or run together with another (which can change even
-// its class): it joins the largest kind on its channel, of its class where there is one.
-void absorbStrays(const QVector<KindFeatures> &features, std::vector<Kind> &kinds)
+// its class), or one tone of a two-tone burst taken alone: it joins a kind on its channel or
+// within its band, the one its rate agrees with first, then one its class fits (as where kinds are
+// joined), then the largest.
+struct StrayMatch
+{
+    bool rateAgrees = false;
+    bool sameClass = false;
+    int size = 0;
+
+    bool operator>(const StrayMatch &other) const
+    {
+        return std::tie(rateAgrees, sameClass, size) > std::tie(other.rateAgrees, other.sameClass, other.size);
+    }
+};
+
+bool onChannelOf(const Profile &kind, const Profile &stray)
+{
+    const double tolerance = joinScale * std::max(centreFloorHz, centreShareOfBand * kind.bandwidth);
+    return std::abs(stray.centre - kind.centre) <= std::max(tolerance, kind.bandwidth / 2);
+}
+
+void absorbStrays(std::vector<Kind> &kinds)
 {
     std::vector<size_t> order(kinds.size());
     std::iota(order.begin(), order.end(), size_t(0));
@@ -252,18 +311,19 @@ void absorbStrays(const QVector<KindFeatures> &features, std::vector<Kind> &kind
             continue;
         const Profile &p = kinds[stray].profile;
         int best = -1;
+        StrayMatch bestMatch;
         for (size_t k = 0; k < kinds.size(); ++k) {
             const Profile &q = kinds[k].profile;
-            if (kinds[k].members.size() <= strayBursts)
+            if (kinds[k].members.size() <= strayBursts || !onChannelOf(q, p))
                 continue;
-            const double tolerance = joinScale * std::max(centreFloorHz, centreShareOfBand * q.bandwidth);
-            if (std::abs(p.centre - q.centre) > tolerance)
-                continue;
-            const bool sameClass = q.modulation == p.modulation;
-            const bool bestSameClass = best >= 0 && kinds[size_t(best)].profile.modulation == p.modulation;
-            if (best < 0 || (sameClass && !bestSameClass)
-                || (sameClass == bestSameClass && kinds[k].members.size() > kinds[size_t(best)].members.size()))
+            StrayMatch match;
+            match.rateAgrees = p.hasRate && q.hasRate && rateDistance(p.logRate, q.logRate) <= joinScale * rateLog;
+            match.sameClass = classesFit(q.modulation, p.modulation, joinScale);
+            match.size = kinds[k].members.size();
+            if (best < 0 || match > bestMatch) {
                 best = int(k);
+                bestMatch = match;
+            }
         }
         if (best < 0)
             continue;
@@ -285,6 +345,7 @@ KindFeatures kindFeaturesOf(const Burst &burst, const Demodulation &demodulation
     f.centreHz = burst.offsetHz;
     f.bandwidthHz = burst.bandwidthHz;
     f.durationS = sampleRate > 0 ? double(burst.samples) / sampleRate : 0.0;
+    f.snrDb = burst.snrDb;
     // The rate the coding was read at where it counts elements (a Manchester rate counts bits, two
     // elements each): the measured rate of a pulse-width burst can land on another width. A ppm
     // short gap spans more than one element, so there the measured rate comes first.
@@ -294,6 +355,7 @@ KindFeatures kindFeaturesOf(const Burst &burst, const Demodulation &demodulation
                             : known(demodulation.shortUs)             ? 1e6 / demodulation.shortUs
                                                                       : Burst::unknown;
     f.rate = burst.symbolRate;
+    f.measuredRate = burst.symbolRate;
     if (known(readRate) && (demodulation.coding != LineCoding::Ppm || !known(f.rate)))
         f.rate = readRate;
     if (demodulation.decoded()) {
@@ -311,7 +373,7 @@ QVector<int> groupKinds(const QVector<KindFeatures> &features)
 {
     std::vector<Kind> kinds = firstPass(features);
     joinSmallKinds(features, kinds);
-    absorbStrays(features, kinds);
+    absorbStrays(kinds);
     std::stable_sort(kinds.begin(), kinds.end(), [](const Kind &a, const Kind &b) {
         return a.members.size() != b.members.size() ? a.members.size() > b.members.size()
                                                      : a.members.first() < b.members.first();

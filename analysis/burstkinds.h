@@ -10,15 +10,18 @@
 // rows of the same lengths each time; only a counter or a reading in its bits changes. So a burst
 // joins a kind when its class agrees and its centre, duration, rate and decoded bits lie within
 // tolerances of the kind's medians (chosen by measurement on generated survey recordings; see
-// bench/README.md), the closest such kind when several fit.
+// bench/README.md), the closest such kind when several fit. A weak burst's bits, and the rate
+// they were read at, are too often wrong to count: it is compared by its measurements alone.
 
 struct KindFeatures
 {
     Modulation modulation = Modulation::Unknown;
     double centreHz = Burst::unknown;     // relative to the capture centre
     double bandwidthHz = Burst::unknown;
-    double rate = Burst::unknown;         // elements per second
+    double rate = Burst::unknown;         // elements per second: the rate the bits were read at, else measured
+    double measuredRate = Burst::unknown; // the burst's own measured rate, before any reading
     double durationS = 0;
+    double snrDb = Burst::unknown;        // in the burst's band; unknown counts as strong
     LineCoding coding = LineCoding::None;
     int bits = 0;                         // of all rows together; 0 when nothing was decoded
     std::string row;                      // the longest row

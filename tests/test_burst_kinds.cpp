@@ -30,6 +30,27 @@ KindFeatures burstOf(Modulation modulation, double centre, double rate, LineCodi
     return f;
 }
 
+// A reading and a checksum: bits that change from packet to packet.
+std::string changingBits(int i, int count)
+{
+    std::string bits;
+    unsigned state = 2654435761u * unsigned(i + 1);
+    for (int bit = 0; bit < count; ++bit) {
+        state = state * 1664525u + 1013904223u;
+        bits += (state >> 28) & 1 ? '1' : '0';
+    }
+    return bits;
+}
+
+// Bits read from noise: a repeatable row of a length that varies with i.
+std::string misreadRow(int i)
+{
+    std::string row;
+    for (int bit = 0; bit < 20 + (i * 37) % 150; ++bit)
+        row += (bit * 13 + i * 5) % 7 < 3 ? '1' : '0';
+    return row;
+}
+
 // A repeatable jitter in -1 .. 1.
 double jitterOf(int i)
 {
@@ -47,6 +68,11 @@ private slots:
     void aCounterKeepsOneKind();
     void numberedBySizeAndRepeatable();
     void undecodedBurstsJoinByTheirMeasurements();
+    void rowsReadJoinedKeepOneKind();
+    void straysJoinTheDeviceTheirRateNames();
+    void weakBurstsMisreadKeepTheirKind();
+    void undecidedClassJoinsItsDevice();
+    void bitsReadInAnotherCodingKeepTheirKind();
 };
 
 // A remote and a meter on one channel with the same class: the rate and the rows' lengths tell
@@ -135,6 +161,191 @@ void TestBurstKinds::undecodedBurstsJoinByTheirMeasurements()
     QCOMPARE(kinds.mid(0, 11), QVector<int>(11, 1));
     QCOMPARE(kinds.mid(11, 3), QVector<int>(3, 2));
     QCOMPARE(kinds.last(), 1);
+}
+
+// Half of a remote's bursts are weak and read with their three rows run into one long row and a
+// few bits more; they form a kind the size of the well-read half, and the two still join: their
+// rows begin alike, though a reading and a checksum change most of the rest. A second remote on
+// the same channel, class and rate with shorter packets of two rows stays apart.
+void TestBurstKinds::rowsReadJoinedKeepOneKind()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 30; ++i) {
+        const int which = i % 3 == 2 ? 1 : 0;
+        const std::string row = which == 0 ? packet("1000101110001001000100100111", i, 8) + changingBits(i, 20)
+                                           : packet("11011110111110", i, 8) + changingBits(i, 11);
+        KindFeatures f = burstOf(Modulation::Ook, 114000, 3530, LineCoding::Nrz, row, which == 0 ? 3 : 2, jitterOf(i));
+        if (which == 0 && i % 2 == 1) {
+            f.row = row + "00000000" + row + "0000000";
+            f.bits = int(f.row.size() + row.size()) + i % 4;
+        }
+        table.append(f);
+        device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// Two meters of one class share a channel at different rates. A burst of the smaller one cut
+// short by the recording's end joins it by its rate, not the larger one; a two-tone burst of a
+// third meter taken as two on-off bursts, one at each tone, joins that meter. A piece of a
+// carrier classed on-off joins the carrier.
+void TestBurstKinds::straysJoinTheDeviceTheirRateNames()
+{
+    QVector<KindFeatures> table;
+    for (int i = 0; i < 30; ++i)
+        table.append(burstOf(Modulation::Fsk, -11500, 70000, LineCoding::Nrz, packet("11110000100000001011", i, 8), 1, jitterOf(i)));
+    for (int i = 0; i < 12; ++i)
+        table.append(burstOf(Modulation::Fsk, -11700, 27700, LineCoding::Manchester, packet("0101100101000101100001", i, 6), 1, jitterOf(i)));
+    for (int i = 0; i < 20; ++i) {
+        KindFeatures f = burstOf(Modulation::Fsk, -176000, 27700, LineCoding::Manchester, packet("0111110101110000", i, 12), 1, jitterOf(i));
+        f.bandwidthHz = 90000;
+        table.append(f);
+    }
+    KindFeatures cut = table[35];
+    cut.durationS /= 3;
+    cut.row.resize(cut.row.size() / 3);
+    cut.bits = int(cut.row.size());
+    table.append(cut);
+    for (double tone : {-149700.0, -203900.0}) {
+        KindFeatures f = table[50];
+        f.modulation = Modulation::Ook;
+        f.centreHz = tone;
+        f.bandwidthHz = 33000;
+        f.coding = LineCoding::None;
+        f.bits = 0;
+        f.row.clear();
+        table.append(f);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    QCOMPARE(kinds.mid(0, 30), QVector<int>(30, 1));
+    QCOMPARE(kinds.mid(30, 12), QVector<int>(12, 3));
+    QCOMPARE(kinds.mid(42, 20), QVector<int>(20, 2));
+    QCOMPARE(kinds[62], 3);
+    QCOMPARE(kinds.mid(63), QVector<int>(2, 2));
+
+    // A beacon's carrier shares a channel with a larger phase-keyed device; a weak piece of the
+    // carrier classed on-off joins the beacon.
+    QVector<KindFeatures> channel;
+    for (int i = 0; i < 30; ++i)
+        channel.append(burstOf(Modulation::Psk, 40800, 17400, LineCoding::Nrz, packet("1001001001111110", i, 8), 1, jitterOf(i)));
+    for (int i = 0; i < 10; ++i) {
+        KindFeatures carrier;
+        carrier.modulation = Modulation::Cw;
+        carrier.centreHz = 40740 + 100 * jitterOf(i);
+        carrier.bandwidthHz = 150;
+        carrier.durationS = 0.0213 * (1 + 0.01 * jitterOf(i));
+        channel.insert(3 * i + 1, carrier);
+    }
+    KindFeatures piece = channel[1];
+    piece.modulation = Modulation::Ook;
+    piece.durationS = 0.0076;
+    piece.snrDb = 8;
+    channel.append(piece);
+    const QVector<int> channelKinds = groupKinds(channel);
+    QCOMPARE(channelKinds.count(2), 11);
+    QCOMPARE(channelKinds.last(), 2);
+}
+
+// Two remotes share channel, class and rate but not their packets' layout; a third of each one's
+// bursts are weak and their bits misread (rows lost, split or made of noise). The weak bursts
+// still join their own device, by their length.
+void TestBurstKinds::weakBurstsMisreadKeepTheirKind()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 36; ++i) {
+        const int which = i % 3 == 1 ? 1 : 0;
+        const std::string row = which == 0 ? packet("1000101110001001000100100111011", i, 8) + "10110010101010"
+                                           : packet("11011110111110", i, 8) + "00101101000";
+        KindFeatures f = burstOf(Modulation::Ook, 114000, 3530, LineCoding::Nrz, row, which == 0 ? 3 : 2, jitterOf(i));
+        f.snrDb = 20;
+        if (i % 4 == 0) {
+            f.snrDb = 8;
+            f.row = misreadRow(i);
+            f.bits = int(f.row.size()) * (1 + i % 3);
+        }
+        table.append(f);
+        device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// A weak radio module: most of its bursts are left without a class or a rate, some are taken for
+// two-tone bursts at its rate, one measured at another rate, a few read as bits at rates the
+// noise gave. They are one kind; a remote on the same channel with longer packets stays apart.
+void TestBurstKinds::undecidedClassJoinsItsDevice()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 60; ++i) {
+        KindFeatures f;
+        f.centreHz = -100600 + 400 * jitterOf(i);
+        f.bandwidthHz = 37000 + 4000 * jitterOf(i + 1);
+        f.durationS = 0.00203 * (1 + 0.02 * jitterOf(i + 2));
+        f.snrDb = 9;
+        if (i % 5 == 1) {
+            f.modulation = Modulation::Fsk;
+            f.rate = f.measuredRate = 40100 * (1 + 0.003 * jitterOf(i));
+        } else if (i == 7) {
+            f.modulation = Modulation::Fsk;
+            f.rate = f.measuredRate = 61600;
+        } else if (i % 20 == 10) {
+            f.snrDb = 12.5;
+            f.rate = 11000 + 700 * i;
+            f.coding = LineCoding::Nrz;
+            f.row = misreadRow(i);
+            f.bits = int(f.row.size());
+        }
+        table.append(f);
+        device.append(0);
+    }
+    for (int i = 0; i < 15; ++i) {
+        KindFeatures f = burstOf(Modulation::Ook, -100000, 5000, LineCoding::Nrz, packet("1100101", i, 8), 1, jitterOf(i));
+        f.durationS = 0.004 * (1 + 0.01 * jitterOf(i));
+        f.snrDb = 20;
+        table.insert(4 * i + 2, f);
+        device.insert(4 * i + 2, 1);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+}
+
+// A radio module's strong bursts, a few read as pulse widths at a rate of their own, stay one kind
+// by the rate measured before reading; a meter of the same class on its channel, as long but at
+// another rate, stays apart.
+void TestBurstKinds::bitsReadInAnotherCodingKeepTheirKind()
+{
+    QVector<KindFeatures> table;
+    QVector<int> device;
+    for (int i = 0; i < 60; ++i) {
+        const int which = i % 3 == 2 ? 1 : 0;
+        const double rate = which == 0 ? 70000 : 27700;
+        KindFeatures f = burstOf(Modulation::Fsk, -12000, rate, LineCoding::Nrz, packet("11110000100000001011", i, 8), 1, jitterOf(i));
+        f.durationS = 0.00114 * (1 + 0.01 * jitterOf(i));
+        f.snrDb = 21;
+        f.measuredRate = f.rate;
+        if (which == 0 && i % 8 == 0) {
+            f.coding = LineCoding::Pwm;
+            f.rate = 61000 + 800 * jitterOf(i + 3);
+            f.row = "11111111111111110";
+            f.bits = int(f.row.size()) + 5 + i % 3;
+        }
+        table.append(f);
+        device.append(which);
+    }
+    const QVector<int> kinds = groupKinds(table);
+    for (int i = 0; i < table.size(); ++i)
+        for (int j = 0; j < table.size(); ++j)
+            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
 }
 
 QTEST_GUILESS_MAIN(TestBurstKinds)
