@@ -148,6 +148,11 @@ void TestBurstsDetect::singleBurstsAreMeasured_data()
         // it); slow two-tone keying as weak.
         {Keying::Cw, 1000, 0, 12, 20000, -230000},    {Keying::Fsk, 1000, 1500, 10, 60000, -80000},
         {Keying::Fsk, 600, 1000, 12, 60000, 280000},
+        // Long carriers of some 15 dB: the narrow band that finds them rises over more than the
+        // margin of their frames, and a wide one's noise crosses the middle often near their
+        // edges. A short one beside them, whose band is wide.
+        {Keying::Cw, 1000, 0, 15, 60000, 150000},     {Keying::Cw, 1000, 0, 16, 10000, 90000},
+        {Keying::Cw, 1000, 0, 25, 1500, 60000},
     };
     for (const auto &c : cases) {
         QTest::addRow("%s %g Bd %g dB at %g Hz", qPrintable(keyingName(c.keying)), c.symbolRate, c.snr, c.offset)
