@@ -186,12 +186,19 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
     if (status == Status::Done) {
         const std::vector<RegionBeyond> beyond = regionsBeyondBursts(found, plan.frameSize, qint64(plan.holdFrames) * plan.frameSize,
                                                                         double(recording.sampleRate));
+        // Not of a burst that clips the receiver: its region holds the products it makes there.
+        std::vector<RegionBeyond> kept;
+        for (const RegionBeyond &b : beyond) {
+            if (found[b.burst].burst.peakDbfs < clippingDbfs)
+                kept.push_back(b);
+        }
+        const std::vector<RegionBeyond> &beyondKept = kept;
         std::vector<BurstRegion> regionsBeyond;
-        for (const RegionBeyond &b : beyond)
+        for (const RegionBeyond &b : beyondKept)
             regionsBeyond.push_back(b.region);
         std::vector<FoundBurst> measured;
         status = measureRegions(plan, settings, regionsBeyond, progressScale, progressScale, progress, stop, measured, &reason);
-        addBurstsBeyond(found, beyond, measured);
+        addBurstsBeyond(found, beyondKept, measured);
     }
     if (status != Status::Done)
         return status == Status::Cancelled ? cancelled() : failed(reason);
