@@ -192,13 +192,12 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
             if (found[b.burst].burst.peakDbfs < clippingDbfs)
                 kept.push_back(b);
         }
-        const std::vector<RegionBeyond> &beyondKept = kept;
         std::vector<BurstRegion> regionsBeyond;
-        for (const RegionBeyond &b : beyondKept)
+        for (const RegionBeyond &b : kept)
             regionsBeyond.push_back(b.region);
         std::vector<FoundBurst> measured;
         status = measureRegions(plan, settings, regionsBeyond, progressScale, progressScale, progress, stop, measured, &reason);
-        addBurstsBeyond(found, beyondKept, measured);
+        addBurstsBeyond(found, kept, measured);
     }
     if (status != Status::Done)
         return status == Status::Cancelled ? cancelled() : failed(reason);
