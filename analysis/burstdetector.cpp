@@ -3,6 +3,7 @@
 #include "burstjoining.h"
 #include "burstmeasure.h"
 #include "burstpruning.h"
+#include "burstremainders.h"
 #include "burstscan.h"
 #include "finepass.h"
 #include "workerthreads.h"
@@ -181,6 +182,22 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
             kept.insert(kept.end(), added.begin(), added.end());
             found.swap(kept);
         }
+    }
+    if (status == Status::Done) {
+        const std::vector<RegionBeyond> beyond = regionsBeyondBursts(found, plan.frameSize, qint64(plan.holdFrames) * plan.frameSize,
+                                                                        double(recording.sampleRate));
+        // Not of a burst that clips the receiver: its region holds the products it makes there.
+        std::vector<RegionBeyond> kept;
+        for (const RegionBeyond &b : beyond) {
+            if (found[b.burst].burst.peakDbfs < clippingDbfs)
+                kept.push_back(b);
+        }
+        std::vector<BurstRegion> regionsBeyond;
+        for (const RegionBeyond &b : kept)
+            regionsBeyond.push_back(b.region);
+        std::vector<FoundBurst> measured;
+        status = measureRegions(plan, settings, regionsBeyond, progressScale, progressScale, progress, stop, measured, &reason);
+        addBurstsBeyond(found, kept, measured);
     }
     if (status != Status::Done)
         return status == Status::Cancelled ? cancelled() : failed(reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -58,6 +59,26 @@ double middleOf(const std::vector<double> &amplitude, double noisePower, qint64 
     return on > noise ? std::sqrt(0.25 * (on - noise) + noise) : 0.0;
 }
 
+// The same middle from the burst's level over its first and last stretch, where the narrower
+// band found it on: the upper cluster of a wide band's amplitudes, where a weak burst's noise
+// spreads its own amplitudes over both clusters, lies above it.
+double middleOfStretches(const std::vector<double> &amplitude, double noisePower, const BurstEdges &rough)
+{
+    const qint64 n = qint64(amplitude.size());
+    double sum = 0;
+    qint64 count = 0;
+    auto add = [&](double from, double to) {
+        for (qint64 m = std::max<qint64>(0, qint64(std::ceil(from))); m < std::min<qint64>(n, qint64(std::ceil(to))); ++m, ++count)
+            sum += amplitude[size_t(m)] * amplitude[size_t(m)];
+    };
+    add(rough.start, rough.firstOnEnd);
+    if (rough.lastOnBegin >= rough.firstOnEnd)
+        add(rough.lastOnBegin, rough.end);
+    const double noise = std::max(noisePower, 0.0);
+    const double on = count > 0 ? sum / double(count) : 0.0;
+    return on > noise ? std::sqrt(0.25 * (on - noise) + noise) : 0.0;
+}
+
 } // namespace
 
 BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
@@ -70,33 +91,67 @@ BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePo
     if (coreEnd <= coreBegin || !rough.found())
         return edges;
     const std::vector<double> amplitude = amplitudesOf(band);
-    const double middle = middleOf(amplitude, noisePower, coreBegin, coreEnd);
+    const double middle = rough.firstOnEnd == rough.firstOnEnd && rough.lastOnBegin == rough.lastOnBegin
+                              ? middleOfStretches(amplitude, noisePower, rough)
+                              : middleOf(amplitude, noisePower, coreBegin, coreEnd);
     if (!(middle > 0))
         return edges;
-    // The crossing of the given direction nearest to a position, between samples m - 1 and m.
-    auto nearest = [&](double at, bool rising, double &crossing) {
-        double bestDistance = radius;
-        bool found = false;
-        const qint64 from = std::max<qint64>(1, qint64(std::floor(at - radius)));
-        const qint64 to = std::min<qint64>(n - 1, qint64(std::ceil(at + radius)));
-        for (qint64 m = from; m <= to; ++m) {
-            const double a = amplitude[size_t(m - 1)], b = amplitude[size_t(m)];
-            if (rising ? !(a < middle && b >= middle) : !(a >= middle && b < middle))
-                continue;
-            const double t = double(m - 1) + (middle - a) / (b - a);
-            if (std::abs(t - at) <= bestDistance) {
-                bestDistance = std::abs(t - at);
-                crossing = t;
-                found = true;
+    // Where the burst begins or ends between samples m - 1 and m: at the crossing of the middle
+    // when there is one between them, else halfway.
+    auto between = [&](qint64 m) {
+        const double a = amplitude[size_t(m - 1)], b = amplitude[size_t(m)];
+        const bool crosses = (a < middle) != (b < middle);
+        return crosses ? double(m - 1) + (middle - a) / (b - a) : double(m) - 0.5;
+    };
+    // The start: the first sample m in [from, to] that maximises Σ (amplitude - middle) over
+    // [m, reach); the end: the m in [from, to] that maximises it over [reach, m).
+    auto stepStart = [&](qint64 from, qint64 to, qint64 reach, double &edge) {
+        if (from > to)
+            return false;
+        double sum = 0, best = -std::numeric_limits<double>::infinity(), at = -1;
+        for (qint64 m = reach - 1; m >= from; --m) {
+            sum += amplitude[size_t(m)] - middle;
+            if (m <= to && sum >= best) {
+                best = sum;
+                at = double(m);
             }
         }
-        return found;
+        if (at < 0)
+            return false;
+        edge = between(qint64(at));
+        return true;
+    };
+    auto stepEnd = [&](qint64 from, qint64 to, qint64 reach, double &edge) {
+        if (from > to)
+            return false;
+        double sum = 0, best = -std::numeric_limits<double>::infinity(), at = -1;
+        for (qint64 m = reach + 1; m <= to; ++m) {
+            sum += amplitude[size_t(m - 1)] - middle;
+            if (m >= from && sum > best) {
+                best = sum;
+                at = double(m);
+            }
+        }
+        if (at < 0)
+            return false;
+        edge = between(qint64(at));
+        return true;
     };
     double t;
-    if (rough.start > 0 && nearest(rough.start, true, t))
-        edges.start = t;
-    if (rough.end < double(n) && nearest(rough.end, false, t))
-        edges.end = t;
+    if (rough.start > 0) {
+        const qint64 reach = std::clamp<qint64>(qint64(std::ceil(rough.firstOnEnd == rough.firstOnEnd ? rough.firstOnEnd : rough.start + radius)), 1, n);
+        const qint64 from = std::max<qint64>(1, qint64(std::floor(rough.start - radius)));
+        const qint64 to = std::min<qint64>({n - 1, qint64(std::ceil(rough.start + radius)), reach - 1});
+        if (stepStart(from, to, reach, t))
+            edges.start = t;
+    }
+    if (rough.end < double(n)) {
+        const qint64 reach = std::clamp<qint64>(qint64(std::floor(rough.lastOnBegin == rough.lastOnBegin ? rough.lastOnBegin : rough.end - radius)), 0, n - 1);
+        const qint64 from = std::max<qint64>(reach + 1, qint64(std::floor(rough.end - radius)));
+        const qint64 to = std::min<qint64>(n - 1, qint64(std::ceil(rough.end + radius)));
+        if (stepEnd(from, to, reach, t))
+            edges.end = t;
+    }
     if (!(edges.end > edges.start))
         return rough;
     return edges;
@@ -160,9 +215,12 @@ BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower
     for (const Stretch &s : stretches) {
         if (s.end - s.begin < shortest)
             continue;
-        if (first < 0)
+        if (first < 0) {
             first = s.begin;
+            edges.firstOnEnd = double(s.end);
+        }
         last = s.end - 1;
+        edges.lastOnBegin = double(s.begin);
     }
     if (first < 0)
         return edges;

@@ -18,6 +18,10 @@ struct BurstEdges
     // The rising and the falling crossing; 0 and the band's length where it begins or ends above.
     double start = std::numeric_limits<double>::quiet_NaN();
     double end = std::numeric_limits<double>::quiet_NaN();
+    // Where the burst's first stretch above the middle ends and its last one begins: the whole
+    // burst when it is unkeyed, its first and last pulse when keyed.
+    double firstOnEnd = std::numeric_limits<double>::quiet_NaN();
+    double lastOnBegin = std::numeric_limits<double>::quiet_NaN();
     bool found() const { return start == start && end == end && end > start; }
 };
 
@@ -27,9 +31,12 @@ struct BurstEdges
 BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                           bool findStart = true, bool findEnd = true);
 
-// The same edges sharpened on a wider band signal of the same run (band samples of its own):
-// where its amplitude crosses its own middle nearest each rough edge (rough, in this band's
-// samples), within radius samples of it. A narrow band finds a burst in the noise, a wide one
-// places its edges: a band of width B rises in about 1 / B. Edges with no crossing near stay.
+// The same edges sharpened on a wider band signal of the same run (band samples of its own),
+// within radius samples of each rough edge (rough, in this band's samples): the start is where
+// the sum of the amplitude less its middle, from there to the end of the burst's first stretch,
+// is largest (and the end likewise, back to its last stretch's beginning), the most likely place
+// of a step from noise to the burst. A single crossing of the middle is not trusted: in a band
+// wide enough to place an edge a weak burst's noise crosses it often. A narrow band finds a burst
+// in the noise, a wide one places its edges: a band of width B rises in about 1 / B.
 BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                              const BurstEdges &rough, double radius);

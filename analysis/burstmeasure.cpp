@@ -18,8 +18,9 @@ constexpr double skirtNoise = 1.075;            // a band's noise with its raise
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
 constexpr double skirtReach = 4.0;              // core widths either side of the core holding the 99 % band
 constexpr double classOversampling = 4.0;       // band samples per cycle of width: transitions placed finely
-constexpr double sharpWidth = 200.0;           // cycles over the burst's length: edges within 0.5 % of it
+constexpr double sharpWidth = 20.0;             // cycles over the burst's length: a band rising within 5 % of it (wider adds noise, not sharpness, to slow edges)
 constexpr double edgeSlack = 2.0;               // band samples: an edge this close to the file's end is that end
+constexpr double riseTimes = 4.0;               // band samples of the edges' band a margin adds when an edge lies at a run's end
 
 double decibels(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : Burst::unknown; }
 
@@ -86,6 +87,9 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd);
     if (!edges.found())
         return false;
+    if ((findStart && first > 0 && edges.start <= 1.0)
+        || (findEnd && first + count < plan.samples && edges.end >= double(band.samples.size()) - 1.0))
+        edgeAtRunEnd = std::max(edgeAtRunEnd, band.step);
     // Sharpened in the band of nearly all the power, at least wide enough to rise within a
     // fraction of the burst's length.
     const OccupiedBand whole = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity);
@@ -97,6 +101,8 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     BurstEdges rough = edges;
     rough.start = findStart && edges.start > 0 ? edges.start * scale : 0.0;
     rough.end = findEnd && edges.end < double(band.samples.size()) ? edges.end * scale : double(sharp.samples.size());
+    rough.firstOnEnd *= scale;
+    rough.lastOnBegin *= scale;
     const BurstEdges sharpened = sharpenBurstEdges(sharp.samples, noiseDensity * sharp.width * skirtNoise,
                                                    qint64(coreBegin * scale), qint64(coreEnd * scale), rough, 2 * scale);
     // A crossing lies half a sample before the first sample above it, and after the last.
@@ -122,13 +128,23 @@ bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64
     coarse.end = std::min(plan.samples, (region.lastFrame + 1) * n);
     coarse.low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
     coarse.high = std::min(0.5, double(region.highBin - n / 2 + 1) / double(n));
-    const qint64 first = std::max<qint64>(0, coarse.start - marginFrames * n);
-    const qint64 last = std::min(plan.samples, coarse.end + marginFrames * n);
     // One run holds the whole burst, or two runs hold its two ends.
-    const bool found = last - first <= longestRun
-                           ? edgesIn(first, last - first, coarse, start, end)
-                           : edgesIn(first, longestRun / 2, coarse, start, end)
-                                 && edgesIn(last - longestRun / 2, longestRun / 2, coarse, start, end);
+    bool found = false;
+    // The envelope of a narrow band rises slowly, over more than the margin of a narrow burst:
+    // an edge found at a run's end (not the file's) is looked for once more with a margin of a
+    // few of that band's rise times.
+    for (qint64 margin = marginFrames * n, attempt = 0; attempt < 2; ++attempt) {
+        const qint64 first = std::max<qint64>(0, coarse.start - margin);
+        const qint64 last = std::min(plan.samples, coarse.end + margin);
+        edgeAtRunEnd = 0;
+        found = last - first <= longestRun
+                    ? edgesIn(first, last - first, coarse, start, end)
+                    : edgesIn(first, longestRun / 2, coarse, start, end)
+                          && edgesIn(last - longestRun / 2, longestRun / 2, coarse, start, end);
+        if (!found || edgeAtRunEnd == 0)
+            break;
+        margin = std::min(longestRun / 4, margin + qint64(std::ceil(riseTimes * edgeAtRunEnd)));
+    }
     if (!found)
         return false;
     start = std::clamp<qint64>(start, 0, plan.samples);

@@ -52,6 +52,7 @@ private:
     int energySize = 0;         // the frame size windowEnergy is of
     double windowEnergy = 0.0;
     double noiseDensity = 0.0;  // of the region being measured: noise variance per unit of band (cycles per sample)
+    double edgeAtRunEnd = 0.0;  // set by edgesIn: the band step of an edge found at a run's end, else 0
     QFile file;
     SampleBlock run;
     RunSpectrum spectrum;

@@ -64,6 +64,7 @@ private slots:
     void simultaneousBurstsOnTwoFrequenciesAreTwo();
     void gapsInsideAPacketDoNotSplitIt();
     void narrowBurstsAFewKilohertzApartAreTwo();
+    void aWeakBurstOutlastingAStrongNeighbourIsKept();
     void theTonesOfAWeakFskBurstAreOneBurst_data();
     void theTonesOfAWeakFskBurstAreOneBurst();
     void rowsAfterAResetAreOneBurst();
@@ -148,6 +149,11 @@ void TestBurstsDetect::singleBurstsAreMeasured_data()
         // it); slow two-tone keying as weak.
         {Keying::Cw, 1000, 0, 12, 20000, -230000},    {Keying::Fsk, 1000, 1500, 10, 60000, -80000},
         {Keying::Fsk, 600, 1000, 12, 60000, 280000},
+        // Long carriers of some 15 dB: the narrow band that finds them rises over more than the
+        // margin of their frames, and a wide one's noise crosses the middle often near their
+        // edges. A short one beside them, whose band is wide.
+        {Keying::Cw, 1000, 0, 15, 60000, 150000},     {Keying::Cw, 1000, 0, 16, 10000, 90000},
+        {Keying::Cw, 1000, 0, 25, 1500, 60000},
     };
     for (const auto &c : cases) {
         QTest::addRow("%s %g Bd %g dB at %g Hz", qPrintable(keyingName(c.keying)), c.symbolRate, c.snr, c.offset)
@@ -240,6 +246,23 @@ void TestBurstsDetect::narrowBurstsAFewKilohertzApartAreTwo()
     QVERIFY2(std::abs(b.start - 55000) < 250 && std::abs(b.offsetHz - 41000) < 400, qPrintable(QString::number(b.offsetHz)));
     QCOMPARE(a.modulation, Modulation::Cw);
     QCOMPARE(b.modulation, Modulation::Fsk);
+}
+
+// A strong on-off keyed burst and a weak one 6 kHz above it that starts during it and runs on
+// long after it: the strong one's spread joins them in the detector's cells, and the weak one
+// is found beyond the strong one's end, on its own band.
+void TestBurstsDetect::aWeakBurstOutlastingAStrongNeighbourIsKept()
+{
+    const QVector<Shape> shapes = {burst(Keying::Ook, 50000, 20000, 100000, 1000, 30, 1),
+                                   burst(Keying::Ook, 55000, 50000, 109000, 600, 16, 2)};
+    const BurstScanResult result = find(QStringLiteral("outlasting.cs16"), noiseWith(150000, shapes, 17));
+    QCOMPARE(result.bursts.size(), 2);
+    const Burst &strong = result.bursts[0], &weak = result.bursts[1];
+    QVERIFY2(std::abs(strong.start - 50000) < 250 && std::abs(strong.offsetHz - 100000) < 1000,
+             qPrintable(QString::number(strong.offsetHz)));
+    QVERIFY2(weak.start < 80000 && std::abs(weak.start + weak.samples - 105000) < 1700,
+             qPrintable(QStringLiteral("%1 +%2").arg(weak.start).arg(weak.samples)));
+    QVERIFY2(std::abs(weak.offsetHz - 109000) < 1000, qPrintable(QString::number(weak.offsetHz)));
 }
 
 // Fast two-tone keying at 8 dB whose tones stand 54 kHz apart, each about as wide as the gap
