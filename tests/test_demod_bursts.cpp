@@ -194,6 +194,9 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
     } cases[] = {
         {"2-fsk", {Keying::Fsk, packet + pause + packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk},
         {"ook", {Keying::Ook, packet + "1" + pause + packet + "1", 50000, 0.003, 0.03, 15, 1.0}, Modulation::Ook},
+        // Weak and slow: on and off levels less than twice apart (the noise's own envelope is the
+        // off level), and only a moving mean of near half a symbol keeps dips from splitting runs.
+        {"ook, weak, 3.5 kBd", {Keying::Ook, packet + "1" + pause + packet + "1", 3500, 0.003, 0.03, 3, 1.0}, Modulation::Ook},
         {"bpsk", {Keying::Psk, reversals(packet) + pause + reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk},
     };
     for (const auto &c : cases) {
