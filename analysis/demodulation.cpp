@@ -63,10 +63,10 @@ struct Decoded
 
 // Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
 // element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
-// On-off keying goes on doubling while the smoothing stays within half the element the first
-// decoding found and the coding holds: a moving mean no longer than a run keeps the run's length
-// at the threshold midway, and in noise only the longer ones keep dips from splitting runs (which
-// cut rows into pieces that differ).
+// On-off keying read as symbols goes on doubling while the smoothing stays within half the
+// element the first decoding found: a moving mean no longer than a run keeps the run's length at
+// the threshold midway, and in noise only the longer ones keep dips from splitting runs (which
+// cut rows into pieces that differ, or pulses of two widths into runs of symbols).
 Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
                           const DemodSettings &settings)
 {
@@ -95,7 +95,7 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
         const bool symbols = d.decoding.coding == LineCoding::Nrz || d.decoding.coding == LineCoding::Manchester;
         const bool decoded = d.decoding.coding != LineCoding::None && !d.decoding.rows.empty()
                              && (rateGiven || shortestElement(d.decoding) >= (longest && symbols ? longestSmoothingRatio : smoothingRatio) * smoothing);
-        if (element > 0 && (!decoded || d.decoding.coding != chosen.decoding.coding))
+        if (element > 0 && !decoded)
             break;
         if (!decoded)
             continue;
