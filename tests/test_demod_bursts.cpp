@@ -97,6 +97,7 @@ private slots:
     void overridesAreUsedAsGiven();
     void nothingToDecodeGivesNoRows();
     void repeatsAfterAPauseKeepTheirClass();
+    void pulseWidthsInNoiseStayPulseWidths();
     void twoLevelsFromTheirClusters();
 };
 
@@ -210,6 +211,23 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
         const std::string sent = c.modulation == Modulation::Ook ? packet + "1" : packet;
         for (const std::string &row : d.rows)
             QCOMPARE(QString::fromStdString(row), QString::fromStdString(sent));
+    }
+}
+
+void TestDemodBursts::pulseWidthsInNoiseStayPulseWidths()
+{
+    // Pulses of one and three 500 µs units in a period of four: also runs of whole symbols, which
+    // a short smoothing, its pulses broken by noise, reads them as; a longer one reads the widths.
+    std::string units;
+    for (char bit : packet + "1")
+        units += bit == '1' ? "1000" : "1110";
+    for (std::uint64_t seed : {2, 5}) {  // two whose noise breaks pulses at the shorter smoothings
+        const Demodulation d = run(generate({Keying::Ook, units, 2000, 0.003, 0.0, 0, 1.0}, seed), Modulation::Ook);
+        const QByteArray name = QByteArray("seed ") + QByteArray::number(qulonglong(seed));
+        QVERIFY2(d.coding == LineCoding::Pwm, name.constData());
+        QCOMPARE(d.rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
+        QVERIFY2(std::abs(d.shortUs - 500) < 5 && std::abs(d.longUs - 1500) < 15, name.constData());
     }
 }
 
