@@ -9,11 +9,14 @@ namespace {
 
 constexpr int smoothingRatio = 4;     // symbol over smoothing, at least
 constexpr int largestSmoothing = 4096;
+constexpr int longestSmoothingRatio = 2;  // on-off keying: the shortest element over the longest smoothing
+constexpr double followElements = 4.0;    // on-off keying: the levels followed over this many elements
 
-KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 count, int smoothing, double sampleRate)
+KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 count, int smoothing, double sampleRate,
+                     double follow = 0.0)
 {
     switch (modulation) {
-    case Modulation::Ook: return ookLevels(samples, count, smoothing);
+    case Modulation::Ook: return ookLevels(samples, count, smoothing, follow);
     case Modulation::Fsk: return fskLevels(samples, count, smoothing, sampleRate);
     case Modulation::Psk: return pskLevels(samples, count, smoothing);
     default: return KeyedLevels();
@@ -65,60 +68,90 @@ bool partedByDips(const std::vector<LevelRun> &runs, const LineDecoding &decodin
     });
 }
 
+struct Decoded
+{
+    KeyedLevels levels;
+    LineDecoding decoding;
+};
+
 // Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
-// element spans several smoothing lengths (noise wants the longest, short symbols the shortest);
-// frequency and phase keying go on while dips part the rows, back to the first such decoding
-// when no longer smoothing does better.
+// element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
+// On-off keying read as symbols goes on doubling while the smoothing stays within half the
+// element the first decoding found: a moving mean no longer than a run keeps the run's length at
+// the threshold midway, and in noise only the longer ones keep dips from splitting runs (which
+// cut rows into pieces that differ, or pulses of two widths into runs of symbols). Frequency and
+// phase keying go on while dips part the rows, back to the first such decoding when no longer
+// smoothing does better.
 Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
                           const DemodSettings &settings)
 {
-    Demodulation result, parted;
+    Demodulation result;
     result.modulation = modulation;
-    parted.modulation = modulation;
     const bool rateGiven = std::isfinite(settings.symbolRate) && settings.symbolRate > 0;
     const double symbol = rateGiven ? sampleRate / settings.symbolRate : LineDecoding::unknown;
     int first = 1, last = largestSmoothing;
     if (rateGiven)
         first = last = std::max(1, int(symbol / (2 * smoothingRatio)));
+    // Phase keying is read symbol by symbol (nrz) unless another coding is asked for.
+    const bool differential = modulation == Modulation::Psk
+                              && (settings.coding == LineCoding::None || settings.coding == LineCoding::Nrz);
+    const bool longest = modulation == Modulation::Ook && !rateGiven;
+    Decoded chosen, parted;
+    bool partedFound = false;  // frequency or phase keying decoded, its rows parted by dips
+    double element = 0.0;  // the first decoding's shortest element
     for (int smoothing = first; smoothing <= last && smoothing * smoothingRatio * 2 <= count; smoothing *= 2) {
-        const KeyedLevels levels = levelsOf(modulation, samples, count, smoothing, sampleRate);
-        // Phase keying is read symbol by symbol (nrz) unless another coding is asked for.
-        const bool differential = modulation == Modulation::Psk
-                                  && (settings.coding == LineCoding::None || settings.coding == LineCoding::Nrz);
-        LineDecoding decoding = decodeLines(levels.runs, differential ? LineCoding::Nrz : settings.coding, symbol);
+        if (element > 0 && smoothing * longestSmoothingRatio > element)
+            break;
+        Decoded d;
+        // The levels follow a fade over a few of the first decoding's elements, however long the smoothing.
+        d.levels = levelsOf(modulation, samples, count, smoothing, sampleRate, element > 0 ? followElements * element : 0.0);
+        d.decoding = decodeLines(d.levels.runs, differential ? LineCoding::Nrz : settings.coding, symbol);
         if (differential)
-            toDifferentialBits(decoding);
-        if (decoding.coding == LineCoding::None || decoding.rows.empty()
-            || (!rateGiven && shortestElement(decoding) < smoothingRatio * smoothing))
+            toDifferentialBits(d.decoding);
+        const bool symbols = d.decoding.coding == LineCoding::Nrz || d.decoding.coding == LineCoding::Manchester;
+        const bool decoded = d.decoding.coding != LineCoding::None && !d.decoding.rows.empty()
+                             && (rateGiven || shortestElement(d.decoding) >= (longest && symbols ? longestSmoothingRatio : smoothingRatio) * smoothing);
+        if (element > 0 && !decoded)
+            break;
+        if (!decoded)
             continue;
-        result.coding = decoding.coding;
-        result.rows = decoding.rows;
-        result.deviationHz = levels.deviationHz;
-        result.levelsStart = levels.first;
-        result.levels = levels.runs;
-        result.lowLevel = levels.low;
-        result.highLevel = levels.high;
-        result.bitSpans = decoding.spans;
-        for (std::vector<BitSpan> &row : result.bitSpans)
-            for (BitSpan &span : row)
-                span.start += levels.first;
-        const double perUs = sampleRate / 1e6;
-        if (decoding.coding == LineCoding::Pwm || decoding.coding == LineCoding::Ppm) {
-            result.shortUs = decoding.shortWidth / perUs;
-            result.longUs = decoding.longWidth / perUs;
-        } else {
-            result.symbolRate = sampleRate / decoding.symbol;
-        }
-        if (modulation != Modulation::Ook && partedByDips(levels.runs, decoding)) {
-            if (!parted.decoded())
-                parted = result;
-            result = Demodulation();
-            result.modulation = modulation;
+        if (modulation != Modulation::Ook && partedByDips(d.levels.runs, d.decoding)) {
+            if (!partedFound)
+                parted = std::move(d);
+            partedFound = true;
             continue;
         }
-        return result;
+        if (!(element > 0))
+            element = shortestElement(d.decoding);
+        chosen = std::move(d);
+        if (!longest || !symbols)
+            break;
     }
-    return parted.decoded() ? parted : result;
+    if (!(element > 0) && !partedFound)
+        return result;
+    if (!(element > 0))
+        chosen = std::move(parted);
+    const KeyedLevels &levels = chosen.levels;
+    const LineDecoding &decoding = chosen.decoding;
+    result.coding = decoding.coding;
+    result.rows = decoding.rows;
+    result.deviationHz = levels.deviationHz;
+    result.levelsStart = levels.first;
+    result.levels = levels.runs;
+    result.lowLevel = levels.low;
+    result.highLevel = levels.high;
+    result.bitSpans = decoding.spans;
+    for (std::vector<BitSpan> &row : result.bitSpans)
+        for (BitSpan &span : row)
+            span.start += levels.first;
+    const double perUs = sampleRate / 1e6;
+    if (decoding.coding == LineCoding::Pwm || decoding.coding == LineCoding::Ppm) {
+        result.shortUs = decoding.shortWidth / perUs;
+        result.longUs = decoding.longWidth / perUs;
+    } else {
+        result.symbolRate = sampleRate / decoding.symbol;
+    }
+    return result;
 }
 
 } // namespace

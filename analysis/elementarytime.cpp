@@ -48,18 +48,10 @@ double refined(const std::vector<double> &durations, double unit)
     return double(fit) < fittingShare * double(durations.size()) ? 0.0 : unit;
 }
 
-} // namespace
-
-double elementaryTime(const std::vector<double> &durations, double minimum)
+// The mean of the sorted durations near the one at rank (a rare glitch does not count); 0 when none.
+double shortestNear(const std::vector<double> &sorted, size_t rank)
 {
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    if (durations.size() < 2)
-        return none;
-    std::vector<double> sorted = durations;
-    std::sort(sorted.begin(), sorted.end());
-    // The shortest durations that recur (a rare glitch does not count): those near the twentieth
-    // percentile.
-    const double shortish = sorted[sorted.size() / 20];
+    const double shortish = sorted[rank];
     double sum = 0.0;
     int count = 0;
     for (double d : sorted) {
@@ -70,16 +62,35 @@ double elementaryTime(const std::vector<double> &durations, double minimum)
             ++count;
         }
     }
-    if (count == 0 || !(sum > 0.0))
+    return count > 0 && sum > 0.0 ? sum / count : 0.0;
+}
+
+} // namespace
+
+double elementaryTime(const std::vector<double> &durations, double minimum)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (durations.size() < 2)
         return none;
-    const double shortest = sum / count;
-    for (int divisor = 1; divisor <= largestDivisor; ++divisor) {
-        const double unit = shortest / divisor;
-        if (unit < minimum)
-            break;
-        const double fitted = refined(durations, unit);
-        if (fitted >= minimum)
-            return fitted;
+    std::vector<double> sorted = durations;
+    std::sort(sorted.begin(), sorted.end());
+    // The shortest durations that recur: those near the 5th percentile, divided by a few whole
+    // numbers; or where noise shortened a few more of them (the first runs of a burst or of a
+    // repeat, while the levels settle), those near the 10th or the 20th themselves.
+    double tried = 0.0;
+    for (size_t share : {20, 10, 5}) {
+        const double shortest = shortestNear(sorted, sorted.size() / share);
+        if (!(shortest > 0.0) || shortest == tried)
+            continue;
+        tried = shortest;
+        for (int divisor = 1; divisor <= (share == 20 ? largestDivisor : 1); ++divisor) {
+            const double unit = shortest / divisor;
+            if (unit < minimum)
+                break;
+            const double fitted = refined(durations, unit);
+            if (fitted >= minimum)
+                return fitted;
+        }
     }
     return none;
 }

@@ -174,23 +174,26 @@ double squaredLine(const std::vector<std::complex<double>> &x, const std::vector
 
 } // namespace
 
-KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing)
+KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing, double follow)
 {
     const std::vector<float> e = envelope(samples, count, smoothing);
     const TwoLevels levels = twoLevels(e);
-    if (!levels.found || levels.high < minimumContrast * std::max(levels.low, 1e-30))
+    // Weak keying has little contrast (the off level is the noise's own envelope, which smoothing
+    // does not lower), yet its two levels stand as far apart from their spreads as tones do.
+    if (!levels.found
+        || (levels.high < minimumContrast * std::max(levels.low, 1e-30) && levels.high - levels.low < minimumSeparation * levels.spread))
         return KeyedLevels();
     // Each level follows the samples decided for it, over several symbols' time, so that the
     // threshold stays midway through a fade.
-    const double follow = 1.0 / std::max(64.0, 32.0 * smoothing);
+    const double step = 1.0 / (follow > 0 ? follow : std::max(64.0, 32.0 * smoothing));
     double on = levels.high, off = levels.low;
     std::vector<float> u(e.size());
     for (size_t k = 0; k < e.size(); ++k) {
         const double middle = 0.5 * (on + off);
         if (e[k] > middle)
-            on += follow * (e[k] - on);
+            on += step * (e[k] - on);
         else
-            off += follow * (e[k] - off);
+            off += step * (e[k] - off);
         u[k] = float((e[k] - middle) / std::max(on - off, 1e-30));
     }
     KeyedLevels result = keyed(sliceLevels(u, hysteresis), smoothing, levels);

@@ -10,8 +10,9 @@
 // the signal does not show two levels clearly apart.
 
 // The envelope against a threshold midway between the on and off levels, both followed through
-// the burst so that a slow fade does not move the threshold off the middle.
-KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing);
+// the burst so that a slow fade does not move the threshold off the middle: over follow samples
+// (several symbols' time; 0: 32 smoothing lengths, at least 64).
+KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing, double follow = 0.0);
 
 // The instantaneous frequency (the argument of x[n]·conj(x[n-1])) against the middle of the two
 // tones, where a carrier is present; deviationHz at sampleRate.

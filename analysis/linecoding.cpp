@@ -31,6 +31,8 @@ constexpr size_t minimumRowBits = 8;   // pwm: bits between syncs or pauses, on 
 constexpr double rowGapRatio = 1.5;     // pwm: a gap this much longer than any within a row ends it
 constexpr double fitSlack = 0.08;       // runs closer to whole units than this (rms) show the edge bias
 constexpr double maximumBias = 0.25;    // of a unit
+constexpr double edgeFitSlack = 0.05;   // nrz, manchester: the unit fitted with the bias this near the plain one,
+constexpr double nrzFitSlack = 0.15;    // its runs this close to whole units (rms; noisier than pulse widths)
 
 // A run with where it begins among all the runs decoded.
 struct PlacedRun : LevelRun
@@ -317,6 +319,14 @@ std::vector<double> durationsOf(const std::vector<Row> &rows)
     return durations;
 }
 
+std::vector<PlacedRun> placedRunsOf(const std::vector<Row> &rows)
+{
+    std::vector<PlacedRun> runs;
+    for (const Row &row : rows)
+        runs.insert(runs.end(), row.begin(), row.end());
+    return runs;
+}
+
 // Whole units in a run; a run shorter than half of one (the onset of a carrier, a glitch) holds none.
 int unitsOf(qint64 samples, double unit) { return int(std::lround(double(samples) / unit)); }
 
@@ -505,7 +515,7 @@ struct EdgeFit
     double bias = 0.0;
 };
 
-EdgeFit edgeFit(const std::vector<PlacedRun> &runs)
+EdgeFit edgeFit(const std::vector<PlacedRun> &runs, double slack = fitSlack)
 {
     std::vector<double> levels[2];
     for (const PlacedRun &run : runs)
@@ -537,7 +547,7 @@ EdgeFit edgeFit(const std::vector<PlacedRun> &runs)
         const double residual = double(runs[k].samples) - multiples[k] * fitted + s * bias;
         squares += residual * residual;
     }
-    const bool fits = fitted > 0 && std::sqrt(squares / double(runs.size())) < fitSlack * fitted;
+    const bool fits = fitted > 0 && std::sqrt(squares / double(runs.size())) < slack * fitted;
     return fits && std::abs(bias) < maximumBias * fitted ? EdgeFit{fitted, bias} : EdgeFit();
 }
 
@@ -688,6 +698,11 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
         const double refined = symbolGiven ? 0.0 : elementaryTime(durationsOf(symbolRows));
         if (refined > 0)
             unit = refined;
+        // Pulses sliced short and gaps long by one bias lean that unit towards the level holding
+        // more units; fitted with the bias, the unit is free of it.
+        const EdgeFit fit = symbolGiven ? EdgeFit() : edgeFit(placedRunsOf(symbolRows), nrzFitSlack);
+        if (fit.unit > 0 && std::abs(fit.unit - unit) < edgeFitSlack * unit)
+            unit = fit.unit;
     }
     // Manchester first: its halves and wholes also make two pulse widths with mostly one gap, yet
     // a transition in the middle of every symbol is what pulse widths or positions hardly keep.

@@ -125,6 +125,7 @@ private slots:
     void overridesAreUsedAsGiven();
     void nothingToDecodeGivesNoRows();
     void repeatsAfterAPauseKeepTheirClass();
+    void pulseWidthsInNoiseStayPulseWidths();
     void twoLevelsFromTheirClusters();
     void generatedBurstsDecodeBitExact_data();
     void generatedBurstsDecodeBitExact();
@@ -224,6 +225,9 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
     } cases[] = {
         {"2-fsk", {Keying::Fsk, packet + pause + packet, 50000, 0.003, 0.03, 15, 1.0}, Modulation::Fsk},
         {"ook", {Keying::Ook, packet + "1" + pause + packet + "1", 50000, 0.003, 0.03, 15, 1.0}, Modulation::Ook},
+        // Weak and slow: on and off levels less than twice apart (the noise's own envelope is the
+        // off level), and only a moving mean of near half a symbol keeps dips from splitting runs.
+        {"ook, weak, 3.5 kBd", {Keying::Ook, packet + "1" + pause + packet + "1", 3500, 0.003, 0.03, 3, 1.0}, Modulation::Ook},
         {"bpsk", {Keying::Psk, reversals(packet) + pause + reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk},
     };
     for (const auto &c : cases) {
@@ -237,6 +241,23 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
         const std::string sent = c.modulation == Modulation::Ook ? packet + "1" : packet;
         for (const std::string &row : d.rows)
             QCOMPARE(QString::fromStdString(row), QString::fromStdString(sent));
+    }
+}
+
+void TestDemodBursts::pulseWidthsInNoiseStayPulseWidths()
+{
+    // Pulses of one and three 500 µs units in a period of four: also runs of whole symbols, which
+    // a short smoothing, its pulses broken by noise, reads them as; a longer one reads the widths.
+    std::string units;
+    for (char bit : packet + "1")
+        units += bit == '1' ? "1000" : "1110";
+    for (std::uint64_t seed : {2, 5}) {  // two whose noise breaks pulses at the shorter smoothings
+        const Demodulation d = run(generate({Keying::Ook, units, 2000, 0.003, 0.0, 0, 1.0}, seed), Modulation::Ook);
+        const QByteArray name = QByteArray("seed ") + QByteArray::number(qulonglong(seed));
+        QVERIFY2(d.coding == LineCoding::Pwm, name.constData());
+        QCOMPARE(d.rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
+        QVERIFY2(std::abs(d.shortUs - 500) < 5 && std::abs(d.longUs - 1500) < 15, name.constData());
     }
 }
 

@@ -43,7 +43,9 @@ Runs repeated(const std::string &bits, int repeats, double symbol, Jitter &jitte
     return runs;
 }
 
-Runs nrz(const std::string &bits, int repeats, double symbol, Jitter &jitter)
+// Each pulse `bias` samples short and each gap as much long, as a threshold above the middle of
+// the edges slices them.
+Runs nrz(const std::string &bits, int repeats, double symbol, Jitter &jitter, double bias = 0)
 {
     return repeated(bits, repeats, symbol, jitter, [&](Runs &runs, const std::string &b) {
         size_t k = 0;
@@ -51,7 +53,7 @@ Runs nrz(const std::string &bits, int repeats, double symbol, Jitter &jitter)
             size_t e = k;
             while (e < b.size() && b[e] == b[k])
                 ++e;
-            append(runs, b[k] == '1', jitter(double(e - k) * symbol));
+            append(runs, b[k] == '1', jitter(double(e - k) * symbol + (b[k] == '1' ? -bias : bias)));
             k = e;
         }
     });
@@ -107,6 +109,24 @@ Runs ppm(const std::string &bits, int repeats, double pulse, double shortGap, do
             append(runs, 1, jitter(pulse));
         }
     });
+}
+
+// The first pulse and gap of each repeat (after a gap longer than `reset`) cut to `share` of
+// themselves, as while a slicer's levels settle in noise.
+Runs settling(Runs runs, qint64 reset, double share)
+{
+    int left = 2;
+    for (LevelRun &run : runs) {
+        if (run.level == 0 && run.samples > reset) {
+            left = 2;
+            continue;
+        }
+        if (left > 0) {
+            run.samples = qint64(std::llround(share * double(run.samples)));
+            --left;
+        }
+    }
+    return runs;
 }
 
 // One short pulse past the fortieth broken in the middle by a dip of noise longer than a glitch.
@@ -217,6 +237,17 @@ void TestDemodCoding::recognisesEachCoding_data()
     for (size_t k : {3, 149})
         strays[k].samples = 65;
     QTest::newRow("ppm, a few stray runs") << strays << LineCoding::Ppm << 0.0 << 50.0 << 100.0 << QStringList{p, p, p, p};
+    // Longer pulses than gaps, pulses sliced short by a tenth of a symbol: a unit fitted without
+    // the bias leans towards the pulses' by 1.8 %.
+    const std::string longPulses = "1101110110011101111011101101110011101";
+    QTest::newRow("nrz, long pulses sliced short") << nrz(longPulses, 2, 48, j, 5) << LineCoding::Nrz << 48.0 << 0.0 << 0.0
+                                                   << QStringList{QString::fromStdString(longPulses), QString::fromStdString(longPulses)};
+    // A tenth of the runs, the first two of each repeat, 0.7 of their length among edges a tenth
+    // of a symbol astray: too many to pass for glitches below the shortest runs that recur.
+    Jitter wide;
+    wide.samples = 5;
+    QTest::newRow("nrz, first runs of each repeat shortened") << settling(nrz(packet, 4, 50, wide), 1000, 0.7) << LineCoding::Nrz << 50.0 << 0.0 << 0.0
+                                                              << QStringList{p, p, p, p};
 }
 
 void TestDemodCoding::recognisesEachCoding()
