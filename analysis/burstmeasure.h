@@ -3,6 +3,7 @@
 #include "burst.h"
 #include "burstregion.h"
 #include "burstscan.h"
+#include "modulationclass.h"
 #include "runspectrum.h"
 
 #include <QFile>
@@ -55,6 +56,7 @@ private:
     QFile file;
     SampleBlock run;
     RunSpectrum spectrum;
+    ModulationWorkspace modulationWork;
     struct
     {
         qint64 first = 0, count = 0;

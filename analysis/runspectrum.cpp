@@ -23,9 +23,10 @@ void RunSpectrum::transform(const Complex32f *samples, qint64 count)
     count_ = count;
     // Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
     size_ = powerOfTwoAtLeast(count + count / 8 + 16);
+    // Unfilled: every transform writes what it reads, so a page is touched only once it is needed.
     if (capacity < size_) {
-        bins = allocateFftBuffer(size_);
-        scratch = allocateFftBuffer(size_);
+        bins = allocateUnfilledFftBuffer(size_);
+        scratch = allocateUnfilledFftBuffer(size_);
         capacity = size_;
     }
     std::memcpy(static_cast<void *>(scratch.get()), samples, size_t(count) * sizeof(Complex32f));
@@ -59,8 +60,8 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
     result.step = double(size_) / double(m);
 
     if (bandCapacity < m) {
-        bandIn = allocateFftBuffer(m);
-        bandOut = allocateFftBuffer(m);
+        bandIn = allocateUnfilledFftBuffer(m);
+        bandOut = allocateUnfilledFftBuffer(m);
         bandCapacity = m;
     }
     std::fill(bandIn.get(), bandIn.get() + m, Complex32f{0.0f, 0.0f});
@@ -68,7 +69,12 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
     Complex32f *out = bandOut.get();
     const double half = 0.5 * width;
     const float scale = float(1.0 / double(size_));
-    for (qint64 j = -m / 2; j < m / 2; ++j) {
+    // Only the bins the band and its skirts may reach (a bin to spare either side) are weighed:
+    // the rest of the m stay zero.
+    const double reach = (half + skirt + std::abs(result.centre - 0.5 * (low + high))) * double(size_) + 1.0;
+    const qint64 from = std::max(-m / 2, -qint64(std::ceil(reach)));
+    const qint64 to = std::min(m / 2, qint64(std::ceil(reach)) + 1);
+    for (qint64 j = from; j < to; ++j) {
         // Distance past the band's edge, in cycles per sample.
         const double past = std::abs(double(j) / double(size_) + result.centre - 0.5 * (low + high)) - half;
         double gain = 1.0;
@@ -78,7 +84,7 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
             continue;
         const Complex32f &x = bins[(centreBin + j) & (size_ - 1)];
         const float g = float(gain) * scale;
-        in[(j + m) % m] = Complex32f{x.re * g, x.im * g};
+        in[j < 0 ? j + m : j] = Complex32f{x.re * g, x.im * g};
     }
     FftPlan::get(int(m), FftDirection::Backward, false, FftPlanning::Estimate)->execute(in, out);
     const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
