@@ -55,14 +55,15 @@ bool BurstMeasurer::open(QString *reason)
 
 void BurstMeasurer::transformRun(qint64 first, qint64 count)
 {
-    run.resize(int(count));
-    readSampleRun(file, plan.recording, first, count, run.data());
+    // Read straight into the transform's buffer (a file that shrank since leaves zeros).
+    Complex32f *run = spectrum.load(count);
+    readSampleRun(file, plan.recording, first, count, run);
     // Without the receiver's constant offset, which would sit in a burst at the centre's band.
-    for (Complex32f &z : run) {
-        z.re -= plan.offset.re;
-        z.im -= plan.offset.im;
+    for (qint64 k = 0; k < count; ++k) {
+        run[k].re -= plan.offset.re;
+        run[k].im -= plan.offset.im;
     }
-    spectrum.transform(run.constData(), count);
+    spectrum.transformLoaded();
     transformed.first = first;
     transformed.count = count;
 }

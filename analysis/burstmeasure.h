@@ -54,7 +54,6 @@ private:
     double windowEnergy = 0.0;
     double noiseDensity = 0.0;  // of the region being measured: noise variance per unit of band (cycles per sample)
     QFile file;
-    SampleBlock run;
     RunSpectrum spectrum;
     ModulationWorkspace modulationWork;
     struct

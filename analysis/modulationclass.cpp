@@ -76,14 +76,13 @@ double lineShareOf(const std::vector<Complex32f> &v, ModulationWorkspace &work, 
     while (size < 2 * qint64(v.size()))
         size *= 2;
     if (work.capacity < size) {
-        work.in = allocateUnfilledFftBuffer(size);
-        work.out = allocateUnfilledFftBuffer(size);
+        work.bins = allocateUnfilledFftBuffer(size);
         work.capacity = size;
     }
-    Complex32f *in = work.in.get(), *out = work.out.get();
-    std::copy(v.begin(), v.end(), in);
-    std::fill(in + v.size(), in + size, Complex32f{0.0f, 0.0f});
-    FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in, out);
+    Complex32f *out = work.bins.get();
+    std::copy(v.begin(), v.end(), out);
+    std::fill(out + v.size(), out + size, Complex32f{0.0f, 0.0f});
+    FftPlan::get(int(size), FftDirection::Forward, true, FftPlanning::Estimate)->execute(out, out);
     auto power = [out, size](qint64 k) {
         const Complex32f &x = out[k & (size - 1)];
         return double(x.re) * x.re + double(x.im) * x.im;

@@ -30,10 +30,10 @@ struct ModulationEstimate
 // inverse of its band's width, about the time a change of level or phase takes in it.
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution);
 
-// The buffers of its transforms, kept from one burst to the next by whoever measures many.
+// The buffer of its transforms, kept from one burst to the next by whoever measures many.
 struct ModulationWorkspace
 {
-    FftBuffer in, out;
+    FftBuffer bins;
     qint64 capacity = 0;
 };
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution,
