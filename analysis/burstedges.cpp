@@ -17,18 +17,18 @@ double onPower(std::vector<double> amplitudes)
     double split = 0.5 * (*lo + *hi);
     double power = (*hi) * (*hi);
     for (int pass = 0; pass < 8; ++pass) {
+        // Without branches (noise's samples fall either side at random); each sum gains exactly
+        // what it would with them, in the same order.
         double lowSum = 0, highSum = 0, highPower = 0;
-        qint64 lowCount = 0, highCount = 0;
+        qint64 highCount = 0;
         for (double a : amplitudes) {
-            if (a >= split) {
-                highSum += a;
-                highPower += a * a;
-                ++highCount;
-            } else {
-                lowSum += a;
-                ++lowCount;
-            }
+            const bool high = a >= split;
+            highSum += high ? a : 0.0;
+            highPower += high ? a * a : 0.0;
+            lowSum += high ? 0.0 : a;
+            highCount += high;
         }
+        const qint64 lowCount = qint64(amplitudes.size()) - highCount;
         if (highCount == 0)
             break;
         power = highPower / double(highCount);

@@ -56,14 +56,15 @@ bool BurstMeasurer::open(QString *reason)
 
 void BurstMeasurer::transformRun(qint64 first, qint64 count)
 {
-    run.resize(int(count));
-    readSampleRun(file, plan.recording, first, count, run.data());
+    // Read straight into the transform's buffer (a file that shrank since leaves zeros).
+    Complex32f *run = spectrum.load(count);
+    readSampleRun(file, plan.recording, first, count, run);
     // Without the receiver's constant offset, which would sit in a burst at the centre's band.
-    for (Complex32f &z : run) {
-        z.re -= plan.offset.re;
-        z.im -= plan.offset.im;
+    for (qint64 k = 0; k < count; ++k) {
+        run[k].re -= plan.offset.re;
+        run[k].im -= plan.offset.im;
     }
-    spectrum.transform(run.constData(), count);
+    spectrum.transformLoaded();
     transformed.first = first;
     transformed.count = count;
 }
@@ -74,7 +75,11 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     // The envelope in the band that holds most of the burst's power, not the wider one of its
     // frames' bins: a narrow burst stands far higher above the noise there. (The band of 99 %
     // of keyed rectangular pulses is ten times wider than that of 90 %, for the last 9 %.)
-    const OccupiedBand occupied = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity, coreShare);
+    // With the band of nearly all the power, which sharpens the edges below.
+    const double shares[2] = {coreShare, 0.99};
+    OccupiedBand bands[2];
+    occupiedBands(spectrum, coarse.low, coarse.high, double(count) * noiseDensity, shares, bands, 2, false);
+    const OccupiedBand &occupied = bands[0], &whole = bands[1];
     if (!occupied.found)
         return false;
     const double pad = 0.25 * occupied.width() + 2.0 / double(spectrum.size());
@@ -92,7 +97,6 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
         edgeAtRunEnd = std::max(edgeAtRunEnd, band.step);
     // Sharpened in the band of nearly all the power, at least wide enough to rise within a
     // fraction of the burst's length.
-    const OccupiedBand whole = occupiedBand(spectrum, coarse.low, coarse.high, double(count) * noiseDensity);
     const double length = (edges.end - edges.start) * band.step;
     const double wide = std::min(1.0, std::max(whole.width() + 2 * pad, sharpWidth / std::max(1.0, length)));
     const double centre = 0.5 * (occupied.low + occupied.high);
@@ -209,7 +213,8 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     // The 99 % band is sought near the core: over a region's band many times wider than a narrow
     // burst, the noise's own excess adds up to more than the burst's last percent.
     const double reach = skirtReach * core.width() + 2.0 / double(spectrum.size());
-    const OccupiedBand occupied = occupiedBand(spectrum, std::max(low, core.low - reach), std::min(high, core.high + reach), noisePerBin);
+    const OccupiedBand occupied =
+        occupiedBand(spectrum, std::max(low, core.low - reach), std::min(high, core.high + reach), noisePerBin, 0.99, false);
     if (!occupied.found)
         return false;
     const double bandLow = occupied.low;
@@ -239,7 +244,7 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
     const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth, classOversampling);
     const ModulationEstimate modulation =
-        estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise, 1.0 / (keyed.width * keyed.step));
+        estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise, 1.0 / (keyed.width * keyed.step), modulationWork);
     if (modulation.modulation == Modulation::Fsk && std::isfinite(modulation.centre))
         centre = keyed.centre + modulation.centre / keyed.step;
 

@@ -3,6 +3,7 @@
 #include "burst.h"
 #include "burstregion.h"
 #include "burstscan.h"
+#include "modulationclass.h"
 #include "runspectrum.h"
 
 #include <QFile>
@@ -54,8 +55,8 @@ private:
     double noiseDensity = 0.0;  // of the region being measured: noise variance per unit of band (cycles per sample)
     double edgeAtRunEnd = 0.0;  // set by edgesIn: the band step of an edge found at a run's end, else 0
     QFile file;
-    SampleBlock run;
     RunSpectrum spectrum;
+    ModulationWorkspace modulationWork;
     struct
     {
         qint64 first = 0, count = 0;

@@ -29,25 +29,26 @@ Clusters twoClusters(const std::vector<float> &v)
 {
     Clusters c;
     std::vector<float> sorted = v;
-    auto quartile = [&](size_t k) {
-        std::nth_element(sorted.begin(), sorted.begin() + qint64(k), sorted.end());
-        return sorted[k];
-    };
-    c.low = quartile(sorted.size() / 4);
-    c.high = quartile(sorted.size() * 3 / 4);
+    // The upper quartile lies above the lower one, among the values the first selection left there.
+    const auto lower = sorted.begin() + qint64(sorted.size() / 4);
+    const auto upper = sorted.begin() + qint64(sorted.size() * 3 / 4);
+    std::nth_element(sorted.begin(), lower, sorted.end());
+    c.low = *lower;
+    std::nth_element(upper == lower ? lower : lower + 1, upper, sorted.end());
+    c.high = *upper;
     for (int pass = 0; pass < 10; ++pass) {
         c.split = 0.5 * (c.low + c.high);
+        // Without branches (the sides of noisy values are a coin toss); a side's sum gains exactly
+        // what it would with them, in the same order.
         double lowSum = 0, highSum = 0;
-        qint64 lowCount = 0, highCount = 0;
+        qint64 highCount = 0;
         for (float x : v) {
-            if (x < c.split) {
-                lowSum += x;
-                ++lowCount;
-            } else {
-                highSum += x;
-                ++highCount;
-            }
+            const bool high = !(x < c.split);
+            lowSum += high ? 0.0 : double(x);
+            highSum += high ? double(x) : 0.0;
+            highCount += high;
         }
+        const qint64 lowCount = qint64(v.size()) - highCount;
         if (lowCount == 0 || highCount == 0)
             break;
         const double low = lowSum / double(lowCount), high = highSum / double(highCount);
@@ -69,27 +70,38 @@ Clusters twoClusters(const std::vector<float> &v)
 
 // The share of the power of v within two bins of its strongest line, and that line's frequency
 // (cycles per sample), from a transform padded to at least twice its length.
-double lineShareOf(const std::vector<Complex32f> &v, double *frequency = nullptr)
+double lineShareOf(const std::vector<Complex32f> &v, ModulationWorkspace &work, double *frequency = nullptr)
 {
     qint64 size = 1;
     while (size < 2 * qint64(v.size()))
         size *= 2;
-    FftBuffer in = allocateFftBuffer(size);
-    FftBuffer out = allocateFftBuffer(size);
-    std::copy(v.begin(), v.end(), in.get());
-    FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
-    std::vector<double> power(static_cast<size_t>(size));
-    double total = 0;
+    if (work.capacity < size) {
+        work.bins = allocateUnfilledFftBuffer(size);
+        work.capacity = size;
+    }
+    Complex32f *out = work.bins.get();
+    std::copy(v.begin(), v.end(), out);
+    std::fill(out + v.size(), out + size, Complex32f{0.0f, 0.0f});
+    FftPlan::get(int(size), FftDirection::Forward, true, FftPlanning::Estimate)->execute(out, out);
+    auto power = [out, size](qint64 k) {
+        const Complex32f &x = out[k & (size - 1)];
+        return double(x.re) * x.re + double(x.im) * x.im;
+    };
+    double total = 0, strongest = -1;
+    qint64 peak = 0;  // the first of the strongest
     for (qint64 k = 0; k < size; ++k) {
-        power[size_t(k)] = double(out[k].re) * out[k].re + double(out[k].im) * out[k].im;
-        total += power[size_t(k)];
+        const double p = power(k);
+        total += p;
+        if (p > strongest) {
+            strongest = p;
+            peak = k;
+        }
     }
     if (total <= 0)
         return 0.0;
-    const qint64 peak = std::max_element(power.begin(), power.end()) - power.begin();
     double line = 0;
     for (qint64 d = -2; d <= 2; ++d)
-        line += power[size_t((peak + d + size) % size)];
+        line += power(peak + d);
     if (frequency) {
         const qint64 k = peak >= size / 2 ? peak - size : peak;
         *frequency = double(k) / double(size);
@@ -256,6 +268,13 @@ bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &e
 
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution)
 {
+    ModulationWorkspace work;
+    return estimateModulation(band, noisePower, resolution, work);
+}
+
+ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution,
+                                      ModulationWorkspace &work)
+{
     ModulationEstimate estimate;
     if (band.size() < 8)
         return estimate;
@@ -267,7 +286,7 @@ ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, doubl
             return keyed;
         return estimate;
     }
-    if (lineShareOf(band) >= lineShare) {
+    if (lineShareOf(band, work) >= lineShare) {
         estimate.modulation = Modulation::Cw;
         return estimate;
     }
@@ -275,7 +294,7 @@ ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, doubl
     for (Complex32f &z : squared)
         z = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
     double squareLine = 0;
-    if (lineShareOf(squared, &squareLine) >= lineShare) {
+    if (lineShareOf(squared, work, &squareLine) >= lineShare) {
         estimate.modulation = Modulation::Psk;
         phaseTiming(band, squareLine, estimate);
         return estimate;

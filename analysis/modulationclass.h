@@ -2,6 +2,9 @@
 
 #include "burst.h"
 #include "complexsample.h"
+#include "fftplan.h"
+
+#include <QtGlobal>
 
 #include <limits>
 #include <vector>
@@ -26,3 +29,12 @@ struct ModulationEstimate
 // noisePower: the noise's mean power in the band signal; resolution: its samples per the
 // inverse of its band's width, about the time a change of level or phase takes in it.
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution);
+
+// The buffer of its transforms, kept from one burst to the next by whoever measures many.
+struct ModulationWorkspace
+{
+    FftBuffer bins;
+    qint64 capacity = 0;
+};
+ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution,
+                                      ModulationWorkspace &work);

@@ -16,6 +16,10 @@ struct OccupiedBand
 };
 
 // within: the band searched (cycles per sample); noisePerBin: the noise's mean |X|² in one bin
-// of the spectrum.
+// of the spectrum. Without withCentre the centre is the middle of the edges.
 OccupiedBand occupiedBand(const RunSpectrum &spectrum, double withinLow, double withinHigh, double noisePerBin,
-                          double share = 0.99);
+                          double share = 0.99, bool withCentre = true);
+
+// The bands of up to four shares of the same power at once, from one pass over the spectrum.
+void occupiedBands(const RunSpectrum &spectrum, double withinLow, double withinHigh, double noisePerBin,
+                   const double *shares, OccupiedBand *bands, int count, bool withCentres);

@@ -18,19 +18,31 @@ constexpr double pi = 3.14159265358979323846;
 
 } // namespace
 
-void RunSpectrum::transform(const Complex32f *samples, qint64 count)
+Complex32f *RunSpectrum::load(qint64 count)
 {
     count_ = count;
     // Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
     size_ = powerOfTwoAtLeast(count + count / 8 + 16);
+    // Unfilled: every transform writes what it reads, so a page is touched only once it is needed.
     if (capacity < size_) {
-        bins = allocateFftBuffer(size_);
-        scratch = allocateFftBuffer(size_);
+        bins = allocateUnfilledFftBuffer(size_);
         capacity = size_;
     }
-    std::memcpy(static_cast<void *>(scratch.get()), samples, size_t(count) * sizeof(Complex32f));
-    std::fill(scratch.get() + count, scratch.get() + size_, Complex32f{0.0f, 0.0f});
-    FftPlan::get(int(size_), FftDirection::Forward, false, FftPlanning::Estimate)->execute(scratch.get(), bins.get());
+    return bins.get();
+}
+
+void RunSpectrum::transformLoaded()
+{
+    std::fill(bins.get() + count_, bins.get() + size_, Complex32f{0.0f, 0.0f});
+    // In place: half the memory to go through, which at 2^17 points and more is what the
+    // transform's time goes on (an out-of-place one at 2^18 takes some 2.5 times as long).
+    FftPlan::get(int(size_), FftDirection::Forward, true, FftPlanning::Estimate)->execute(bins.get(), bins.get());
+}
+
+void RunSpectrum::transform(const Complex32f *samples, qint64 count)
+{
+    std::memcpy(static_cast<void *>(load(count)), samples, size_t(count) * sizeof(Complex32f));
+    transformLoaded();
 }
 
 double RunSpectrum::power(qint64 bin) const
@@ -59,16 +71,19 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
     result.step = double(size_) / double(m);
 
     if (bandCapacity < m) {
-        bandIn = allocateFftBuffer(m);
-        bandOut = allocateFftBuffer(m);
+        bandBins = allocateUnfilledFftBuffer(m);
         bandCapacity = m;
     }
-    std::fill(bandIn.get(), bandIn.get() + m, Complex32f{0.0f, 0.0f});
-    Complex32f *in = bandIn.get();
-    Complex32f *out = bandOut.get();
+    std::fill(bandBins.get(), bandBins.get() + m, Complex32f{0.0f, 0.0f});
+    Complex32f *in = bandBins.get();
     const double half = 0.5 * width;
     const float scale = float(1.0 / double(size_));
-    for (qint64 j = -m / 2; j < m / 2; ++j) {
+    // Only the bins the band and its skirts may reach (a bin to spare either side) are weighed:
+    // the rest of the m stay zero.
+    const double reach = (half + skirt + std::abs(result.centre - 0.5 * (low + high))) * double(size_) + 1.0;
+    const qint64 from = std::max(-m / 2, -qint64(std::ceil(reach)));
+    const qint64 to = std::min(m / 2, qint64(std::ceil(reach)) + 1);
+    for (qint64 j = from; j < to; ++j) {
         // Distance past the band's edge, in cycles per sample.
         const double past = std::abs(double(j) / double(size_) + result.centre - 0.5 * (low + high)) - half;
         double gain = 1.0;
@@ -78,10 +93,10 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
             continue;
         const Complex32f &x = bins[(centreBin + j) & (size_ - 1)];
         const float g = float(gain) * scale;
-        in[(j + m) % m] = Complex32f{x.re * g, x.im * g};
+        in[j < 0 ? j + m : j] = Complex32f{x.re * g, x.im * g};
     }
-    FftPlan::get(int(m), FftDirection::Backward, false, FftPlanning::Estimate)->execute(in, out);
+    FftPlan::get(int(m), FftDirection::Backward, true, FftPlanning::Estimate)->execute(in, in);
     const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
-    result.samples.assign(out, out + own);
+    result.samples.assign(in, in + own);
     return result;
 }

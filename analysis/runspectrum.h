@@ -23,6 +23,10 @@ class RunSpectrum
 {
 public:
     void transform(const Complex32f *samples, qint64 count);
+    // The same in two steps, for a run read straight into the transform's buffer: load gives
+    // room for count samples, which the caller fills before transformLoaded.
+    Complex32f *load(qint64 count);
+    void transformLoaded();
 
     qint64 count() const { return count_; }  // samples of the run
     qint64 size() const { return size_; }    // bins
@@ -38,10 +42,8 @@ private:
     qint64 count_ = 0;
     qint64 size_ = 0;
     FftBuffer bins;
-    FftBuffer scratch;
     qint64 capacity = 0;
-    // The band's transform, reused from band to band.
-    mutable FftBuffer bandIn;
-    mutable FftBuffer bandOut;
+    // The band's transform, in place, reused from band to band.
+    mutable FftBuffer bandBins;
     mutable qint64 bandCapacity = 0;
 };

@@ -13,12 +13,20 @@ constexpr int searchSteps = 100;
 constexpr double firstSpan = 32;        // elements of transitions the search looks at
 constexpr double agreement = 0.7;       // the transitions' phases on the grid: |mean of e^(iφ)|
 
+// fmod(t, period) for t ≥ 0 and period > 0, without fmod's long division: t less a whole number
+// of periods is exact once the number is right, as it is unless t / period rounds across one.
+double remainderOf(double t, double period)
+{
+    const double r = std::fma(-std::floor(t / period), period, t);
+    return r < 0 ? r + period : r >= period ? r - period : r;
+}
+
 // How well the crossings fall on a grid of this period: 1 when on it exactly, about 0 at random.
 double coherence(const std::vector<double> &crossings, double period)
 {
     std::complex<double> sum = 0;
     for (double t : crossings) {
-        const double phase = 2 * pi * std::fmod(t, period) / period;
+        const double phase = 2 * pi * remainderOf(t, period) / period;
         sum += std::complex<double>(std::cos(phase), std::sin(phase));
     }
     return std::abs(sum) / double(crossings.size());

@@ -12,14 +12,20 @@
 
 void FftBufferDeleter::operator()(Complex32f *p) const { fftwf_free(p); }
 
-FftBuffer allocateFftBuffer(std::ptrdiff_t n)
+FftBuffer allocateUnfilledFftBuffer(std::ptrdiff_t n)
 {
     const std::size_t bytes = std::size_t(std::max<std::ptrdiff_t>(n, 1)) * sizeof(Complex32f);
     auto *p = static_cast<Complex32f *>(fftwf_malloc(bytes));
     if (!p)
         throw std::bad_alloc();
-    std::fill(p, p + std::max<std::ptrdiff_t>(n, 1), Complex32f{0.0f, 0.0f});
     return FftBuffer(p);
+}
+
+FftBuffer allocateFftBuffer(std::ptrdiff_t n)
+{
+    FftBuffer buffer = allocateUnfilledFftBuffer(n);
+    std::fill(buffer.get(), buffer.get() + std::max<std::ptrdiff_t>(n, 1), Complex32f{0.0f, 0.0f});
+    return buffer;
 }
 
 namespace {
@@ -59,13 +65,7 @@ bool worthMeasuring(int n) { return n <= 4096 && (n & (n - 1)) == 0; }
 // The planner looks at its buffers' alignment only, and measuring writes them before it reads:
 // left unfilled, a large transform's planning touches none of their pages (filling them cost a
 // page fault per 4 KB, a tenth of a first burst scan).
-FftBuffer planningBuffer(int n)
-{
-    auto *p = static_cast<Complex32f *>(fftwf_malloc(std::size_t(std::max(n, 1)) * sizeof(Complex32f)));
-    if (!p)
-        throw std::bad_alloc();
-    return FftBuffer(p);
-}
+FftBuffer planningBuffer(int n) { return allocateUnfilledFftBuffer(n); }
 
 }  // namespace
 

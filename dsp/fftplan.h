@@ -14,6 +14,9 @@ using FftBuffer = std::unique_ptr<Complex32f[], FftBufferDeleter>;
 
 // n complex values, all zero.
 FftBuffer allocateFftBuffer(std::ptrdiff_t n);
+// n complex values left as they come: for a buffer reused, whose every use writes what it reads,
+// none of its pages is touched before it is needed.
+FftBuffer allocateUnfilledFftBuffer(std::ptrdiff_t n);
 
 enum class FftDirection { Forward, Backward };
 
