@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+// The frame transform is estimated, not measured: measuring the 256- and 1024-point plans held
+// every scan up by a tenth of a second, and which plan measuring picks varies from run to run,
+// and with it the last digits of the measurements.
 FrameLevels::FrameLevels(int frameSize)
-    : n(frameSize), window(size_t(frameSize)), plan(FftPlan::get(frameSize, FftDirection::Forward, false)),
+    : n(frameSize), window(size_t(frameSize)), plan(FftPlan::get(frameSize, FftDirection::Forward, false, FftPlanning::Estimate)),
       in(allocateFftBuffer(frameSize)), out(allocateFftBuffer(frameSize)), previous(size_t(frameSize))
 {
     vec::windowCoefficients(WindowKind::Hann, window.data(), n);

@@ -92,7 +92,7 @@ void BM_BurstReadFloor(benchmark::State &state)
 void BM_FftPassFloor(benchmark::State &state)
 {
     const int size = burstFrameSize(BurstSettings(), qint64(sampleRate));
-    const auto plan = FftPlan::get(size, FftDirection::Forward, false);
+    const auto plan = FftPlan::get(size, FftDirection::Forward, false, FftPlanning::Estimate);
     FftBuffer in = allocateFftBuffer(size);
     FftBuffer out = allocateFftBuffer(size);
     for (int k = 0; k < size; ++k)
