@@ -60,16 +60,21 @@ double meanOf(const std::vector<double> &v, size_t a, size_t b)
     return sum / double(b - a);
 }
 
-// Sorted values with their running sums, for the means of any stretch of them.
+// Sorted values with their running sums, for the means of any stretch of them (the values are
+// whole sample counts, so the sums are exact and a mean from them is the one summed in order),
+// and each value's ratio to the one before.
 struct SortedValues
 {
     std::vector<double> v;
     std::vector<double> sums;
-    explicit SortedValues(std::vector<double> values) : v(std::move(values)), sums(v.size() + 1, 0.0)
+    std::vector<double> ratios;
+    explicit SortedValues(std::vector<double> values) : v(std::move(values)), sums(v.size() + 1, 0.0), ratios(v.size(), 0.0)
     {
         std::sort(v.begin(), v.end());
         for (size_t k = 0; k < v.size(); ++k)
             sums[k + 1] = sums[k] + v[k];
+        for (size_t k = 1; k < v.size(); ++k)
+            ratios[k] = v[k] / v[k - 1];
     }
     double mean(size_t a, size_t b) const { return (sums[b] - sums[a]) / double(b - a); }
     bool within(size_t a, size_t b, double m) const
@@ -103,50 +108,55 @@ Widths strictWidths(const SortedValues &s, size_t a, size_t b, size_t split, int
     return widths;
 }
 
-// The width of the sorted values v[a, b): the mean of those within ±clusterSpread of their median.
-double clusterMean(const std::vector<double> &v, size_t a, size_t b)
+// The values of the sorted v[a, b) within ±clusterSpread of width: an interval of them, found by
+// halving (the lists of noisy bursts run to thousands, and are searched for every prefix).
+std::pair<size_t, size_t> nearRange(const std::vector<double> &v, size_t a, size_t b, double width)
 {
-    const double median = v[(a + b) / 2];
-    double sum = 0.0;
-    size_t near = 0;
-    for (size_t k = a; k < b; ++k)
-        if (std::abs(v[k] - median) <= clusterSpread * median)
-            sum += v[k], ++near;
-    return sum / double(near);
+    const auto near = [width](double x) { return std::abs(x - width) <= clusterSpread * width; };
+    const auto first = v.begin();
+    const auto lo = std::partition_point(first + qint64(a), first + qint64(b), [&](double x) { return x < width && !near(x); });
+    const auto hi = std::partition_point(lo, first + qint64(b), [&](double x) { return x <= width || near(x); });
+    return {size_t(lo - first), size_t(hi - first)};
+}
+
+// The width of the sorted values v[a, b): the mean of those within ±clusterSpread of their median.
+double clusterMean(const SortedValues &s, size_t a, size_t b)
+{
+    const auto near = nearRange(s.v, a, b, s.v[(a + b) / 2]);
+    return s.mean(near.first, near.second);
 }
 
 // How many of v[a, b) lie beyond ±clusterSpread of their width (strays: runs that noise split or merged).
-size_t straysOf(const std::vector<double> &v, size_t a, size_t b, double width)
+size_t straysOf(const SortedValues &s, size_t a, size_t b, double width)
 {
-    size_t strays = 0;
-    for (size_t k = a; k < b; ++k)
-        strays += std::abs(v[k] - width) > clusterSpread * width;
-    return strays;
+    const auto near = nearRange(s.v, a, b, width);
+    return (b - a) - (near.second - near.first);
 }
 
-// One width, two, or neither (wanted: 1 or 2 only, 0 either), with at most `strays` values
-// fitting neither: the sorted values split where they leap most (a stray beside a width may
-// leap further than the widths apart, so the few largest leaps are tried).
-Widths widthsWithStrays(const std::vector<double> &v, int wanted, size_t strays)
+// One width, two, or neither (wanted: 1 or 2 only, 0 either) of the first n sorted values, with
+// at most `strays` of them fitting neither: the values split where they leap most (a stray beside
+// a width may leap further than the widths apart, so the few largest leaps are tried). splits:
+// room for the leaps, kept between calls.
+Widths widthsWithStrays(const SortedValues &s, size_t n, int wanted, size_t strays, std::vector<size_t> &splits)
 {
     Widths widths;
-    if (v.empty())
+    if (n == 0)
         return widths;
     // Two widths apart first: 2 and 3 lie within a quarter of their mean 2.5, yet are two.
-    if (v.size() >= 2 && wanted != 1) {
-        std::vector<size_t> splits;
-        for (size_t k = 1; k < v.size(); ++k)
-            splits.push_back(k);
+    if (n >= 2 && wanted != 1) {
+        splits.resize(n - 1);
+        for (size_t k = 1; k < n; ++k)
+            splits[k - 1] = k;
         const size_t tried = std::min<size_t>(splits.size(), splitsTried);
         std::partial_sort(splits.begin(), splits.begin() + qint64(tried), splits.end(),
-                          [&](size_t x, size_t y) { return v[x] / v[x - 1] > v[y] / v[y - 1]; });
+                          [&](size_t x, size_t y) { return s.ratios[x] > s.ratios[y]; });
         size_t fewest = strays + 1;
         for (size_t t = 0; t < tried; ++t) {
             const size_t split = splits[t];
-            const double a = clusterMean(v, 0, split), b = clusterMean(v, split, v.size());
+            const double a = clusterMean(s, 0, split), b = clusterMean(s, split, n);
             if (b < clusterRatio * a)
                 continue;
-            const size_t misfits = straysOf(v, 0, split, a) + straysOf(v, split, v.size(), b);
+            const size_t misfits = straysOf(s, 0, split, a) + straysOf(s, split, n, b);
             if (misfits < fewest) {
                 fewest = misfits;
                 widths.count = 2;
@@ -157,8 +167,8 @@ Widths widthsWithStrays(const std::vector<double> &v, int wanted, size_t strays)
         if (widths.count == 2)
             return widths;
     }
-    const double mean = clusterMean(v, 0, v.size());
-    if (wanted != 2 && straysOf(v, 0, v.size(), mean) <= strays) {
+    const double mean = clusterMean(s, 0, n);
+    if (wanted != 2 && straysOf(s, 0, n, mean) <= strays) {
         widths.count = 1;
         widths.shorter = widths.longer = mean;
     }
@@ -168,14 +178,15 @@ Widths widthsWithStrays(const std::vector<double> &v, int wanted, size_t strays)
 // The widths of most of the sorted values (wanted: as one or two widths only, 0 either): a few
 // far longer ones left out, and a few anywhere that fit no width (a gap between the two widths
 // that noise split or merged, which no trimming at either end leaves out).
-Widths widthsPastStrays(const std::vector<double> &v, int wanted)
+Widths widthsPastStrays(const SortedValues &s, int wanted, std::vector<size_t> &splits)
 {
+    const std::vector<double> &v = s.v;
     const size_t most = size_t(std::ceil((1.0 - outlierShare) * double(v.size())));
     // Strays and the longer ones left out together no more than outlierShare of all.
     const size_t strays = size_t(strayShare * double(v.size()));
     for (size_t kept = v.size(); kept >= std::max<size_t>(1, most); --kept) {
         const size_t allowed = std::min(strays, kept - most);
-        const Widths widths = widthsWithStrays(std::vector<double>(v.begin(), v.begin() + qint64(kept)), wanted, allowed);
+        const Widths widths = widthsWithStrays(s, kept, wanted, allowed, splits);
         if (widths.count > 0 && (kept == v.size() || v[kept] > outlierRatio * widths.longer))
             return widths;
     }
@@ -192,7 +203,8 @@ Widths widthsOf(std::vector<double> values, int wanted = 0)
     const SortedValues s(values);
     const size_t n = s.v.size();
     // Every value kept but a few strays first: fewer values left out than syncs cut from the end.
-    const Widths whole = widthsWithStrays(s.v, wanted, size_t(strayShare * double(n)));
+    std::vector<size_t> splits;
+    const Widths whole = widthsWithStrays(s, n, wanted, size_t(strayShare * double(n)), splits);
     if (whole.count > 0)
         return whole;
     const size_t most = std::max<size_t>(1, size_t(std::ceil((1.0 - outlierShare) * double(n))));
@@ -213,7 +225,7 @@ Widths widthsOf(std::vector<double> values, int wanted = 0)
                 return widths;
         }
     }
-    return widthsPastStrays(s.v, wanted);
+    return widthsPastStrays(s, wanted, splits);
 }
 
 // The two widths as given by force: split midway between the extremes.
