@@ -57,6 +57,18 @@ double jitterOf(int i)
     return double((i * 7919) % 201 - 100) / 100.0;
 }
 
+// The first pair of bursts whose kinds disagree with their devices (empty when none): two bursts
+// share a kind exactly when they come from one device.
+QString kindDeviceMismatch(const QVector<int> &kinds, const QVector<int> &device)
+{
+    for (int i = 0; i < kinds.size(); ++i)
+        for (int j = 0; j < kinds.size(); ++j)
+            if ((kinds[i] == kinds[j]) != (device[i] == device[j]))
+                return QStringLiteral("bursts %1 and %2: kinds %3 and %4, devices %5 and %6")
+                    .arg(i).arg(j).arg(kinds[i]).arg(kinds[j]).arg(device[i]).arg(device[j]);
+    return QString();
+}
+
 } // namespace
 
 class TestBurstKinds : public QObject
@@ -91,9 +103,8 @@ void TestBurstKinds::devicesSharingAFrequencyStandApart()
     }
     const QVector<int> kinds = groupKinds(table);
     QCOMPARE(kinds.size(), table.size());
-    for (int i = 0; i < table.size(); ++i)
-        for (int j = 0; j < table.size(); ++j)
-            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+    const QString mismatch = kindDeviceMismatch(kinds, device);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // One device whose counter and reading change in every packet (some of its bits differ from
@@ -184,9 +195,8 @@ void TestBurstKinds::rowsReadJoinedKeepOneKind()
         device.append(which);
     }
     const QVector<int> kinds = groupKinds(table);
-    for (int i = 0; i < table.size(); ++i)
-        for (int j = 0; j < table.size(); ++j)
-            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+    const QString mismatch = kindDeviceMismatch(kinds, device);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // Two meters of one class share a channel at different rates. A burst of the smaller one cut
@@ -272,9 +282,8 @@ void TestBurstKinds::weakBurstsMisreadKeepTheirKind()
         device.append(which);
     }
     const QVector<int> kinds = groupKinds(table);
-    for (int i = 0; i < table.size(); ++i)
-        for (int j = 0; j < table.size(); ++j)
-            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+    const QString mismatch = kindDeviceMismatch(kinds, device);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // A weak radio module: most of its bursts are left without a class or a rate, some are taken for
@@ -314,9 +323,8 @@ void TestBurstKinds::undecidedClassJoinsItsDevice()
         device.insert(4 * i + 2, 1);
     }
     const QVector<int> kinds = groupKinds(table);
-    for (int i = 0; i < table.size(); ++i)
-        for (int j = 0; j < table.size(); ++j)
-            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+    const QString mismatch = kindDeviceMismatch(kinds, device);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // A radio module's strong bursts, a few read as pulse widths at a rate of their own, stay one kind
@@ -343,9 +351,8 @@ void TestBurstKinds::bitsReadInAnotherCodingKeepTheirKind()
         device.append(which);
     }
     const QVector<int> kinds = groupKinds(table);
-    for (int i = 0; i < table.size(); ++i)
-        for (int j = 0; j < table.size(); ++j)
-            QCOMPARE(kinds[i] == kinds[j], device[i] == device[j]);
+    const QString mismatch = kindDeviceMismatch(kinds, device);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 QTEST_GUILESS_MAIN(TestBurstKinds)
