@@ -31,5 +31,5 @@ Demodulation BurstDemodulator::demodulate(const Burst &burst)
     samples_.resize(size_t(burst.samples));
     readSampleRun(file_, recording_, burst.start, burst.samples, samples_.data());
     toBaseband(samples_, burst.offsetHz, burst.bandwidthHz, rate);
-    return ::demodulate(samples_.data(), burst.samples, rate, burst.modulation, settings_);
+    return ::demodulate(samples_.data(), burst.samples, rate, burst.modulation, settings_, burst.elementUs * rate / 1e6);
 }

@@ -30,7 +30,8 @@ void demodulateInTurn(const Recording &recording, const QVector<Burst> &bursts, 
         // A file that shrank since the scan leaves zeros, which decode to nothing.
         readSampleRun(file, recording, burst.start, burst.samples, samples.data());
         toBaseband(samples, burst.offsetHz, burst.bandwidthHz, rate);
-        results[i] = demodulate(samples.data(), burst.samples, rate, burst.modulation);
+        results[i] = demodulate(samples.data(), burst.samples, rate, burst.modulation, DemodSettings(),
+                                burst.elementUs * rate / 1e6);
     }
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int smoothingRatio = 4;     // symbol over smoothing, at least
 constexpr int largestSmoothing = 4096;
+constexpr double hintedSmoothingRatio = 16.0;  // the scan's element over the first smoothing: it may be 4 × off
 constexpr int longestSmoothingRatio = 2;  // on-off keying: the shortest element over the longest smoothing
 constexpr double followElements = 4.0;    // on-off keying: the levels followed over this many elements
 
@@ -83,7 +84,7 @@ struct Decoded
 // phase keying go on while dips part the rows, back to the first such decoding when no longer
 // smoothing does better.
 Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
-                          const DemodSettings &settings)
+                          const DemodSettings &settings, double elementSamples)
 {
     Demodulation result;
     result.modulation = modulation;
@@ -92,6 +93,9 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
     int first = 1, last = largestSmoothing;
     if (rateGiven)
         first = last = std::max(1, int(symbol / (2 * smoothingRatio)));
+    else
+        while (elementSamples >= 2.0 * first * hintedSmoothingRatio && first * 2 <= last)
+            first *= 2;
     // Phase keying is read symbol by symbol (nrz) unless another coding is asked for.
     const bool differential = modulation == Modulation::Psk
                               && (settings.coding == LineCoding::None || settings.coding == LineCoding::Nrz);
@@ -157,17 +161,17 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
 } // namespace
 
 Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRate, Modulation modulation,
-                        const DemodSettings &settings)
+                        const DemodSettings &settings, double elementSamples)
 {
     if (settings.modulation != Modulation::Unknown)
         modulation = settings.modulation;
     if (modulation == Modulation::Ook || modulation == Modulation::Fsk || modulation == Modulation::Psk)
-        return demodulateAs(modulation, samples, count, sampleRate, settings);
+        return demodulateAs(modulation, samples, count, sampleRate, settings, elementSamples);
     Demodulation result;
     if (modulation == Modulation::Cw)
         return result;
     for (Modulation tried : {Modulation::Ook, Modulation::Fsk, Modulation::Psk}) {
-        result = demodulateAs(tried, samples, count, sampleRate, settings);
+        result = demodulateAs(tried, samples, count, sampleRate, settings, elementSamples);
         if (result.decoded())
             return result;
     }

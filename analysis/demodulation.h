@@ -42,6 +42,9 @@ struct Demodulation
     bool decoded() const { return coding != LineCoding::None && !rows.empty(); }
 };
 
-// samples: the burst with its centre at (or near) 0 Hz; modulation: its class as measured.
+// samples: the burst with its centre at (or near) 0 Hz; modulation: its class as measured;
+// elementSamples: its shortest pulse or symbol as the scan measured it (smoothings far shorter,
+// which noise splits into runs and only the longer ones decode, are not tried), NaN when none.
 Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRate, Modulation modulation,
-                        const DemodSettings &settings = DemodSettings());
+                        const DemodSettings &settings = DemodSettings(),
+                        double elementSamples = std::numeric_limits<double>::quiet_NaN());

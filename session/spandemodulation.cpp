@@ -15,6 +15,7 @@ DemodHint hintOfBurst(const Burst &burst, bool inverted, double shiftHz)
     hint.modulation = burst.modulation;
     hint.offsetHz = (inverted ? -burst.offsetHz : burst.offsetHz) - shiftHz;
     hint.bandwidthHz = burst.bandwidthHz;
+    hint.elementUs = burst.elementUs;
     return hint;
 }
 
@@ -36,7 +37,7 @@ SpanDemodulation demodulateSpan(const Complex32f *blockSamples, qint64 start, qi
     span.offsetHz = std::isfinite(hint.offsetHz) ? hint.offsetHz : 0.0;
     std::vector<Complex32f> x(blockSamples + start, blockSamples + start + samples);
     toBaseband(x, hint.offsetHz, hint.bandwidthHz, sampleRate);
-    span.result = demodulate(x.data(), samples, sampleRate, hint.modulation, overrides);
+    span.result = demodulate(x.data(), samples, sampleRate, hint.modulation, overrides, hint.elementUs * sampleRate / 1e6);
     return span;
 }
 

@@ -16,6 +16,7 @@ struct DemodHint
     Modulation modulation = Modulation::Unknown;
     double offsetHz = unknown;     // the span's centre in the block's frequencies (after Inv and the shift)
     double bandwidthHz = unknown;
+    double elementUs = unknown;    // the scan's shortest pulse or symbol, where the smoothings start
 };
 
 // A burst's measurements (centre relative to the capture centre) as a hint for a block read with

@@ -147,7 +147,8 @@ void TestDemodBursts::eachClassDecodesBitExact()
         {"bpsk nrz", {Keying::Psk, reversals(packet), 20000, 0.001, 0.0, 15, 1.0}, Modulation::Psk, LineCoding::Nrz, 20000},
     };
     for (const auto &c : cases) {
-        const Demodulation d = run(generate(c.burst), c.modulation);
+        const std::vector<Complex32f> x = generate(c.burst);
+        const Demodulation d = run(x, c.modulation);
         QVERIFY2(d.decoded(), c.name);
 
         QCOMPARE(lineCodingName(d.coding), lineCodingName(c.coding));
@@ -172,6 +173,14 @@ void TestDemodBursts::eachClassDecodesBitExact()
         }
         // The threshold lies between the two decided levels.
         QVERIFY(d.lowLevel < d.highLevel || c.modulation == Modulation::Psk);
+        // The scan's shortest element, right or four times too long, only spares the shorter
+        // smoothings: the same rows at the same rate.
+        const double element = c.coding == LineCoding::Manchester ? perSymbol / 2 : perSymbol;
+        for (double hinted : {element, 4 * element}) {
+            const Demodulation h = demodulate(x.data(), qint64(x.size()), rate, c.modulation, DemodSettings(), hinted);
+            QVERIFY2(h.rows == d.rows, qPrintable(QStringLiteral("%1, element hinted %2").arg(c.name).arg(hinted)));
+            QVERIFY(std::abs(h.symbolRate - c.symbolRate) < 0.01 * c.symbolRate);
+        }
     }
 }
 

@@ -52,7 +52,8 @@ Recording manyBursts(const QString &path)
     return rec;
 }
 
-// The plain way: each burst read, moved to baseband and demodulated in turn.
+// The plain way: each burst read, moved to baseband and demodulated in turn, from the element
+// the scan measured.
 Demodulation oneByOne(const Recording &rec, const Burst &burst, const DemodSettings &settings)
 {
     QFile file(rec.path);
@@ -60,7 +61,8 @@ Demodulation oneByOne(const Recording &rec, const Burst &burst, const DemodSetti
     std::vector<Complex32f> samples(size_t(burst.samples));
     readSampleRun(file, rec, burst.start, burst.samples, samples.data());
     toBaseband(samples, burst.offsetHz, burst.bandwidthHz, sampleRate);
-    return demodulate(samples.data(), burst.samples, sampleRate, burst.modulation, settings);
+    return demodulate(samples.data(), burst.samples, sampleRate, burst.modulation, settings,
+                      burst.elementUs * sampleRate / 1e6);
 }
 
 bool sameNumber(double a, double b)
