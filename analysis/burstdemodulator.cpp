@@ -25,9 +25,9 @@ Demodulation BurstDemodulator::demodulate(const Burst &burst)
 {
     Demodulation d;
     d.modulation = settings_.modulation != Modulation::Unknown ? settings_.modulation : burst.modulation;
-    if (burst.samples > largestDecodedBurst)
-        return d;
     const double rate = double(recording_.sampleRate);
+    if (burst.samples < 2 || burst.samples > largestDecodedBurst || !(rate > 0))
+        return d;
     samples_.resize(size_t(burst.samples));
     readSampleRun(file_, recording_, burst.start, burst.samples, samples_.data());
     toBaseband(samples_, burst.offsetHz, burst.bandwidthHz, rate);

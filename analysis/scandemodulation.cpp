@@ -100,6 +100,20 @@ bool demodulateOnEveryCore(const Recording &recording, const QVector<Burst> &bur
 
 } // namespace
 
+bool demodulateEveryBurst(const Recording &recording, const QVector<Burst> &bursts, const DemodSettings &settings,
+                          bool rowsOnly, JobProgress *progress, QVector<Demodulation> &results, QString *reason)
+{
+    results.clear();
+    results.resize(bursts.size());
+    QString why;
+    if (demodulateOnEveryCore(recording, bursts, settings, rowsOnly, progress, results.data(), &why))
+        return true;
+    results.clear();
+    if (reason)
+        *reason = why;
+    return false;
+}
+
 ScanDemodulation findAndDemodulateBursts(const Recording &recording, const BurstSettings &burstSettings,
                                          const DemodSettings &demodSettings, bool rowsOnly, JobProgress *progress)
 {

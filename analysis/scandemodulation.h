@@ -22,3 +22,10 @@ struct ScanDemodulation
 ScanDemodulation findAndDemodulateBursts(const Recording &recording, const BurstSettings &burstSettings,
                                          const DemodSettings &demodSettings, bool rowsOnly,
                                          JobProgress *progress = nullptr);
+
+// The given bursts demodulated as findAndDemodulateBursts does after its scan, into results (one
+// per burst, in their order); false when the recording cannot be read (reason, without the
+// file's name) or progress was cancelled. progress, when given, hears of the last fifth of its
+// range.
+bool demodulateEveryBurst(const Recording &recording, const QVector<Burst> &bursts, const DemodSettings &settings,
+                          bool rowsOnly, JobProgress *progress, QVector<Demodulation> &results, QString *reason);
