@@ -51,18 +51,7 @@ const Recording &recording()
         std::uint64_t seed = 0;
         for (qint64 at = 0; at < recordingSamples; at += slice) {
             QVector<TestBursts::Sample> samples = TestBursts::noise(slice, noisePower, 1000 + std::uint64_t(at / slice));
-            for (qint64 b = 0; b + spacing <= slice; b += spacing) {
-                TestBursts::Shape shape;
-                shape.keying = TestBursts::Keying(random.below(4));
-                shape.start = b + random.below(int(spacing / 2));
-                shape.length = 1000 + random.below(18000);
-                shape.offsetHz = random.uniform(-400000, 400000);
-                shape.symbolRate = random.uniform(300, 50000);
-                shape.deviationHz = shape.symbolRate;
-                shape.snrDb = random.uniform(10, 30);
-                shape.seed = ++seed;
-                TestBursts::addBurst(samples, shape, sampleRate, noisePower);
-            }
+            TestBursts::addRandomBursts(samples, random, spacing, int(spacing / 2), 18000, 10, sampleRate, noisePower, seed);
             file.write(TestBursts::toCu8(samples));
         }
         file.close();

@@ -34,18 +34,7 @@ Recording manyBursts(const QString &path)
     std::uint64_t seed = 0;
     for (int s = 0; s < 2; ++s) {
         QVector<TestBursts::Sample> samples = TestBursts::noise(slice, noisePower, 500 + std::uint64_t(s));
-        for (qint64 b = 0; b + spacing <= slice; b += spacing) {
-            TestBursts::Shape shape;
-            shape.keying = TestBursts::Keying(random.below(4));
-            shape.start = b + random.below(int(spacing / 4));
-            shape.length = 1000 + random.below(24000);
-            shape.offsetHz = random.uniform(-400000, 400000);
-            shape.symbolRate = random.uniform(300, 50000);
-            shape.deviationHz = shape.symbolRate;
-            shape.snrDb = random.uniform(8, 30);
-            shape.seed = ++seed;
-            TestBursts::addBurst(samples, shape, sampleRate, noisePower);
-        }
+        TestBursts::addRandomBursts(samples, random, spacing, int(spacing / 4), 24000, 8, sampleRate, noisePower, seed);
         file.write(TestBursts::toCu8(samples));
     }
     rec.sampleCount = 2 * slice;

@@ -94,6 +94,26 @@ inline void addBurst(QVector<Sample> &samples, const Shape &shape, double sample
     }
 }
 
+// A busy slice: one burst in every `spacing` samples of samples, starting within startSpread of
+// it, of random keying, 1000 to 1000 + lengthSpread samples, anywhere within ±400 kHz, 300 Bd to
+// 50 kBd, lowestSnrDb to 30 dB. seed: the bursts made so far, carried from slice to slice.
+inline void addRandomBursts(QVector<Sample> &samples, Random &random, qint64 spacing, int startSpread, int lengthSpread,
+                            double lowestSnrDb, double sampleRate, double noisePower, std::uint64_t &seed)
+{
+    for (qint64 b = 0; b + spacing <= samples.size(); b += spacing) {
+        Shape shape;
+        shape.keying = Keying(random.below(4));
+        shape.start = b + random.below(startSpread);
+        shape.length = 1000 + random.below(lengthSpread);
+        shape.offsetHz = random.uniform(-400000, 400000);
+        shape.symbolRate = random.uniform(300, 50000);
+        shape.deviationHz = shape.symbolRate;
+        shape.snrDb = random.uniform(lowestSnrDb, 30);
+        shape.seed = ++seed;
+        addBurst(samples, shape, sampleRate, noisePower);
+    }
+}
+
 // Samples as interleaved little-endian 16-bit, float or unsigned 8-bit components, times gain
 // (clamped to the integer formats' range).
 inline QByteArray toCs16(const QVector<Sample> &samples, double gain = 1.0)
