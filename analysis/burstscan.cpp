@@ -180,7 +180,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     levels.setBase(plan.rawBase);
     LevelQuantiles quantiles(bins, floorFraction);
     BinFloors floors(bins, plan.rawBase - relativeLevel, floorFraction, plan.thresholdDb);
-    RegionTracker tracker(bins, plan.holdFrames, plan.gapBins);
+    RegionTracker tracker(bins, plan.holdFrames, plan.gapBins, plan.splitBands);
     RegionTracker carriers(bins, plan.holdFrames, plan.gapBins);
     std::vector<BurstRegion> closed;
 

@@ -30,6 +30,7 @@ struct BurstScanPlan
     qint64 minFrames = 1;        // shorter regions are dropped unless at a joint
     double windowEnergy = 0.0;   // Σ w² of the frames' window
     Complex32f offset{0, 0};     // the recording's constant offset (a receiver's DC), from the probe
+    bool splitBands = true;      // a region closes as the bursts of its bands apart (bandsplitting.h)
 
     // Whether a region may be a burst: as long as the minimum, two cells 3 dB above the
     // threshold, cells in three frames or more.

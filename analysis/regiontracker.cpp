@@ -6,12 +6,13 @@
 
 namespace {
 
+constexpr size_t mostCellsKept = size_t(1) << 18;  // runs of cells kept per region: a carrier's may pass it
 constexpr int levelSpan = 66;  // 25 dB in levels of 0.376 dB: a run joins regions within this of its peak
 
 } // namespace
 
-RegionTracker::RegionTracker(int _bins, int _holdFrames, int _gapBins)
-    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins), active(size_t(_bins))
+RegionTracker::RegionTracker(int _bins, int _holdFrames, int _gapBins, bool _splitBands)
+    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins), splitBands(_splitBands), active(size_t(_bins))
 {
 }
 
@@ -75,6 +76,10 @@ RegionTracker::Open &RegionTracker::openRegion(qint64 frame, const Run &run)
         spare.pop_back();
     }
     fresh.lastActive.assign(size_t(bins), std::numeric_limits<qint64>::min() / 2);
+    if (!spareCells.empty()) {
+        fresh.cells.swap(spareCells.back());
+        spareCells.pop_back();
+    }
     fresh.region.firstFrame = frame;
     fresh.region.lowBin = run.low;
     fresh.region.highBin = run.high;
@@ -120,7 +125,11 @@ void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, 
             target->peak = std::max(target->peak, other.peak);
             for (int b = 0; b < bins; ++b)
                 target->lastActive[size_t(b)] = std::max(target->lastActive[size_t(b)], other.lastActive[size_t(b)]);
-            spare.push_back(std::move(other.lastActive));
+            target->cellsKept = target->cellsKept && other.cellsKept
+                                && target->cells.size() + other.cells.size() <= mostCellsKept;
+            if (target->cellsKept)
+                target->cells.insert(target->cells.end(), other.cells.begin(), other.cells.end());
+            retire(other);
             open.erase(open.begin() + joined[j]);
         }
         target->region.lowBin = std::min(target->region.lowBin, run.low);
@@ -130,14 +139,49 @@ void RegionTracker::joinRun(qint64 frame, const Run &run, const quint8 *levels, 
         ++target->region.activeFrames;
     target->region.lastFrame = frame;
     target->peak = std::max(target->peak, run.peak);
+    int from = -1;  // the first bin of the contiguous active cells being gathered
+    int strongCells = 0;
+    float noiseSum = 0.0f;
     for (int b = run.low; b <= run.high; ++b) {
         if (levels[b] >= threshold[b]) {
+            const bool strongCell = levels[b] >= strong[b];
             target->region.noiseSum += double(noise[b]) * noiseScale;
             ++target->region.cells;
-            target->region.strongCells += levels[b] >= strong[b];
+            target->region.strongCells += strongCell;
             target->lastActive[size_t(b)] = frame;
+            if (from < 0) {
+                from = b;
+                strongCells = 0;
+                noiseSum = 0.0f;
+            }
+            strongCells += strongCell;
+            noiseSum += noise[b] * noiseScale;
+        } else if (from >= 0) {
+            keepCells(*target, frame, from, b - 1, strongCells, noiseSum);
+            from = -1;
         }
     }
+    if (from >= 0)
+        keepCells(*target, frame, from, run.high, strongCells, noiseSum);
+}
+
+void RegionTracker::keepCells(Open &region, qint64 frame, int low, int high, int strongCells, float noiseSum)
+{
+    if (!region.cellsKept)
+        return;
+    if (!splitBands || region.cells.size() >= mostCellsKept) {
+        region.cellsKept = false;
+        region.cells.clear();
+        return;
+    }
+    region.cells.push_back(ActiveCells{frame, low, high, strongCells, noiseSum});
+}
+
+void RegionTracker::retire(Open &region)
+{
+    spare.push_back(std::move(region.lastActive));
+    region.cells.clear();
+    spareCells.push_back(std::move(region.cells));
 }
 
 void RegionTracker::addFrame(qint64 frame, const quint8 *levels, const quint8 *threshold, const quint8 *strong,
@@ -150,8 +194,11 @@ void RegionTracker::addFrame(qint64 frame, const quint8 *levels, const quint8 *t
 
 void RegionTracker::close(size_t index, std::vector<BurstRegion> &closed)
 {
-    closed.push_back(open[index].region);
-    spare.push_back(std::move(open[index].lastActive));
+    Open &region = open[index];
+    if (!region.cellsKept)
+        region.cells.clear();
+    splitRegionByBands(region.region, region.cells, holdFrames, closed);
+    retire(region);
     open.erase(open.begin() + qint64(index));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bandsplitting.h"
 #include "burstregion.h"
 
 #include <QtGlobal>
@@ -14,11 +15,14 @@
 // receiver, noise) stay apart. So two bursts at the same time on separate frequencies stay two, and a
 // packet's own gaps up to the hold do not split it. A run of a single cell counts only when it
 // clears the strong threshold: lone noise cells neither start regions nor stretch them. Bins
-// marked as bridges (a carrier's) do not count as a gap.
+// marked as bridges (a carrier's) do not count as a gap. When told, a region closes as the bursts
+// of its bands apart where a valley of its cells parts bands whose bursts start or stop apart
+// (bandsplitting.h).
 class RegionTracker
 {
 public:
-    RegionTracker(int bins, int holdFrames, int gapBins);
+    // splitBands: regions close as the bursts of their bands apart.
+    RegionTracker(int bins, int holdFrames, int gapBins, bool splitBands = false);
 
     // One frame: its levels, each bin's threshold and strong threshold, and each bin's mean
     // noise power times noiseScale (recorded with the cells that join a region); bridge may be null.
@@ -44,11 +48,14 @@ private:
     int bins;
     int holdFrames;
     int gapBins;
+    bool splitBands;
     struct Open
     {
         BurstRegion region;
         int peak = 0;                    // the highest level of its cells
         std::vector<qint64> lastActive;  // per bin: the last frame with an active cell of the region
+        std::vector<ActiveCells> cells;  // all of them, unless too many to keep (the region is not split)
+        bool cellsKept = true;
     };
     Open &openRegion(qint64 frame, const Run &run);
     void close(size_t index, std::vector<BurstRegion> &closed);
@@ -57,5 +64,8 @@ private:
     std::vector<Run> runs;
     std::vector<Open> open;
     std::vector<std::vector<qint64>> spare;  // recency arrays of closed regions, for reuse
+    std::vector<std::vector<ActiveCells>> spareCells;  // and their cells' arrays, empty
+    void keepCells(Open &region, qint64 frame, int low, int high, int strongCells, float noiseSum);
+    void retire(Open &region);
     std::vector<int> joined;
 };

@@ -65,6 +65,8 @@ private slots:
     void gapsInsideAPacketDoNotSplitIt();
     void narrowBurstsAFewKilohertzApartAreTwo();
     void aWeakBurstOutlastingAStrongNeighbourIsKept();
+    void aShortFskBurstBesideALongKeyedOneIsItsOwn_data();
+    void aShortFskBurstBesideALongKeyedOneIsItsOwn();
     void theTonesOfAWeakFskBurstAreOneBurst_data();
     void theTonesOfAWeakFskBurstAreOneBurst();
     void rowsAfterAResetAreOneBurst();
@@ -263,6 +265,46 @@ void TestBurstsDetect::aWeakBurstOutlastingAStrongNeighbourIsKept()
     QVERIFY2(weak.start < 80000 && std::abs(weak.start + weak.samples - 105000) < 1700,
              qPrintable(QStringLiteral("%1 +%2").arg(weak.start).arg(weak.samples)));
     QVERIFY2(std::abs(weak.offsetHz - 109000) < 1000, qPrintable(QString::number(weak.offsetHz)));
+}
+
+// A long on-off keyed burst and short two-tone keyed ones during it whose lower tone's spread
+// ends about 10 kHz above its band: the quiet bins between them are too few to part them in
+// the detector's cells, yet the short ones start and stop apart from the long one. Each is a
+// burst of its own, whether or not the long one is there; and a two-tone burst whose tones stand
+// apart by such quiet bins stays one burst, as they start and stop together.
+void TestBurstsDetect::aShortFskBurstBesideALongKeyedOneIsItsOwn_data()
+{
+    QTest::addColumn<bool>("keyedOne");
+    QTest::addColumn<double>("symbolRate");
+    QTest::addColumn<double>("deviation");
+    QTest::addRow("beside keying") << true << 14000.0 << 12500.0;
+    QTest::addRow("alone") << false << 14000.0 << 12500.0;
+    QTest::addRow("tones apart, beside keying") << true << 4000.0 << 10000.0;
+    QTest::addRow("tones apart, alone") << false << 4000.0 << 10000.0;
+}
+
+void TestBurstsDetect::aShortFskBurstBesideALongKeyedOneIsItsOwn()
+{
+    QFETCH(bool, keyedOne);
+    QFETCH(double, symbolRate);
+    QFETCH(double, deviation);
+    const double fskOffset = 112000 + deviation + symbolRate;
+    const Shape keyed = burst(Keying::Ook, 20000, 170000, 100000, 1600, 30, 1);
+    const QVector<Shape> fsk = {burst(Keying::Fsk, 60000, 10800, fskOffset, symbolRate, 22, 2, deviation),
+                                burst(Keying::Fsk, 120000, 10800, fskOffset, symbolRate, 20, 3, deviation)};
+    QVector<Shape> shapes = fsk;
+    if (keyedOne)
+        shapes.prepend(keyed);
+    const BurstScanResult result = find(QStringLiteral("beside.cs16"), noiseWith(220000, shapes, 19));
+    QCOMPARE(result.bursts.size(), shapes.size());
+    for (int i = 0; i < shapes.size(); ++i) {
+        const Shape &shape = shapes[i];
+        const Burst &b = result.bursts[i];
+        QVERIFY2(std::abs(b.start - shape.start) < 250 && std::abs(b.start + b.samples - shape.start - shape.length) < 250,
+                 qPrintable(QStringLiteral("%1 +%2").arg(b.start).arg(b.samples)));
+        QVERIFY2(std::abs(b.offsetHz - shape.offsetHz) < 2000, qPrintable(QString::number(b.offsetHz)));
+        QCOMPARE(modulationName(b.modulation), keyingName(shape.keying));
+    }
 }
 
 // Fast two-tone keying at 8 dB whose tones stand 54 kHz apart, each about as wide as the gap

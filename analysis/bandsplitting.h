@@ -1,0 +1,29 @@
+#pragma once
+
+#include "burstregion.h"
+
+#include <QtGlobal>
+#include <vector>
+
+// Two bursts on nearby bands at overlapping times may be joined into one region by the cells
+// that bridge the few bins between them (a strong burst's splatter, the spread of the other's
+// keying). Their bands are told apart by a valley of the region's cells across its bins, and
+// their bursts by their lives: on either side of the valley a burst that starts or stops apart
+// from one overlapping it on the other side, while the bands of one burst (the two tones of a
+// frequency keyed one, a keyed burst's flickering edges) start and stop together.
+
+// A frame's contiguous active cells of a region.
+struct ActiveCells
+{
+    qint64 frame = 0;
+    qint32 low = 0;          // bins
+    qint32 high = 0;
+    qint32 strongCells = 0;
+    float noiseSum = 0.0f;   // Σ of their bins' noise power
+};
+
+// The region's parts into `parts`: the region itself, or, where a valley parts bands holding
+// bursts apart, each band's bursts (its cells in runs of frames apart by more than holdFrames)
+// as regions of their own. cells: all of the region's cells, in any order (sorted here).
+void splitRegionByBands(const BurstRegion &region, std::vector<ActiveCells> &cells, int holdFrames,
+                        std::vector<BurstRegion> &parts);
