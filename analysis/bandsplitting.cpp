@@ -7,6 +7,9 @@ namespace {
 constexpr double valleyShare = 0.7;  // of the lower of the peaks either side: a bin this quiet may part two bands
 constexpr size_t mostValleys = 16;   // the quietest of them are tried
 constexpr qint64 fewestFrames = 2;   // the tolerance of "together", for short holds
+// Bins either side of a valley whose bursts are compared: those of a band beyond them may be
+// another burst's (the tones of a frequency keyed burst on one side and a weak burst beyond).
+constexpr int nearBins = 4;
 
 struct Band
 {
@@ -18,9 +21,12 @@ struct Band
 struct Life
 {
     BurstRegion region;
+    // Cells 3 dB above the threshold in half its frames with cells, and cells in a quarter of
+    // its frames or more: not noise that joined a burst's band now and then within the hold.
     bool plainly() const
     {
-        return region.activeFrames >= 3 && region.strongCells >= 2 && 2 * region.strongCells >= region.activeFrames;
+        return region.activeFrames >= 3 && region.strongCells >= 2 && 2 * region.strongCells >= region.activeFrames
+               && 4 * region.activeFrames >= region.frames();
     }
 };
 
@@ -148,8 +154,8 @@ bool valleyBelongsBelow(const std::vector<ActiveCells> &cells, int valley, const
 }
 
 // The region's band parted at its valleys into bands of bursts apart: from the lowest up, the
-// stretch between two valleys joins the band below it unless their bursts are apart. Each
-// valley bin joins the side whose bursts its cells lie in.
+// stretch between two valleys joins the band below it unless the bursts in the bins next to the
+// valley are apart. Each valley bin joins the side whose bursts its cells lie in.
 std::vector<Band> bandsApart(const std::vector<ActiveCells> &cells, Band whole, int holdFrames, const BurstRegion &base)
 {
     std::vector<int> valleys = valleysOf(cellsPerBin(cells, whole), whole);
@@ -165,8 +171,10 @@ std::vector<Band> bandsApart(const std::vector<ActiveCells> &cells, Band whole, 
             current.high = valley;
             continue;
         }
-        const std::vector<Life> below = livesIn(cells, current, holdFrames, base);
-        const std::vector<Life> above = livesIn(cells, stretch, holdFrames, base);
+        const Band nearBelow{std::max(current.low, valley - nearBins), valley - 1};
+        const Band nearAbove{valley + 1, std::min(stretch.high, valley + nearBins)};
+        const std::vector<Life> below = livesIn(cells, nearBelow, holdFrames, base);
+        const std::vector<Life> above = livesIn(cells, nearAbove, holdFrames, base);
         if (!burstsApart(below, above, tolerance)) {
             current.high = stretch.high;
             continue;
