@@ -6,6 +6,7 @@ namespace {
 
 constexpr double valleyShare = 0.7;  // of the lower of the peaks either side: a bin this quiet may part two bands
 constexpr size_t mostValleys = 16;   // the quietest of them are tried
+constexpr qint64 keyBins = 1 << 16;  // more than any frame's bins: a parted region's key is its first frame and lowest bin
 constexpr qint64 fewestFrames = 2;   // the tolerance of "together", for short holds
 // Bins either side of a valley whose bursts are compared: those of a band beyond them may be
 // another burst's (the tones of a frequency keyed burst on one side and a weak burst beyond).
@@ -68,16 +69,12 @@ std::vector<Life> livesIn(const std::vector<ActiveCells> &cells, Band band, int 
     return lives;
 }
 
-// Whether two lives side by side may be one burst's: at one time with starts and ends together,
-// or, for bands of like width (the tones of a frequency keyed burst, where a weak tone may gain a
-// frame of noise or lose the first symbols), with either end together.
+// Whether two lives side by side may be one burst's: at one time with either end together. A
+// weak tone of a frequency keyed burst may gain a frame of noise or lose the first symbols; a
+// real transmitter's band may drift at its start, so that its first frames lie beside the rest.
 bool oneBurst(const BurstRegion &a, const BurstRegion &b, qint64 tolerance)
 {
-    const bool starts = std::abs(a.firstFrame - b.firstFrame) <= tolerance;
-    const bool ends = std::abs(a.lastFrame - b.lastFrame) <= tolerance;
-    const int wa = a.highBin - a.lowBin + 1, wb = b.highBin - b.lowBin + 1;
-    const bool likeWidths = 2 * std::min(wa, wb) >= std::max(wa, wb);
-    return (starts && ends) || (likeWidths && (starts || ends));
+    return std::abs(a.firstFrame - b.firstFrame) <= tolerance || std::abs(a.lastFrame - b.lastFrame) <= tolerance;
 }
 
 bool timesOverlap(const BurstRegion &a, const BurstRegion &b)
@@ -195,12 +192,73 @@ void splitRegionByBands(const BurstRegion &region, std::vector<ActiveCells> &cel
         std::sort(cells.begin(), cells.end(), [](const ActiveCells &a, const ActiveCells &b) { return a.frame < b.frame; });
         const std::vector<Band> bands = bandsApart(cells, Band{region.lowBin, region.highBin}, holdFrames, region);
         if (bands.size() > 1) {
+            const qint64 key = region.firstFrame * keyBins + region.lowBin;
             for (const Band &band : bands) {
-                for (const Life &life : livesIn(cells, band, holdFrames, region))
+                for (const Life &life : livesIn(cells, band, holdFrames, region)) {
                     parts.push_back(life.region);
+                    parts.back().partOf = key;
+                }
             }
             return;
         }
     }
     parts.push_back(region);
+}
+
+std::vector<BurstRegion> wholeWhereClipping(const std::vector<BurstRegion> &regions, std::vector<FoundBurst> &found,
+                                            double clippingDbfs, size_t *wholeFrom)
+{
+    std::vector<qint64> clipping;
+    for (const FoundBurst &f : found) {
+        if (f.region.partOf >= 0 && f.burst.peakDbfs >= clippingDbfs)
+            clipping.push_back(f.region.partOf);
+    }
+    std::sort(clipping.begin(), clipping.end());
+    clipping.erase(std::unique(clipping.begin(), clipping.end()), clipping.end());
+    auto madeWhole = [&](const BurstRegion &r) {
+        return r.partOf >= 0 && std::binary_search(clipping.begin(), clipping.end(), r.partOf);
+    };
+    std::vector<BurstRegion> kept;
+    std::vector<qint64> newIndex(regions.size(), -1);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (!madeWhole(regions[i])) {
+            newIndex[i] = qint64(kept.size());
+            kept.push_back(regions[i]);
+        }
+    }
+    *wholeFrom = kept.size();
+    for (qint64 key : clipping) {
+        BurstRegion whole;
+        bool first = true;
+        for (const BurstRegion &r : regions) {
+            if (r.partOf != key)
+                continue;
+            if (first) {
+                whole = r;
+                first = false;
+                continue;
+            }
+            whole.firstFrame = std::min(whole.firstFrame, r.firstFrame);
+            whole.lastFrame = std::max(whole.lastFrame, r.lastFrame);
+            whole.lowBin = std::min(whole.lowBin, r.lowBin);
+            whole.highBin = std::max(whole.highBin, r.highBin);
+            whole.noiseSum += r.noiseSum;
+            whole.cells += r.cells;
+            whole.strongCells += r.strongCells;
+            whole.activeFrames = std::max(whole.activeFrames, r.activeFrames);
+            whole.atPieceStart = whole.atPieceStart || r.atPieceStart;
+            whole.atPieceEnd = whole.atPieceEnd || r.atPieceEnd;
+        }
+        whole.partOf = -1;
+        kept.push_back(whole);
+    }
+    std::vector<FoundBurst> keptFound;
+    for (const FoundBurst &f : found) {
+        if (newIndex[size_t(f.index)] >= 0) {
+            keptFound.push_back(f);
+            keptFound.back().index = newIndex[size_t(f.index)];
+        }
+    }
+    found.swap(keptFound);
+    return kept;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "burstregion.h"
+#include "foundburst.h"
 
 #include <QtGlobal>
 #include <vector>
@@ -27,3 +28,11 @@ struct ActiveCells
 // as regions of their own. cells: all of the region's cells, in any order (sorted here).
 void splitRegionByBands(const BurstRegion &region, std::vector<ActiveCells> &cells, int holdFrames,
                         std::vector<BurstRegion> &parts);
+
+// The regions with the parts of a parted region made whole again where one of them holds a burst
+// that clips the receiver (peakDbfs at clippingDbfs or above): what lies beside such a burst is
+// its products, keyed with it, and its own band drifting at its start. found, whose indices point
+// into regions, keeps the bursts of the regions kept, indexed into the result; the regions made
+// whole come last, from *wholeFrom on, to be measured.
+std::vector<BurstRegion> wholeWhereClipping(const std::vector<BurstRegion> &regions, std::vector<FoundBurst> &found,
+                                            double clippingDbfs, size_t *wholeFrom);

@@ -1,5 +1,6 @@
 #include "burstdetector.h"
 
+#include "bandsplitting.h"
 #include "burstjoining.h"
 #include "burstmeasure.h"
 #include "burstpruning.h"
@@ -155,6 +156,16 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
     std::vector<FoundBurst> found;
     if (status == Status::Done)
         status = measureRegions(plan, settings, regions, coarseScanned, coarseMeasured, progress, stop, found, &reason);
+    size_t wholeFrom = 0;
+    if (status == Status::Done)
+        regions = wholeWhereClipping(regions, found, clippingDbfs, &wholeFrom);
+    if (status == Status::Done && wholeFrom < regions.size()) {
+        const std::vector<BurstRegion> wholes(regions.begin() + qint64(wholeFrom), regions.end());
+        std::vector<FoundBurst> measured;
+        status = measureRegions(plan, settings, wholes, coarseMeasured, coarseMeasured, progress, stop, measured, &reason);
+        for (const FoundBurst &f : measured)
+            found.push_back(FoundBurst{f.region, f.burst, f.index + qint64(wholeFrom)});
+    }
     if (status == Status::Done && finePass) {
         BurstScanPlan finePlan = BurstScanPlan::make(recording, result.samples, fine);
         finePlan.splitBands = false;  // its merge with the coarse regions parts bursts side by side

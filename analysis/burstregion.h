@@ -19,6 +19,7 @@ struct BurstRegion
     bool atPieceStart = false;    // may continue a region of the piece before (set by the scan)
     bool atPieceEnd = false;      // may continue in the piece after
     int frameSize = 0;            // of its frames and bins: 0 for the coarse pass's, else the fine pass's
+    qint64 partOf = -1;           // a part of a region parted by bands: that region's key (bandsplitting.h)
 
     qint64 frames() const { return lastFrame - firstFrame + 1; }
     // The mean noise power of a cell of the region's bins (|X|² of a windowed frame).
