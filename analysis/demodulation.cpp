@@ -76,7 +76,8 @@ struct Decoded
 };
 
 // Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
-// element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
+// element spans several smoothing lengths (noise wants the longest, short symbols the shortest);
+// on-off keying's runs, pulses or symbols, keep their lengths with a smoothing up to half of them.
 // On-off keying read as symbols goes on doubling while the smoothing stays within half the
 // element the first decoding found: a moving mean no longer than a run keeps the run's length at
 // the threshold midway, and in noise only the longer ones keep dips from splitting runs (which
@@ -114,7 +115,7 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
             toDifferentialBits(d.decoding);
         const bool symbols = d.decoding.coding == LineCoding::Nrz || d.decoding.coding == LineCoding::Manchester;
         const bool decoded = d.decoding.coding != LineCoding::None && !d.decoding.rows.empty()
-                             && (rateGiven || shortestElement(d.decoding) >= (longest && symbols ? longestSmoothingRatio : smoothingRatio) * smoothing);
+                             && (rateGiven || shortestElement(d.decoding) >= (longest ? longestSmoothingRatio : smoothingRatio) * smoothing);
         if (element > 0 && !decoded)
             break;
         if (!decoded)

@@ -428,6 +428,20 @@ bool looksManchester(const std::vector<Row> &rows, double unit)
     return symbols >= 2 && double(violations) <= manchesterSlack * double(symbols);
 }
 
+// Manchester read from rows that hold too few bits for a row of data (fewer than an nrz reading
+// of the same runs would hold, at least minimumRowBits): a short nrz row of single and double
+// runs is also valid Manchester of half as many bits, and a row that short is the less likely.
+bool tooShortForManchester(const std::vector<Row> &rows, double unit)
+{
+    size_t longest = 0, longestNrz = 0;
+    for (const Row &row : rows) {
+        int violations = 0, symbols = 0;
+        longest = std::max(longest, manchesterBits(row, unit, violations, symbols).size());
+        longestNrz = std::max(longestNrz, halvesOf(row, unit).size());
+    }
+    return longest < minimumRowBits && longestNrz >= minimumRowBits;
+}
+
 struct Pulses
 {
     std::vector<double> pulses, gaps, periods;
@@ -718,7 +732,8 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     }
     // Manchester first: its halves and wholes also make two pulse widths with mostly one gap, yet
     // a transition in the middle of every symbol is what pulse widths or positions hardly keep.
-    const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit);
+    const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit)
+                            && !tooShortForManchester(symbolRows, unit);
     if (coding == LineCoding::None && !manchester && p.pulses.size() >= 3) {
         const Widths pulses = widthsOf(p.pulses, 2);
         LineCoding found = LineCoding::None;

@@ -268,6 +268,18 @@ void TestDemodBursts::pulseWidthsInNoiseStayPulseWidths()
         QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
         QVERIFY2(std::abs(d.shortUs - 500) < 5 && std::abs(d.longUs - 1500) < 15, name.constData());
     }
+    // Units of 1 ms in noise 4 dB above the signal (per sample), the scan's element hinted: only a
+    // smoothing past a quarter of the short pulse keeps the pulses whole, and a moving mean up to
+    // half a pulse long still leaves the widths at the threshold midway.
+    for (std::uint64_t seed : {1, 2, 3}) {
+        const std::vector<Complex32f> x = generate({Keying::Ook, units, 1000, 0.003, 0.0, -4, 1.0}, seed);
+        const Demodulation d = demodulate(x.data(), qint64(x.size()), rate, Modulation::Ook, DemodSettings(), 1000.0);
+        const QByteArray name = QByteArray("1 ms units, seed ") + QByteArray::number(qulonglong(seed));
+        QVERIFY2(d.coding == LineCoding::Pwm, name.constData());
+        QCOMPARE(d.rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
+        QVERIFY2(std::abs(d.shortUs - 1000) < 10 && std::abs(d.longUs - 3000) < 30, name.constData());
+    }
 }
 
 void TestDemodBursts::twoLevelsFromTheirClusters()

@@ -210,6 +210,12 @@ void TestDemodCoding::recognisesEachCoding_data()
     // gaps, yet the longer runs cut the pulse positions into rows of a few bits on average.
     const std::string preambled = "10101010101010101010101010101010111100001000000010111100000001010110100001000001";
     QTest::newRow("nrz, long preamble, few long runs") << nrz(preambled, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(preambled)};
+    // Rows of 8 nrz bits in single and double runs: also valid Manchester, of 4 or 5 bits a row,
+    // too few for a row of data.
+    QTest::newRow("nrz, 8-bit rows that read as 4-bit manchester") << nrz("10100101", 2, 60, j) << LineCoding::Nrz << 60.0 << 0.0 << 0.0
+                                                                   << QStringList{QStringLiteral("10100101"), QStringLiteral("10100101")};
+    QTest::newRow("nrz, 8-bit rows that read as 5-bit manchester") << nrz("10101011", 4, 60, j) << LineCoding::Nrz << 60.0 << 0.0 << 0.0
+                                                                   << QStringList{QStringLiteral("10101011"), QStringLiteral("10101011"), QStringLiteral("10101011"), QStringLiteral("10101011")};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
