@@ -242,8 +242,7 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
     for (const auto &c : cases) {
         const std::vector<Complex32f> x = generate(c.burst);
         const double noisePower = std::pow(10.0, -c.burst.snrDb / 10);
-        if (c.modulation != Modulation::Psk)
-            QVERIFY2(estimateModulation(x, noisePower, 8.0).modulation == c.modulation, c.name);
+        QVERIFY2(estimateModulation(x, noisePower, 8.0).modulation == c.modulation, c.name);
         const Demodulation d = run(x, c.modulation);
         QVERIFY2(d.decoded(), c.name);
         QCOMPARE(d.rows.size(), size_t(2));
