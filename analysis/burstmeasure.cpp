@@ -243,8 +243,20 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double pad = 0.25 * core.width() + 2.0 / double(spectrum.size());
     const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
     const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth, classOversampling);
-    const ModulationEstimate modulation =
+    ModulationEstimate modulation =
         estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise, 1.0 / (keyed.width * keyed.step), modulationWork);
+    // On-off keying whose carrier's line holds most of its power has a core of that line alone:
+    // a carrier there, its keying showing only with the sidebands of the occupied band.
+    double classStep = keyed.step;
+    if (modulation.modulation == Modulation::Cw && width > classWidth) {
+        const BandSignal whole = spectrum.band(middle - 0.5 * width, middle + 0.5 * width, classOversampling);
+        const ModulationEstimate keying =
+            estimateModulation(own(whole), noiseDensity * whole.width * skirtNoise, 1.0 / (whole.width * whole.step), modulationWork);
+        if (keying.modulation == Modulation::Ook) {
+            modulation = keying;
+            classStep = whole.step;
+        }
+    }
     if (modulation.modulation == Modulation::Fsk && std::isfinite(modulation.centre))
         centre = keyed.centre + modulation.centre / keyed.step;
 
@@ -259,8 +271,8 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     burst.meanDbfs = decibels(power / (fullScale * fullScale));
     burst.snrDb = decibels((power - bandNoise) / occupiedNoise);
     burst.modulation = modulation.modulation;
-    burst.elementUs = modulation.element * keyed.step / rate * 1e6;
-    burst.symbolRate = rate / (modulation.symbol * keyed.step);
-    burst.cut = cutByTheEnds(start, end, width, modulation.element * keyed.step);
+    burst.elementUs = modulation.element * classStep / rate * 1e6;
+    burst.symbolRate = rate / (modulation.symbol * classStep);
+    burst.cut = cutByTheEnds(start, end, width, modulation.element * classStep);
     return true;
 }

@@ -11,6 +11,7 @@ constexpr int smoothingRatio = 4;     // symbol over smoothing, at least
 constexpr int largestSmoothing = 4096;
 constexpr double hintedSmoothingRatio = 16.0;  // the scan's element over the first smoothing: it may be 4 × off
 constexpr int longestSmoothingRatio = 2;  // on-off keying: the shortest element over the longest smoothing
+constexpr int longestPulseSmoothingRatio = 1;  // the same, pulse widths or positions decoded
 constexpr double followElements = 4.0;    // on-off keying: the levels followed over this many elements
 
 KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 count, int smoothing, double sampleRate,
@@ -76,7 +77,10 @@ struct Decoded
 };
 
 // Decoded with the given class: smoothing doubled from one sample until the decoding's shortest
-// element spans several smoothing lengths (noise wants the longest, short symbols the shortest).
+// element spans several smoothing lengths (noise wants the longest, short symbols the shortest);
+// on-off keying's symbols keep their lengths with a smoothing up to half of them, and its pulses
+// or gaps of two widths up to their shorter width (a moving mean no longer than a pulse lifts it
+// to the full level, and the threshold midway keeps its length).
 // On-off keying read as symbols goes on doubling while the smoothing stays within half the
 // element the first decoding found: a moving mean no longer than a run keeps the run's length at
 // the threshold midway, and in noise only the longer ones keep dips from splitting runs (which
@@ -114,7 +118,7 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
             toDifferentialBits(d.decoding);
         const bool symbols = d.decoding.coding == LineCoding::Nrz || d.decoding.coding == LineCoding::Manchester;
         const bool decoded = d.decoding.coding != LineCoding::None && !d.decoding.rows.empty()
-                             && (rateGiven || shortestElement(d.decoding) >= (longest && symbols ? longestSmoothingRatio : smoothingRatio) * smoothing);
+                             && (rateGiven || shortestElement(d.decoding) >= (!longest ? smoothingRatio : symbols ? longestSmoothingRatio : longestPulseSmoothingRatio) * smoothing);
         if (element > 0 && !decoded)
             break;
         if (!decoded)

@@ -1,5 +1,6 @@
 #include "linecoding.h"
 
+#include "editdistance.h"
 #include "elementarytime.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ constexpr double manchesterSlack = 0.02; // share of symbols without a transitio
 constexpr double repeatGapUnits = 6.0;  // a pause between repeats is at least this many units long,
 constexpr double repeatGapRatio = 1.3;  // this much longer than every gap within the rows
 constexpr double repeatGapMargin = 3.0; // and this many units longer
-constexpr double repeatSlack = 0.05;    // share of runs in which repeats may differ
+constexpr double repeatSlack = 0.05;    // share of bits in which repeats may differ
 constexpr size_t freeGapPulses = 16;    // pwm with gaps of either width: pulses at least
 constexpr double freeGapShare = 0.3;    // and either width this share of pulses and of gaps at least
 constexpr size_t minimumRowBits = 8;   // pwm: bits between syncs or pauses, on average at least
@@ -280,21 +281,19 @@ std::vector<Row> rowsOf(const std::vector<LevelRun> &runs, double reset)
     return rows;
 }
 
-// Every row the same runs as the first, each the same whole number of units long (a few
-// runs of noise aside).
+std::string halvesOf(const Row &row, double unit, Spans *spans);
+
+// Every row the same bits as the first but for a few that noise changed, split or merged (a
+// glitch adds two runs yet changes one bit).
 bool areRepeats(const std::vector<Row> &rows, double unit)
 {
     if (rows.size() < 2)
         return false;
-    const Row &first = rows.front();
+    const std::string first = halvesOf(rows.front(), unit, nullptr);
     for (const Row &row : rows) {
-        if (row.size() != first.size())
-            return false;
-        size_t differing = 0;
-        for (size_t k = 0; k < row.size(); ++k)
-            differing += row[k].level != first[k].level
-                         || std::lround(double(row[k].samples) / unit) != std::lround(double(first[k].samples) / unit);
-        if (double(differing) > repeatSlack * double(row.size()))
+        const std::string bits = halvesOf(row, unit, nullptr);
+        const double allowed = repeatSlack * double(std::max(bits.size(), first.size()));
+        if (std::abs(double(bits.size()) - double(first.size())) > allowed || double(editDistance(bits, first)) > allowed)
             return false;
     }
     return true;
@@ -426,6 +425,20 @@ bool looksManchester(const std::vector<Row> &rows, double unit)
     for (const Row &row : rows)
         manchesterBits(row, unit, violations, symbols);
     return symbols >= 2 && double(violations) <= manchesterSlack * double(symbols);
+}
+
+// Manchester read from rows that hold too few bits for a row of data (fewer than an nrz reading
+// of the same runs would hold, at least minimumRowBits): a short nrz row of single and double
+// runs is also valid Manchester of half as many bits, and a row that short is the less likely.
+bool tooShortForManchester(const std::vector<Row> &rows, double unit)
+{
+    size_t longest = 0, longestNrz = 0;
+    for (const Row &row : rows) {
+        int violations = 0, symbols = 0;
+        longest = std::max(longest, manchesterBits(row, unit, violations, symbols).size());
+        longestNrz = std::max(longestNrz, halvesOf(row, unit).size());
+    }
+    return longest < minimumRowBits && longestNrz >= minimumRowBits;
 }
 
 struct Pulses
@@ -718,7 +731,8 @@ LineDecoding decodeLines(const std::vector<LevelRun> &keyedRuns, LineCoding codi
     }
     // Manchester first: its halves and wholes also make two pulse widths with mostly one gap, yet
     // a transition in the middle of every symbol is what pulse widths or positions hardly keep.
-    const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit);
+    const bool manchester = coding == LineCoding::None && unit > 0 && looksManchester(symbolRows, unit)
+                            && !tooShortForManchester(symbolRows, unit);
     if (coding == LineCoding::None && !manchester && p.pulses.size() >= 3) {
         const Widths pulses = widthsOf(p.pulses, 2);
         LineCoding found = LineCoding::None;

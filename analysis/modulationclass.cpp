@@ -14,6 +14,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double gappedShare = 0.1;      // ook: share of the burst in gaps of the envelope
 constexpr double shortestGap = 1.5;      // of the resolution; shorter dips are a phase turning, not a gap
 constexpr double lineShare = 0.5;        // cw, psk: share of the power in one line
+constexpr double ownLineRatio = 0.25;    // psk whose envelope dips: the signal's own line share over its square's
 constexpr double toneSeparation = 3.0;   // fsk: cluster distance in pooled standard deviations
 constexpr double gatedToneSeparation = 5.0;  // the same where the envelope keys too: one tone's noise stays below
 constexpr double hysteresisShare = 0.15; // of the distance between the two levels
@@ -264,6 +265,22 @@ bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &e
     return true;
 }
 
+// Binary phase keying: the signal squared holds a line of most of its power, the signal itself
+// one of less than ownLineRatio of that share.
+bool isPhaseKeyed(const std::vector<Complex32f> &band, ModulationWorkspace &work, ModulationEstimate &estimate)
+{
+    std::vector<Complex32f> squared = band;
+    for (Complex32f &z : squared)
+        z = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
+    double squareLine = 0;
+    const double squareShare = lineShareOf(squared, work, &squareLine);
+    if (squareShare < lineShare || lineShareOf(band, work) >= ownLineRatio * squareShare)
+        return false;
+    estimate.modulation = Modulation::Psk;
+    phaseTiming(band, squareLine, estimate);
+    return true;
+}
+
 } // namespace
 
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution)
@@ -283,6 +300,11 @@ ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, doubl
         // Two tones paused between repeats leave gaps too: keyed by frequency where it is on.
         ModulationEstimate keyed;
         if (isFrequencyKeyed(band, keyed, &on, gatedToneSeparation))
+            return keyed;
+        // Phase keying paused between repeats, or dipping at each reversal through a narrow band,
+        // gaps its envelope too; its square then gathers in one line that the signal's own
+        // spectrum lacks (on-off keying's square keeps its envelope, its line as strong).
+        if (isPhaseKeyed(band, work, keyed))
             return keyed;
         return estimate;
     }

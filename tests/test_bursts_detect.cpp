@@ -4,6 +4,7 @@
 // judgement (bursts side by side, gaps inside a packet, the recording's ends, nothing at all).
 #include "burstdetector.h"
 #include "burstscan.h"
+#include "burstwaveform.h"
 #include "testbursts.h"
 #include "testfiles.h"
 
@@ -64,6 +65,7 @@ private slots:
     void simultaneousBurstsOnTwoFrequenciesAreTwo();
     void gapsInsideAPacketDoNotSplitIt();
     void narrowBurstsAFewKilohertzApartAreTwo();
+    void aShortBurstOfMostlyLongPulsesIsOnOffKeyed();
     void aWeakBurstOutlastingAStrongNeighbourIsKept();
     void aShortFskBurstBesideALongKeyedOneIsItsOwn_data();
     void aShortFskBurstBesideALongKeyedOneIsItsOwn();
@@ -248,6 +250,28 @@ void TestBurstsDetect::narrowBurstsAFewKilohertzApartAreTwo()
     QVERIFY2(std::abs(b.start - 55000) < 250 && std::abs(b.offsetHz - 41000) < 400, qPrintable(QString::number(b.offsetHz)));
     QCOMPARE(a.modulation, Modulation::Cw);
     QCOMPARE(b.modulation, Modulation::Fsk);
+}
+
+// Eleven pulse widths at 3.3 kBd, nine of them long (two elements of three): the carrier's line
+// holds most of the power, and the band around it alone shows a carrier, not the keying.
+void TestBurstsDetect::aShortBurstOfMostlyLongPulsesIsOnOffKeyed()
+{
+    BurstWaveform::Keying keying;
+    keying.modulation = BurstWaveform::Modulation::Ook;
+    keying.coding = BurstWaveform::Coding::Pwm;
+    keying.symbolRate = 3300;
+    BurstWaveform::Waveform w = BurstWaveform::synthesise(keying, {QStringLiteral("10111111110")}, rate);
+    BurstWaveform::shiftCarrier(w, -200000, 0.4, rate);
+    QVector<Sample> samples = TestBursts::noise(100000, noisePower, 4);
+    const double amplitude = std::sqrt(noisePower * 10.0);  // 10 dB a sample, some 30 dB in its band
+    for (size_t n = 0; n < w.samples.size(); ++n)
+        samples[int(40000 + n)] += amplitude * Sample(w.samples[n]);
+    const BurstScanResult result = find(QStringLiteral("pulses.cs16"), samples);
+    QCOMPARE(result.bursts.size(), 1);
+    const Burst &b = result.bursts.first();
+    QCOMPARE(modulationName(b.modulation), QStringLiteral("ook"));
+    // Its element, the short pulse.
+    QVERIFY2(std::abs(b.elementUs - 1e6 / 3300) < 0.1 * 1e6 / 3300, qPrintable(QString::number(b.elementUs)));
 }
 
 // A strong on-off keyed burst and a weak one 6 kHz above it that starts during it and runs on

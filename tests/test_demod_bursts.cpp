@@ -242,8 +242,7 @@ void TestDemodBursts::repeatsAfterAPauseKeepTheirClass()
     for (const auto &c : cases) {
         const std::vector<Complex32f> x = generate(c.burst);
         const double noisePower = std::pow(10.0, -c.burst.snrDb / 10);
-        if (c.modulation != Modulation::Psk)
-            QVERIFY2(estimateModulation(x, noisePower, 8.0).modulation == c.modulation, c.name);
+        QVERIFY2(estimateModulation(x, noisePower, 8.0).modulation == c.modulation, c.name);
         const Demodulation d = run(x, c.modulation);
         QVERIFY2(d.decoded(), c.name);
         QCOMPARE(d.rows.size(), size_t(2));
@@ -267,6 +266,29 @@ void TestDemodBursts::pulseWidthsInNoiseStayPulseWidths()
         QCOMPARE(d.rows.size(), size_t(1));
         QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
         QVERIFY2(std::abs(d.shortUs - 500) < 5 && std::abs(d.longUs - 1500) < 15, name.constData());
+    }
+    // Units of 1 ms in noise 4 dB above the signal (per sample), the scan's element hinted: only a
+    // smoothing past a quarter of the short pulse keeps the pulses whole, and a moving mean up to
+    // half a pulse long still leaves the widths at the threshold midway.
+    for (std::uint64_t seed : {1, 2, 3}) {
+        const std::vector<Complex32f> x = generate({Keying::Ook, units, 1000, 0.003, 0.0, -4, 1.0}, seed);
+        const Demodulation d = demodulate(x.data(), qint64(x.size()), rate, Modulation::Ook, DemodSettings(), 1000.0);
+        const QByteArray name = QByteArray("1 ms units, seed ") + QByteArray::number(qulonglong(seed));
+        QVERIFY2(d.coding == LineCoding::Pwm, name.constData());
+        QCOMPARE(d.rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
+        QVERIFY2(std::abs(d.shortUs - 1000) < 10 && std::abs(d.longUs - 3000) < 30, name.constData());
+    }
+    // Units of 1.9 ms 7.5 dB below the noise: of the smoothings doubled from the hinted element,
+    // only one between half the short pulse and all of it keeps the pulses whole (three seeds
+    // where it does).
+    for (std::uint64_t seed : {2, 8, 20}) {
+        const std::vector<Complex32f> x = generate({Keying::Ook, units, 1e6 / 1900, 0.003, 0.0, -7.5, 1.0}, seed);
+        const Demodulation d = demodulate(x.data(), qint64(x.size()), rate, Modulation::Ook, DemodSettings(), 1900.0);
+        const QByteArray name = QByteArray("1.9 ms units, seed ") + QByteArray::number(qulonglong(seed));
+        QVERIFY2(d.coding == LineCoding::Pwm, name.constData());
+        QCOMPARE(d.rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(d.rows.front()), QString::fromStdString(packet + "1"));
     }
 }
 

@@ -1,6 +1,7 @@
 // Links: tarvix_analysis
 // The timing estimator and the line-coding recogniser on hand-made lists of runs: each coding
 // with jittered durations and a reset between repeats, and lists that fit no coding.
+#include "editdistance.h"
 #include "linecoding.h"
 #include "packetrecording.h"
 
@@ -148,6 +149,24 @@ Runs broken(const Runs &runs)
     return out;
 }
 
+// The first pulse of three symbols or more after the first pause (a gap longer than `pause`)
+// broken by a dip of `dip` samples, too short to hold a symbol: one more pulse, the same bits.
+Runs dippedInSecondRepeat(Runs runs, qint64 pause, qint64 minimum, qint64 dip)
+{
+    bool second = false;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        second = second || (runs[k].level == 0 && runs[k].samples > pause);
+        if (second && runs[k].level == 1 && runs[k].samples >= minimum) {
+            const qint64 before = runs[k].samples / 3;
+            const LevelRun tail{1, runs[k].samples - before - dip};
+            runs[k].samples = before;
+            runs.insert(runs.begin() + qint64(k) + 1, {LevelRun{0, dip}, tail});
+            break;
+        }
+    }
+    return runs;
+}
+
 const std::string packet = "1011001110001011110100101100011101";
 const std::string zeros = "10000000011010000000001";
 
@@ -175,6 +194,7 @@ private slots:
     void recognisesEachCoding();
     void overridesAreUsedAsGiven();
     void runsOfNoCodingGiveNoRows();
+    void editDistanceCountsInsertsDeletesAndChanges();
     void hexPadsTheLastDigit();
 };
 
@@ -194,6 +214,9 @@ void TestDemodCoding::recognisesEachCoding_data()
     QTest::newRow("nrz, long runs") << nrz(zeros, 3, 20, j) << LineCoding::Nrz << 20.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(zeros), QString::fromStdString(zeros), QString::fromStdString(zeros)};
     // Pauses between repeats just longer than every gap within them, as short as 8 elements.
     QTest::newRow("nrz, 8-symbol resets") << withReset(8, [&] { return nrz(packet, 4, 50, j); }) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{p, p, p, p};
+    // One repeat with a pulse broken by a dip of noise: two more runs, yet the same bits.
+    QTest::newRow("nrz, 8-symbol resets, a dip in one repeat") << dippedInSecondRepeat(withReset(8, [&] { return nrz(packet, 3, 50, j); }), 300, 140, 12)
+                                                               << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{p, p, p};
     QTest::newRow("nrz, long runs, 13-symbol resets") << withReset(13, [&] { return nrz(zeros, 2, 20, j); }) << LineCoding::Nrz << 20.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(zeros), QString::fromStdString(zeros)};
     QTest::newRow("manchester, resets of 8 half symbols") << withReset(8, [&] { return manchester(packet, 4, 80, j); }) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p, p, p};
     // A run of ten zeros inside one row, no repeat: no reset.
@@ -210,6 +233,12 @@ void TestDemodCoding::recognisesEachCoding_data()
     // gaps, yet the longer runs cut the pulse positions into rows of a few bits on average.
     const std::string preambled = "10101010101010101010101010101010111100001000000010111100000001010110100001000001";
     QTest::newRow("nrz, long preamble, few long runs") << nrz(preambled, 1, 50, j) << LineCoding::Nrz << 50.0 << 0.0 << 0.0 << QStringList{QString::fromStdString(preambled)};
+    // Rows of 8 nrz bits in single and double runs: also valid Manchester, of 4 or 5 bits a row,
+    // too few for a row of data.
+    QTest::newRow("nrz, 8-bit rows that read as 4-bit manchester") << nrz("10100101", 2, 60, j) << LineCoding::Nrz << 60.0 << 0.0 << 0.0
+                                                                   << QStringList{QStringLiteral("10100101"), QStringLiteral("10100101")};
+    QTest::newRow("nrz, 8-bit rows that read as 5-bit manchester") << nrz("10101011", 4, 60, j) << LineCoding::Nrz << 60.0 << 0.0 << 0.0
+                                                                   << QStringList{QStringLiteral("10101011"), QStringLiteral("10101011"), QStringLiteral("10101011"), QStringLiteral("10101011")};
     QTest::newRow("manchester, 2 repeats") << manchester(packet, 2, 80, j) << LineCoding::Manchester << 80.0 << 0.0 << 0.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed period") << pwm(packet, 2, 30, 90, 0, 120, j) << LineCoding::Pwm << 0.0 << 30.0 << 90.0 << QStringList{p, p};
     QTest::newRow("pwm, fixed gap, 1:1.5") << pwm(packet, 1, 200, 300, 100, 0, j) << LineCoding::Pwm << 0.0 << 200.0 << 300.0 << QStringList{p};
@@ -317,6 +346,15 @@ void TestDemodCoding::runsOfNoCodingGiveNoRows()
         QCOMPARE(lineCodingName(decoding.coding), QString());
         QVERIFY(decoding.rows.empty());
     }
+}
+
+void TestDemodCoding::editDistanceCountsInsertsDeletesAndChanges()
+{
+    QCOMPARE(editDistance("kitten", "sitting"), 3);
+    QCOMPARE(editDistance("", "101"), 3);
+    QCOMPARE(editDistance("1011", "1011"), 0);
+    QCOMPARE(editDistance("10110", "1010"), 1);
+    QCOMPARE(editDistance("0101", "1010"), 2);
 }
 
 void TestDemodCoding::hexPadsTheLastDigit()
