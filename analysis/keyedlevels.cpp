@@ -2,7 +2,6 @@
 
 #include "fftplan.h"
 #include "twolevels.h"
-#include "vectorops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +16,6 @@ constexpr double extremeShare = 0.05;    // fsk: of the values beyond each tone'
 constexpr qint64 glitch = 3;              // fsk: samples; shorter runs are noise when the tones' plateaus are sought
 constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
-
-std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothing)
-{
-    std::vector<float> e(static_cast<size_t>(count));
-    for (qint64 k = 0; k < count; ++k)
-        e[size_t(k)] = std::sqrt(samples[k].re * samples[k].re + samples[k].im * samples[k].im);
-    movingMean(e, smoothing);
-    return e;
-}
 
 // Where a carrier is present: the envelope above a third of its on level (or, when the pauses are
 // too small a share of the burst for two levels to show them, a third of the upper level), except
@@ -174,9 +164,9 @@ double squaredLine(const std::vector<std::complex<double>> &x, const std::vector
 
 } // namespace
 
-KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing, double follow)
+KeyedLevels ookLevels(SmoothedSignals &burst, int smoothing, double follow)
 {
-    const std::vector<float> e = envelope(samples, count, smoothing);
+    const std::vector<float> e = burst.envelope(smoothing);
     const TwoLevels levels = twoLevels(e);
     // Weak keying has little contrast (the off level is the noise's own envelope, which smoothing
     // does not lower), yet its two levels stand as far apart from their spreads as tones do.
@@ -201,16 +191,12 @@ KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing, do
     return result;
 }
 
-KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, double sampleRate)
+KeyedLevels fskLevels(SmoothedSignals &burst, int smoothing, double sampleRate)
 {
-    if (count < 2)
+    if (burst.count() < 2)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
-    // The phase step from each sample to the next (the kernel gives its negative).
-    std::vector<float> f(static_cast<size_t>(count));
-    vec::phaseStep(samples, f.data(), count, -1.0f);
-    f[0] = f[1];
-    movingMean(f, smoothing);
+    const std::vector<char> mask = carrierMask(burst.envelope(smoothing), smoothing);
+    const std::vector<float> f = burst.frequency(smoothing);
     std::vector<float> kept = masked(f, mask);
     const TwoLevels tones = twoLevels(kept);
     if (!tones.found || tones.high - tones.low < minimumSeparation * tones.spread)
@@ -237,11 +223,13 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
     return result;
 }
 
-KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
+KeyedLevels pskLevels(SmoothedSignals &burst, int smoothing)
 {
+    const Complex32f *samples = burst.samples();
+    const qint64 count = burst.count();
     if (count < 4)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing, true);
+    const std::vector<char> mask = carrierMask(burst.envelope(smoothing), smoothing, true);
     using C = std::complex<double>;
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)

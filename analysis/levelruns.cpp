@@ -1,5 +1,7 @@
 #include "levelruns.h"
 
+#include "runningmean.h"
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -112,14 +114,5 @@ void movingMean(std::vector<float> &v, int window)
 {
     if (window <= 1 || v.empty())
         return;
-    const qint64 n = qint64(v.size());
-    std::vector<double> sum(size_t(n + 1), 0.0);
-    for (qint64 k = 0; k < n; ++k)
-        sum[size_t(k + 1)] = sum[size_t(k)] + v[size_t(k)];
-    const qint64 half = window / 2;
-    for (qint64 k = 0; k < n; ++k) {
-        const qint64 a = std::max<qint64>(0, k - half);
-        const qint64 b = std::min(n, k - half + window);
-        v[size_t(k)] = float((sum[size_t(b)] - sum[size_t(a)]) / double(b - a));
-    }
+    meansFromSums(runningSums(v.data(), qint64(v.size())), window, v.data());
 }

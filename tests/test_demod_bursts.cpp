@@ -1,10 +1,13 @@
 // Links: tarvix_analysis
 // Whole bursts from samples to bits: one generated burst of each class decoded bit-exact, the
-// class, coding and rate overridden, and samples with nothing to decode.
+// class, coding and rate overridden, samples with nothing to decode, and the smoothed envelope and
+// frequency the levels are read from against direct means.
 #include "burstbaseband.h"
 #include "burstwaveform.h"
 #include "demodulation.h"
+#include "levelruns.h"
 #include "modulationclass.h"
+#include "smoothedsignals.h"
 #include "twolevels.h"
 #include "packetrecording.h"
 
@@ -127,6 +130,8 @@ private slots:
     void repeatsAfterAPauseKeepTheirClass();
     void pulseWidthsInNoiseStayPulseWidths();
     void twoLevelsFromTheirClusters();
+    void smoothingsAreDirectMeans_data();
+    void smoothingsAreDirectMeans();
     void generatedBurstsDecodeBitExact_data();
     void generatedBurstsDecodeBitExact();
 };
@@ -295,6 +300,65 @@ void TestDemodBursts::twoLevelsFromTheirClusters()
     // One level, or too few values, are no two levels.
     QVERIFY(!twoLevels(std::vector<float>(100, 2.0f)).found);
     QVERIFY(!twoLevels(std::vector<float>{1.0f}).found);
+}
+
+void TestDemodBursts::smoothingsAreDirectMeans_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVector<int>>("smoothings");  // asked for in this order, some twice
+    QTest::newRow("one sample") << 1 << QVector<int>{1, 2, 5};
+    QTest::newRow("odd count, odd and even lengths") << 1023 << QVector<int>{7, 1, 8, 7, 64, 2};
+    QTest::newRow("lengths beyond the samples") << 37 << QVector<int>{64, 37, 36, 4096};
+    QTest::newRow("a long burst") << 131071 << QVector<int>{4096, 16, 3};
+}
+
+void TestDemodBursts::smoothingsAreDirectMeans()
+{
+    QFETCH(int, count);
+    QFETCH(QVector<int>, smoothings);
+    // A keyed tone in noise: the values vary, and their sums grow far beyond each one.
+    PacketRecording::Random random(7);
+    std::vector<Complex32f> x(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const double amplitude = (k / 50) % 2 ? 1.0 : 0.1;
+        const std::complex<double> s = std::polar(amplitude, 0.3 * k);
+        x[size_t(k)] = Complex32f{float(s.real() + 0.05 * random.gaussian()), float(s.imag() + 0.05 * random.gaussian())};
+    }
+    // The envelope and the phase step of each sample (the first sample's is the second's).
+    std::vector<double> envelope(x.size()), frequency(x.size());
+    for (size_t k = 0; k < x.size(); ++k) {
+        const std::complex<double> z(x[k].re, x[k].im);
+        envelope[k] = std::abs(z);
+        if (k > 0)
+            frequency[k] = std::arg(z * std::conj(std::complex<double>(x[k - 1].re, x[k - 1].im)));
+    }
+    if (x.size() > 1)
+        frequency[0] = frequency[1];
+    // The mean over the window centred on each sample, cut at the ends, summed directly.
+    const auto directMean = [](const std::vector<double> &v, int window, size_t k) {
+        const qint64 n = qint64(v.size()), from = std::max<qint64>(0, qint64(k) - window / 2);
+        const qint64 to = std::min(n, qint64(k) - window / 2 + window);
+        double sum = 0.0;
+        for (qint64 j = from; j < to; ++j)
+            sum += v[size_t(j)];
+        return sum / double(to - from);
+    };
+    SmoothedSignals smoothed(x.data(), count);
+    for (int smoothing : smoothings) {
+        const std::vector<float> e = smoothed.envelope(smoothing);
+        const std::vector<float> f = smoothed.frequency(smoothing);
+        QCOMPARE(e.size(), x.size());
+        QCOMPARE(f.size(), x.size());
+        for (size_t k = 0; k < x.size(); ++k) {
+            const double ee = directMean(envelope, smoothing, k), ff = directMean(frequency, smoothing, k);
+            QVERIFY2(std::abs(e[k] - ee) <= 1e-5 * (1 + ee), qPrintable(QStringLiteral("envelope %1 at %2 over %3").arg(e[k]).arg(k).arg(smoothing)));
+            QVERIFY2(std::abs(f[k] - ff) <= 1e-4, qPrintable(QStringLiteral("frequency %1 at %2 over %3").arg(f[k]).arg(k).arg(smoothing)));
+        }
+        // The moving mean of a signal made alone gives the same values.
+        std::vector<float> alone = smoothed.envelope(1);
+        movingMean(alone, smoothing);
+        QVERIFY(alone == e);
+    }
 }
 
 void TestDemodBursts::generatedBurstsDecodeBitExact_data()
