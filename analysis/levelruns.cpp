@@ -9,7 +9,9 @@
 std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis, const std::vector<char> *carrier)
 {
     std::vector<LevelRun> runs;
+    // A run's samples are counted at its end, not one by one in the list.
     int level = -2;
+    size_t start = 0;
     for (size_t n = 0; n < u.size(); ++n) {
         int next;
         if (carrier && !(*carrier)[n])
@@ -20,13 +22,15 @@ std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis,
             next = u[n] < -hysteresis ? 0 : 1;
         else
             next = u[n] > hysteresis ? 1 : 0;
-        if (next == level) {
-            ++runs.back().samples;
-        } else {
-            runs.push_back(LevelRun{next, 1});
+        if (next != level) {
+            if (n > 0)
+                runs.push_back(LevelRun{level, qint64(n - start)});
             level = next;
+            start = n;
         }
     }
+    if (!u.empty())
+        runs.push_back(LevelRun{level, qint64(u.size() - start)});
     return runs;
 }
 

@@ -132,6 +132,8 @@ private slots:
     void twoLevelsFromTheirClusters();
     void smoothingsAreDirectMeans_data();
     void smoothingsAreDirectMeans();
+    void slicedRunsFollowTheHysteresis_data();
+    void slicedRunsFollowTheHysteresis();
     void generatedBurstsDecodeBitExact_data();
     void generatedBurstsDecodeBitExact();
 };
@@ -359,6 +361,55 @@ void TestDemodBursts::smoothingsAreDirectMeans()
         movingMean(alone, smoothing);
         QVERIFY(alone == e);
     }
+}
+
+void TestDemodBursts::slicedRunsFollowTheHysteresis_data()
+{
+    QTest::addColumn<QVector<float>>("u");
+    QTest::addColumn<QString>("carrier");  // one character a value, '0': none; empty: everywhere
+    QTest::newRow("nothing") << QVector<float>{} << QString();
+    QTest::newRow("one value") << QVector<float>{-0.5f} << QString();
+    QTest::newRow("within the hysteresis, no change") << QVector<float>{0.3f, -0.05f, 0.05f, -0.1f, -0.3f, 0.1f, 0.2f} << QString();
+    QTest::newRow("first value zero") << QVector<float>{0.0f, 0.0f, 0.5f, -0.5f} << QString();
+    QTest::newRow("no carrier at the ends and between")
+        << QVector<float>{0.5f, 0.5f, -0.5f, 0.05f, -0.05f, 0.5f, 0.5f, -0.5f, 0.5f} << QStringLiteral("001101101");
+    QTest::newRow("no carrier anywhere") << QVector<float>{0.5f, -0.5f} << QStringLiteral("00");
+}
+
+void TestDemodBursts::slicedRunsFollowTheHysteresis()
+{
+    QFETCH(QVector<float>, u);
+    QFETCH(QString, carrier);
+    const float hysteresis = 0.1f;
+    std::vector<char> mask;
+    for (QChar c : carrier)
+        mask.push_back(c != QLatin1Char('0'));
+    // Each value's level decided alone, from the one before it, then counted into runs.
+    std::vector<int> levels;
+    for (int k = 0; k < u.size(); ++k) {
+        int level;
+        if (!mask.empty() && !mask[size_t(k)])
+            level = LevelRun::NoCarrier;
+        else if (levels.empty() || levels.back() == LevelRun::NoCarrier)
+            level = u[k] > 0 ? 1 : 0;
+        else if (levels.back() == 1)
+            level = u[k] < -hysteresis ? 0 : 1;
+        else
+            level = u[k] > hysteresis ? 1 : 0;
+        levels.push_back(level);
+    }
+    std::vector<std::pair<int, qint64>> expected;
+    for (int level : levels) {
+        if (!expected.empty() && expected.back().first == level)
+            ++expected.back().second;
+        else
+            expected.emplace_back(level, 1);
+    }
+    const std::vector<LevelRun> runs = sliceLevels(std::vector<float>(u.begin(), u.end()), hysteresis, mask.empty() ? nullptr : &mask);
+    std::vector<std::pair<int, qint64>> got;
+    for (const LevelRun &run : runs)
+        got.emplace_back(run.level, run.samples);
+    QCOMPARE(got, expected);
 }
 
 void TestDemodBursts::generatedBurstsDecodeBitExact_data()
