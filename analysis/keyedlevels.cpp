@@ -2,6 +2,7 @@
 
 #include "fftplan.h"
 #include "twolevels.h"
+#include "valueatrank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,10 +125,7 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
     }
     if (plateau[0].size() < 8 || plateau[1].size() < 8)
         return fallback;
-    const auto median = [](std::vector<float> &v) {
-        std::nth_element(v.begin(), v.begin() + qint64(v.size() / 2), v.end());
-        return double(v[v.size() / 2]);
-    };
+    const auto median = [](std::vector<float> &v) { return double(valueAtRank(v, v.size() / 2)); };
     return 0.5 * (median(plateau[0]) + median(plateau[1]));
 }
 
@@ -203,11 +201,7 @@ KeyedLevels fskLevels(SmoothedSignals &burst, int smoothing, double sampleRate)
         return KeyedLevels();
     // The carrier lies midway between the tones' extremes, which long runs reach on either side;
     // the clusters' means lean towards the side whose runs are longer when the tones are filtered.
-    const auto at = [&kept](double share) {
-        const auto k = kept.begin() + qint64(share * double(kept.size() - 1));
-        std::nth_element(kept.begin(), k, kept.end());
-        return double(*k);
-    };
+    const auto at = [&kept](double share) { return double(valueAtRank(kept, size_t(share * double(kept.size() - 1)))); };
     const double extremes = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
     std::vector<float> u = centred(f, extremes, tones.high - tones.low);
     std::vector<LevelRun> runs = sliceLevels(u, hysteresis, &mask);

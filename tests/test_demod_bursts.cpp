@@ -9,6 +9,7 @@
 #include "modulationclass.h"
 #include "smoothedsignals.h"
 #include "twolevels.h"
+#include "valueatrank.h"
 #include "packetrecording.h"
 
 #include <QtTest>
@@ -134,6 +135,8 @@ private slots:
     void smoothingsAreDirectMeans();
     void slicedRunsFollowTheHysteresis_data();
     void slicedRunsFollowTheHysteresis();
+    void valuesAtRanksAreTheSortedOnes_data();
+    void valuesAtRanksAreTheSortedOnes();
     void generatedBurstsDecodeBitExact_data();
     void generatedBurstsDecodeBitExact();
 };
@@ -410,6 +413,54 @@ void TestDemodBursts::slicedRunsFollowTheHysteresis()
     for (const LevelRun &run : runs)
         got.emplace_back(run.level, run.samples);
     QCOMPARE(got, expected);
+}
+
+void TestDemodBursts::valuesAtRanksAreTheSortedOnes_data()
+{
+    QTest::addColumn<QVector<float>>("values");
+    PacketRecording::Random random(9);
+    QVector<float> few, noisy, levels, rising, periodic, withNaN;
+    for (int k = 0; k < 7; ++k)
+        few.push_back(float(k * 37 % 11));
+    for (int k = 0; k < 100003; ++k) {
+        noisy.push_back(float(random.gaussian()));
+        levels.push_back(float(k % 3));  // far more equal values than the sample's margin
+    }
+    for (int k = 0; k < 20000; ++k)
+        rising.push_back(float(k) * 0.5f);
+    // One period a sample stride long: every sampled value is the period's first, the least.
+    for (int k = 0; k < 65536; ++k)
+        periodic.push_back(float(k % 64));
+    withNaN = noisy;
+    withNaN[12345] = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("fewer than the sample") << few;
+    QTest::newRow("noise") << noisy;
+    QTest::newRow("three values repeated") << levels;
+    QTest::newRow("rising") << rising;
+    QTest::newRow("a sample that sees one value") << periodic;
+    QTest::newRow("one value no number") << withNaN;
+}
+
+void TestDemodBursts::valuesAtRanksAreTheSortedOnes()
+{
+    QFETCH(QVector<float>, values);
+    const size_t n = size_t(values.size());
+    std::vector<float> sorted(values.begin(), values.end());
+    const bool numbers = std::none_of(sorted.begin(), sorted.end(), [](float v) { return std::isnan(v); });
+    if (numbers)
+        std::sort(sorted.begin(), sorted.end());
+    for (size_t rank : {size_t(0), n / 20, n / 2, n - 1 - n / 20, n - 1}) {
+        std::vector<float> v(values.begin(), values.end());
+        const float got = valueAtRank(v, rank);
+        if (numbers) {
+            QCOMPARE(got, sorted[rank]);
+        } else {
+            // No order among them: the value a partial sort gives.
+            std::vector<float> w(values.begin(), values.end());
+            std::nth_element(w.begin(), w.begin() + qint64(rank), w.end());
+            QVERIFY(got == w[rank] || (std::isnan(got) && std::isnan(w[rank])));
+        }
+    }
 }
 
 void TestDemodBursts::generatedBurstsDecodeBitExact_data()
