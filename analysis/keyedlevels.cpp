@@ -73,6 +73,31 @@ std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool r
     return mask;
 }
 
+// Each value's distance from the middle of an on and an off level, in their distance apart, each
+// level following the values above or below the middle by step of the way. The following is
+// sample by sample; the divisions are left to a second pass over a block, where they overlap.
+std::vector<float> followedDistances(const std::vector<float> &e, double on, double off, double step)
+{
+    constexpr size_t block = 256;
+    double middles[block], distances[block];
+    std::vector<float> u(e.size());
+    for (size_t from = 0; from < e.size(); from += block) {
+        const size_t count = std::min(block, e.size() - from);
+        for (size_t j = 0; j < count; ++j) {
+            const double value = e[from + j], middle = 0.5 * (on + off);
+            if (value > middle)
+                on += step * (value - on);
+            else
+                off += step * (value - off);
+            middles[j] = middle;
+            distances[j] = std::max(on - off, 1e-30);
+        }
+        for (size_t j = 0; j < count; ++j)
+            u[from + j] = float((e[from + j] - middles[j]) / distances[j]);
+    }
+    return u;
+}
+
 std::vector<float> masked(const std::vector<float> &v, const std::vector<char> &mask)
 {
     std::vector<float> kept;
@@ -174,16 +199,7 @@ KeyedLevels ookLevels(SmoothedSignals &burst, int smoothing, double follow)
     // Each level follows the samples decided for it, over several symbols' time, so that the
     // threshold stays midway through a fade.
     const double step = 1.0 / (follow > 0 ? follow : std::max(64.0, 32.0 * smoothing));
-    double on = levels.high, off = levels.low;
-    std::vector<float> u(e.size());
-    for (size_t k = 0; k < e.size(); ++k) {
-        const double middle = 0.5 * (on + off);
-        if (e[k] > middle)
-            on += step * (e[k] - on);
-        else
-            off += step * (e[k] - off);
-        u[k] = float((e[k] - middle) / std::max(on - off, 1e-30));
-    }
+    const std::vector<float> u = followedDistances(e, levels.high, levels.low, step);
     KeyedLevels result = keyed(sliceLevels(u, hysteresis), smoothing, levels);
     result.first += trimRuns(result.runs, 0);
     return result;
