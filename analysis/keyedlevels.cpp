@@ -164,14 +164,15 @@ double squaredLine(const std::vector<std::complex<double>> &x, const std::vector
     qint64 size = 1;
     while (size < 2 * qint64(x.size()))
         size *= 2;
-    FftBuffer in = allocateFftBuffer(size);
-    FftBuffer out = allocateFftBuffer(size);
+    // Each input written once (zero where no carrier and past the samples); the output is all the
+    // transform's.
+    FftBuffer in = allocateUnfilledFftBuffer(size);
+    FftBuffer out = allocateUnfilledFftBuffer(size);
     for (size_t k = 0; k < x.size(); ++k) {
-        if (!mask[k])
-            continue;
-        const std::complex<double> z = x[k] * x[k];
+        const std::complex<double> z = mask[k] ? x[k] * x[k] : 0.0;
         in[qint64(k)] = Complex32f{float(z.real()), float(z.imag())};
     }
+    std::fill(in.get() + x.size(), in.get() + size, Complex32f{0.0f, 0.0f});
     FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
     qint64 peak = 0;
     double strongest = -1.0;
