@@ -100,11 +100,14 @@ std::vector<float> followedDistances(const std::vector<float> &e, double on, dou
 
 std::vector<float> masked(const std::vector<float> &v, const std::vector<char> &mask)
 {
-    std::vector<float> kept;
-    kept.reserve(v.size());
-    for (size_t k = 0; k < v.size(); ++k)
-        if (mask[k])
-            kept.push_back(v[k]);
+    // Every value written, the next one over it unless it is kept: no branch to mispredict.
+    std::vector<float> kept(v.size());
+    size_t count = 0;
+    for (size_t k = 0; k < v.size(); ++k) {
+        kept[count] = v[k];
+        count += mask[k] != 0;
+    }
+    kept.resize(count);
     return kept;
 }
 
