@@ -14,13 +14,12 @@ constexpr int longestSmoothingRatio = 2;  // on-off keying: the shortest element
 constexpr int longestPulseSmoothingRatio = 1;  // the same, pulse widths or positions decoded
 constexpr double followElements = 4.0;    // on-off keying: the levels followed over this many elements
 
-KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 count, int smoothing, double sampleRate,
-                     double follow = 0.0)
+KeyedLevels levelsOf(Modulation modulation, SmoothedSignals &burst, int smoothing, double sampleRate, double follow = 0.0)
 {
     switch (modulation) {
-    case Modulation::Ook: return ookLevels(samples, count, smoothing, follow);
-    case Modulation::Fsk: return fskLevels(samples, count, smoothing, sampleRate);
-    case Modulation::Psk: return pskLevels(samples, count, smoothing);
+    case Modulation::Ook: return ookLevels(burst, smoothing, follow);
+    case Modulation::Fsk: return fskLevels(burst, smoothing, sampleRate);
+    case Modulation::Psk: return pskLevels(burst, smoothing);
     default: return KeyedLevels();
     }
 }
@@ -87,9 +86,10 @@ struct Decoded
 // cut rows into pieces that differ, or pulses of two widths into runs of symbols). Frequency and
 // phase keying go on while dips part the rows, back to the first such decoding when no longer
 // smoothing does better.
-Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint64 count, double sampleRate,
-                          const DemodSettings &settings, double elementSamples)
+Demodulation demodulateAs(Modulation modulation, SmoothedSignals &burst, double sampleRate, const DemodSettings &settings,
+                          double elementSamples)
 {
+    const qint64 count = burst.count();
     Demodulation result;
     result.modulation = modulation;
     const bool rateGiven = std::isfinite(settings.symbolRate) && settings.symbolRate > 0;
@@ -112,7 +112,7 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
             break;
         Decoded d;
         // The levels follow a fade over a few of the first decoding's elements, however long the smoothing.
-        d.levels = levelsOf(modulation, samples, count, smoothing, sampleRate, element > 0 ? followElements * element : 0.0);
+        d.levels = levelsOf(modulation, burst, smoothing, sampleRate, element > 0 ? followElements * element : 0.0);
         d.decoding = decodeLines(d.levels.runs, differential ? LineCoding::Nrz : settings.coding, symbol);
         if (differential)
             toDifferentialBits(d.decoding);
@@ -169,13 +169,15 @@ Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRa
 {
     if (settings.modulation != Modulation::Unknown)
         modulation = settings.modulation;
+    // The classes tried share the envelope's running sums.
+    SmoothedSignals burst(samples, count);
     if (modulation == Modulation::Ook || modulation == Modulation::Fsk || modulation == Modulation::Psk)
-        return demodulateAs(modulation, samples, count, sampleRate, settings, elementSamples);
+        return demodulateAs(modulation, burst, sampleRate, settings, elementSamples);
     Demodulation result;
     if (modulation == Modulation::Cw)
         return result;
     for (Modulation tried : {Modulation::Ook, Modulation::Fsk, Modulation::Psk}) {
-        result = demodulateAs(tried, samples, count, sampleRate, settings, elementSamples);
+        result = demodulateAs(tried, burst, sampleRate, settings, elementSamples);
         if (result.decoded())
             return result;
     }

@@ -2,7 +2,7 @@
 
 #include "fftplan.h"
 #include "twolevels.h"
-#include "vectorops.h"
+#include "valueatrank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +17,6 @@ constexpr double extremeShare = 0.05;    // fsk: of the values beyond each tone'
 constexpr qint64 glitch = 3;              // fsk: samples; shorter runs are noise when the tones' plateaus are sought
 constexpr size_t reversalDips = 4;        // a pause in phase keying: this many median dips long at least
 constexpr double Pi = 3.14159265358979323846;
-
-std::vector<float> envelope(const Complex32f *samples, qint64 count, int smoothing)
-{
-    std::vector<float> e(static_cast<size_t>(count));
-    for (qint64 k = 0; k < count; ++k)
-        e[size_t(k)] = std::sqrt(samples[k].re * samples[k].re + samples[k].im * samples[k].im);
-    movingMean(e, smoothing);
-    return e;
-}
 
 // Where a carrier is present: the envelope above a third of its on level (or, when the pauses are
 // too small a share of the burst for two levels to show them, a third of the upper level), except
@@ -82,13 +73,41 @@ std::vector<char> carrierMask(const std::vector<float> &e, int smoothing, bool r
     return mask;
 }
 
+// Each value's distance from the middle of an on and an off level, in their distance apart, each
+// level following the values above or below the middle by step of the way. The following is
+// sample by sample; the divisions are left to a second pass over a block, where they overlap.
+std::vector<float> followedDistances(const std::vector<float> &e, double on, double off, double step)
+{
+    constexpr size_t block = 256;
+    double middles[block], distances[block];
+    std::vector<float> u(e.size());
+    for (size_t from = 0; from < e.size(); from += block) {
+        const size_t count = std::min(block, e.size() - from);
+        for (size_t j = 0; j < count; ++j) {
+            const double value = e[from + j], middle = 0.5 * (on + off);
+            if (value > middle)
+                on += step * (value - on);
+            else
+                off += step * (value - off);
+            middles[j] = middle;
+            distances[j] = std::max(on - off, 1e-30);
+        }
+        for (size_t j = 0; j < count; ++j)
+            u[from + j] = float((e[from + j] - middles[j]) / distances[j]);
+    }
+    return u;
+}
+
 std::vector<float> masked(const std::vector<float> &v, const std::vector<char> &mask)
 {
-    std::vector<float> kept;
-    kept.reserve(v.size());
-    for (size_t k = 0; k < v.size(); ++k)
-        if (mask[k])
-            kept.push_back(v[k]);
+    // Every value written, the next one over it unless it is kept: no branch to mispredict.
+    std::vector<float> kept(v.size());
+    size_t count = 0;
+    for (size_t k = 0; k < v.size(); ++k) {
+        kept[count] = v[k];
+        count += mask[k] != 0;
+    }
+    kept.resize(count);
     return kept;
 }
 
@@ -134,10 +153,7 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
     }
     if (plateau[0].size() < 8 || plateau[1].size() < 8)
         return fallback;
-    const auto median = [](std::vector<float> &v) {
-        std::nth_element(v.begin(), v.begin() + qint64(v.size() / 2), v.end());
-        return double(v[v.size() / 2]);
-    };
+    const auto median = [](std::vector<float> &v) { return double(valueAtRank(v, v.size() / 2)); };
     return 0.5 * (median(plateau[0]) + median(plateau[1]));
 }
 
@@ -151,14 +167,15 @@ double squaredLine(const std::vector<std::complex<double>> &x, const std::vector
     qint64 size = 1;
     while (size < 2 * qint64(x.size()))
         size *= 2;
-    FftBuffer in = allocateFftBuffer(size);
-    FftBuffer out = allocateFftBuffer(size);
+    // Each input written once (zero where no carrier and past the samples); the output is all the
+    // transform's.
+    FftBuffer in = allocateUnfilledFftBuffer(size);
+    FftBuffer out = allocateUnfilledFftBuffer(size);
     for (size_t k = 0; k < x.size(); ++k) {
-        if (!mask[k])
-            continue;
-        const std::complex<double> z = x[k] * x[k];
+        const std::complex<double> z = mask[k] ? x[k] * x[k] : 0.0;
         in[qint64(k)] = Complex32f{float(z.real()), float(z.imag())};
     }
+    std::fill(in.get() + x.size(), in.get() + size, Complex32f{0.0f, 0.0f});
     FftPlan::get(int(size), FftDirection::Forward, false, FftPlanning::Estimate)->execute(in.get(), out.get());
     qint64 peak = 0;
     double strongest = -1.0;
@@ -174,9 +191,9 @@ double squaredLine(const std::vector<std::complex<double>> &x, const std::vector
 
 } // namespace
 
-KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing, double follow)
+KeyedLevels ookLevels(SmoothedSignals &burst, int smoothing, double follow)
 {
-    const std::vector<float> e = envelope(samples, count, smoothing);
+    const std::vector<float> e = burst.envelope(smoothing);
     const TwoLevels levels = twoLevels(e);
     // Weak keying has little contrast (the off level is the noise's own envelope, which smoothing
     // does not lower), yet its two levels stand as far apart from their spreads as tones do.
@@ -186,42 +203,25 @@ KeyedLevels ookLevels(const Complex32f *samples, qint64 count, int smoothing, do
     // Each level follows the samples decided for it, over several symbols' time, so that the
     // threshold stays midway through a fade.
     const double step = 1.0 / (follow > 0 ? follow : std::max(64.0, 32.0 * smoothing));
-    double on = levels.high, off = levels.low;
-    std::vector<float> u(e.size());
-    for (size_t k = 0; k < e.size(); ++k) {
-        const double middle = 0.5 * (on + off);
-        if (e[k] > middle)
-            on += step * (e[k] - on);
-        else
-            off += step * (e[k] - off);
-        u[k] = float((e[k] - middle) / std::max(on - off, 1e-30));
-    }
+    const std::vector<float> u = followedDistances(e, levels.high, levels.low, step);
     KeyedLevels result = keyed(sliceLevels(u, hysteresis), smoothing, levels);
     result.first += trimRuns(result.runs, 0);
     return result;
 }
 
-KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, double sampleRate)
+KeyedLevels fskLevels(SmoothedSignals &burst, int smoothing, double sampleRate)
 {
-    if (count < 2)
+    if (burst.count() < 2)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
-    // The phase step from each sample to the next (the kernel gives its negative).
-    std::vector<float> f(static_cast<size_t>(count));
-    vec::phaseStep(samples, f.data(), count, -1.0f);
-    f[0] = f[1];
-    movingMean(f, smoothing);
+    const std::vector<char> mask = carrierMask(burst.envelope(smoothing), smoothing);
+    const std::vector<float> f = burst.frequency(smoothing);
     std::vector<float> kept = masked(f, mask);
     const TwoLevels tones = twoLevels(kept);
     if (!tones.found || tones.high - tones.low < minimumSeparation * tones.spread)
         return KeyedLevels();
     // The carrier lies midway between the tones' extremes, which long runs reach on either side;
     // the clusters' means lean towards the side whose runs are longer when the tones are filtered.
-    const auto at = [&kept](double share) {
-        const auto k = kept.begin() + qint64(share * double(kept.size() - 1));
-        std::nth_element(kept.begin(), k, kept.end());
-        return double(*k);
-    };
+    const auto at = [&kept](double share) { return double(valueAtRank(kept, size_t(share * double(kept.size() - 1)))); };
     const double extremes = 0.5 * (at(extremeShare) + at(1.0 - extremeShare));
     std::vector<float> u = centred(f, extremes, tones.high - tones.low);
     std::vector<LevelRun> runs = sliceLevels(u, hysteresis, &mask);
@@ -237,11 +237,13 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
     return result;
 }
 
-KeyedLevels pskLevels(const Complex32f *samples, qint64 count, int smoothing)
+KeyedLevels pskLevels(SmoothedSignals &burst, int smoothing)
 {
+    const Complex32f *samples = burst.samples();
+    const qint64 count = burst.count();
     if (count < 4)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing, true);
+    const std::vector<char> mask = carrierMask(burst.envelope(smoothing), smoothing, true);
     using C = std::complex<double>;
     std::vector<C> x(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k)

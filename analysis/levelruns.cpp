@@ -1,5 +1,7 @@
 #include "levelruns.h"
 
+#include "runningmean.h"
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -7,7 +9,9 @@
 std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis, const std::vector<char> *carrier)
 {
     std::vector<LevelRun> runs;
+    // A run's samples are counted at its end, not one by one in the list.
     int level = -2;
+    size_t start = 0;
     for (size_t n = 0; n < u.size(); ++n) {
         int next;
         if (carrier && !(*carrier)[n])
@@ -18,13 +22,15 @@ std::vector<LevelRun> sliceLevels(const std::vector<float> &u, float hysteresis,
             next = u[n] < -hysteresis ? 0 : 1;
         else
             next = u[n] > hysteresis ? 1 : 0;
-        if (next == level) {
-            ++runs.back().samples;
-        } else {
-            runs.push_back(LevelRun{next, 1});
+        if (next != level) {
+            if (n > 0)
+                runs.push_back(LevelRun{level, qint64(n - start)});
             level = next;
+            start = n;
         }
     }
+    if (!u.empty())
+        runs.push_back(LevelRun{level, qint64(u.size() - start)});
     return runs;
 }
 
@@ -112,14 +118,5 @@ void movingMean(std::vector<float> &v, int window)
 {
     if (window <= 1 || v.empty())
         return;
-    const qint64 n = qint64(v.size());
-    std::vector<double> sum(size_t(n + 1), 0.0);
-    for (qint64 k = 0; k < n; ++k)
-        sum[size_t(k + 1)] = sum[size_t(k)] + v[size_t(k)];
-    const qint64 half = window / 2;
-    for (qint64 k = 0; k < n; ++k) {
-        const qint64 a = std::max<qint64>(0, k - half);
-        const qint64 b = std::min(n, k - half + window);
-        v[size_t(k)] = float((sum[size_t(b)] - sum[size_t(a)]) / double(b - a));
-    }
+    meansFromSums(runningSums(v.data(), qint64(v.size())), window, v.data());
 }

@@ -1,11 +1,15 @@
 // Links: tarvix_analysis
 // Whole bursts from samples to bits: one generated burst of each class decoded bit-exact, the
-// class, coding and rate overridden, and samples with nothing to decode.
+// class, coding and rate overridden, samples with nothing to decode, and the smoothed envelope and
+// frequency the levels are read from against direct means.
 #include "burstbaseband.h"
 #include "burstwaveform.h"
 #include "demodulation.h"
+#include "levelruns.h"
 #include "modulationclass.h"
+#include "smoothedsignals.h"
 #include "twolevels.h"
+#include "valueatrank.h"
 #include "packetrecording.h"
 
 #include <QtTest>
@@ -127,6 +131,12 @@ private slots:
     void repeatsAfterAPauseKeepTheirClass();
     void pulseWidthsInNoiseStayPulseWidths();
     void twoLevelsFromTheirClusters();
+    void smoothingsAreDirectMeans_data();
+    void smoothingsAreDirectMeans();
+    void slicedRunsFollowTheHysteresis_data();
+    void slicedRunsFollowTheHysteresis();
+    void valuesAtRanksAreTheSortedOnes_data();
+    void valuesAtRanksAreTheSortedOnes();
     void generatedBurstsDecodeBitExact_data();
     void generatedBurstsDecodeBitExact();
 };
@@ -317,6 +327,162 @@ void TestDemodBursts::twoLevelsFromTheirClusters()
     // One level, or too few values, are no two levels.
     QVERIFY(!twoLevels(std::vector<float>(100, 2.0f)).found);
     QVERIFY(!twoLevels(std::vector<float>{1.0f}).found);
+}
+
+void TestDemodBursts::smoothingsAreDirectMeans_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVector<int>>("smoothings");  // asked for in this order, some twice
+    QTest::newRow("one sample") << 1 << QVector<int>{1, 2, 5};
+    QTest::newRow("odd count, odd and even lengths") << 1023 << QVector<int>{7, 1, 8, 7, 64, 2};
+    QTest::newRow("lengths beyond the samples") << 37 << QVector<int>{64, 37, 36, 4096};
+    QTest::newRow("a long burst") << 131071 << QVector<int>{4096, 16, 3};
+}
+
+void TestDemodBursts::smoothingsAreDirectMeans()
+{
+    QFETCH(int, count);
+    QFETCH(QVector<int>, smoothings);
+    // A keyed tone in noise: the values vary, and their sums grow far beyond each one.
+    PacketRecording::Random random(7);
+    std::vector<Complex32f> x(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const double amplitude = (k / 50) % 2 ? 1.0 : 0.1;
+        const std::complex<double> s = std::polar(amplitude, 0.3 * k);
+        x[size_t(k)] = Complex32f{float(s.real() + 0.05 * random.gaussian()), float(s.imag() + 0.05 * random.gaussian())};
+    }
+    // The envelope and the phase step of each sample (the first sample's is the second's).
+    std::vector<double> envelope(x.size()), frequency(x.size());
+    for (size_t k = 0; k < x.size(); ++k) {
+        const std::complex<double> z(x[k].re, x[k].im);
+        envelope[k] = std::abs(z);
+        if (k > 0)
+            frequency[k] = std::arg(z * std::conj(std::complex<double>(x[k - 1].re, x[k - 1].im)));
+    }
+    if (x.size() > 1)
+        frequency[0] = frequency[1];
+    // The mean over the window centred on each sample, cut at the ends, summed directly.
+    const auto directMean = [](const std::vector<double> &v, int window, size_t k) {
+        const qint64 n = qint64(v.size()), from = std::max<qint64>(0, qint64(k) - window / 2);
+        const qint64 to = std::min(n, qint64(k) - window / 2 + window);
+        double sum = 0.0;
+        for (qint64 j = from; j < to; ++j)
+            sum += v[size_t(j)];
+        return sum / double(to - from);
+    };
+    SmoothedSignals smoothed(x.data(), count);
+    for (int smoothing : smoothings) {
+        const std::vector<float> e = smoothed.envelope(smoothing);
+        const std::vector<float> f = smoothed.frequency(smoothing);
+        QCOMPARE(e.size(), x.size());
+        QCOMPARE(f.size(), x.size());
+        for (size_t k = 0; k < x.size(); ++k) {
+            const double ee = directMean(envelope, smoothing, k), ff = directMean(frequency, smoothing, k);
+            QVERIFY2(std::abs(e[k] - ee) <= 1e-5 * (1 + ee), qPrintable(QStringLiteral("envelope %1 at %2 over %3").arg(e[k]).arg(k).arg(smoothing)));
+            QVERIFY2(std::abs(f[k] - ff) <= 1e-4, qPrintable(QStringLiteral("frequency %1 at %2 over %3").arg(f[k]).arg(k).arg(smoothing)));
+        }
+        // The moving mean of a signal made alone gives the same values.
+        std::vector<float> alone = smoothed.envelope(1);
+        movingMean(alone, smoothing);
+        QVERIFY(alone == e);
+    }
+}
+
+void TestDemodBursts::slicedRunsFollowTheHysteresis_data()
+{
+    QTest::addColumn<QVector<float>>("u");
+    QTest::addColumn<QString>("carrier");  // one character a value, '0': none; empty: everywhere
+    QTest::newRow("nothing") << QVector<float>{} << QString();
+    QTest::newRow("one value") << QVector<float>{-0.5f} << QString();
+    QTest::newRow("within the hysteresis, no change") << QVector<float>{0.3f, -0.05f, 0.05f, -0.1f, -0.3f, 0.1f, 0.2f} << QString();
+    QTest::newRow("first value zero") << QVector<float>{0.0f, 0.0f, 0.5f, -0.5f} << QString();
+    QTest::newRow("no carrier at the ends and between")
+        << QVector<float>{0.5f, 0.5f, -0.5f, 0.05f, -0.05f, 0.5f, 0.5f, -0.5f, 0.5f} << QStringLiteral("001101101");
+    QTest::newRow("no carrier anywhere") << QVector<float>{0.5f, -0.5f} << QStringLiteral("00");
+}
+
+void TestDemodBursts::slicedRunsFollowTheHysteresis()
+{
+    QFETCH(QVector<float>, u);
+    QFETCH(QString, carrier);
+    const float hysteresis = 0.1f;
+    std::vector<char> mask;
+    for (QChar c : carrier)
+        mask.push_back(c != QLatin1Char('0'));
+    // Each value's level decided alone, from the one before it, then counted into runs.
+    std::vector<int> levels;
+    for (int k = 0; k < u.size(); ++k) {
+        int level;
+        if (!mask.empty() && !mask[size_t(k)])
+            level = LevelRun::NoCarrier;
+        else if (levels.empty() || levels.back() == LevelRun::NoCarrier)
+            level = u[k] > 0 ? 1 : 0;
+        else if (levels.back() == 1)
+            level = u[k] < -hysteresis ? 0 : 1;
+        else
+            level = u[k] > hysteresis ? 1 : 0;
+        levels.push_back(level);
+    }
+    std::vector<std::pair<int, qint64>> expected;
+    for (int level : levels) {
+        if (!expected.empty() && expected.back().first == level)
+            ++expected.back().second;
+        else
+            expected.emplace_back(level, 1);
+    }
+    const std::vector<LevelRun> runs = sliceLevels(std::vector<float>(u.begin(), u.end()), hysteresis, mask.empty() ? nullptr : &mask);
+    std::vector<std::pair<int, qint64>> got;
+    for (const LevelRun &run : runs)
+        got.emplace_back(run.level, run.samples);
+    QCOMPARE(got, expected);
+}
+
+void TestDemodBursts::valuesAtRanksAreTheSortedOnes_data()
+{
+    QTest::addColumn<QVector<float>>("values");
+    PacketRecording::Random random(9);
+    QVector<float> few, noisy, levels, rising, periodic, withNaN;
+    for (int k = 0; k < 7; ++k)
+        few.push_back(float(k * 37 % 11));
+    for (int k = 0; k < 100003; ++k) {
+        noisy.push_back(float(random.gaussian()));
+        levels.push_back(float(k % 3));  // far more equal values than the sample's margin
+    }
+    for (int k = 0; k < 20000; ++k)
+        rising.push_back(float(k) * 0.5f);
+    // One period a sample stride long: every sampled value is the period's first, the least.
+    for (int k = 0; k < 65536; ++k)
+        periodic.push_back(float(k % 64));
+    withNaN = noisy;
+    withNaN[12345] = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("fewer than the sample") << few;
+    QTest::newRow("noise") << noisy;
+    QTest::newRow("three values repeated") << levels;
+    QTest::newRow("rising") << rising;
+    QTest::newRow("a sample that sees one value") << periodic;
+    QTest::newRow("one value no number") << withNaN;
+}
+
+void TestDemodBursts::valuesAtRanksAreTheSortedOnes()
+{
+    QFETCH(QVector<float>, values);
+    const size_t n = size_t(values.size());
+    std::vector<float> sorted(values.begin(), values.end());
+    const bool numbers = std::none_of(sorted.begin(), sorted.end(), [](float v) { return std::isnan(v); });
+    if (numbers)
+        std::sort(sorted.begin(), sorted.end());
+    for (size_t rank : {size_t(0), n / 20, n / 2, n - 1 - n / 20, n - 1}) {
+        std::vector<float> v(values.begin(), values.end());
+        const float got = valueAtRank(v, rank);
+        if (numbers) {
+            QCOMPARE(got, sorted[rank]);
+        } else {
+            // No order among them: the value a partial sort gives.
+            std::vector<float> w(values.begin(), values.end());
+            std::nth_element(w.begin(), w.begin() + qint64(rank), w.end());
+            QVERIFY(got == w[rank] || (std::isnan(got) && std::isnan(w[rank])));
+        }
+    }
 }
 
 void TestDemodBursts::generatedBurstsDecodeBitExact_data()
