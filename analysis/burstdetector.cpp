@@ -157,6 +157,7 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
         status = measureRegions(plan, settings, regions, coarseScanned, coarseMeasured, progress, stop, found, &reason);
     if (status == Status::Done && finePass) {
         BurstScanPlan finePlan = BurstScanPlan::make(recording, result.samples, fine);
+        finePlan.lookSparsely();
         if (!finePlan.probe(&reason))
             return failed(reason);
         std::vector<BurstRegion> fineRegions;
