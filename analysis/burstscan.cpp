@@ -34,7 +34,7 @@ constexpr qint64 bandSmoothing = 16;         // frames either side whose band le
 // long after its region's first frame still gets that frame looked at), and the strong cells
 // (3 dB over the threshold) that make a region a candidate.
 constexpr qint64 sparseLag = 96;
-constexpr qint64 candidateStrongCells = 1;
+constexpr qint64 candidateStrongCells = 2;
 constexpr int candidateHold = 2;  // times the hold
 
 bool openRecording(const Recording &recording, QFile &file, QString *reason)
