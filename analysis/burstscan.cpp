@@ -230,7 +230,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         }
         for (; removed < lo; ++removed) {
             if (counted(removed))
-                quantiles.remove(relativeTo(ringFrame(removed), bandOf(removed)));
+                quantiles.removeOldest();
         }
         if (frame % floorUpdateFrames == 0) {
             quantiles.update();

@@ -1,38 +1,85 @@
 #include "levelquantiles.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 batchFrames = 32;  // frames added before they are counted: their lines stay cached
+constexpr int blockBins = 32;       // bins counted together: 16 KB of histogram
+// A bin's counts, padded: at 256 the same level of bins 8 apart lay 4 KB apart, and the processor
+// took each count for one waiting on the store of the other.
+constexpr int rowLevels = 264;
+
+} // namespace
 
 LevelQuantiles::LevelQuantiles(int _bins, double _fraction)
-    : bins(_bins), fraction(_fraction), histogram(size_t(_bins) * 256, 0), level(size_t(_bins), 0),
+    : bins(_bins), fraction(_fraction), histogram(size_t(_bins) * rowLevels, 0), level(size_t(_bins), 0),
       below(size_t(_bins), 0)
 {
 }
 
-// Only the counts: the frames below each bin's level are counted when the quantile is updated,
-// every few hundred frames, not kept up to date with every frame (a third of the cost).
-void LevelQuantiles::add(const quint8 *levels)
+void LevelQuantiles::grow()
 {
-    quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256)
-        ++h[levels[b]];
-    ++count;
+    const qint64 larger = capacity + std::max(capacity / 4, 2 * batchFrames);  // the window's size and a little
+    std::vector<quint8> more(size_t(larger) * size_t(bins));
+    for (qint64 s = countedRemoved; s < added; ++s)
+        std::memcpy(more.data() + size_t(s % larger) * size_t(bins), stored(s), size_t(bins));
+    kept.swap(more);
+    capacity = larger;
 }
 
-void LevelQuantiles::remove(const quint8 *levels)
+void LevelQuantiles::add(const quint8 *levels)
 {
-    quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256)
-        --h[levels[b]];
-    --count;
+    if (added - countedRemoved == capacity) {
+        count();
+        if (added - countedRemoved == capacity)
+            grow();
+    }
+    std::memcpy(stored(added), levels, size_t(bins));
+    ++added;
+    if (added - countedAdded >= batchFrames)
+        count();
+}
+
+void LevelQuantiles::removeOldest()
+{
+    if (removed < added)
+        ++removed;
+}
+
+// The frames added and removed since the last count. A frame added and removed in between is
+// never counted; the rest a block of bins at a time, every frame's cells of the block in turn.
+void LevelQuantiles::count()
+{
+    const qint64 skipTo = std::max(countedAdded, removed);  // adds before it, if any, left already
+    for (int first = 0; first < bins; first += blockBins) {
+        const int width = std::min(blockBins, bins - first);
+        quint16 *h = histogram.data() + size_t(first) * rowLevels;
+        for (qint64 s = countedRemoved; s < std::min(removed, countedAdded); ++s) {
+            const quint8 *v = stored(s) + first;
+            for (int b = 0; b < width; ++b)
+                --h[b * rowLevels + v[b]];
+        }
+        for (qint64 s = skipTo; s < added; ++s) {
+            const quint8 *v = stored(s) + first;
+            for (int b = 0; b < width; ++b)
+                ++h[b * rowLevels + v[b]];
+        }
+    }
+    countedAdded = added;
+    countedRemoved = removed;
 }
 
 void LevelQuantiles::update()
 {
+    count();
+    const int count = frames();
     if (count == 0)
         return;
     const int rank = std::min(count - 1, int(fraction * count));
     const quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256) {
+    for (int b = 0; b < bins; ++b, h += rowLevels) {
         int l = level[b];
         int under = 0;
         for (int k = 0; k < l; ++k)
@@ -53,7 +100,8 @@ void LevelQuantiles::update()
 double LevelQuantiles::quantile(int bin) const
 {
     const int l = level[size_t(bin)];
-    const int at = histogram[size_t(bin) * 256 + size_t(l)];
+    const int at = histogram[size_t(bin) * rowLevels + size_t(l)];
+    const int count = frames();
     const int rank = std::min(count - 1, int(fraction * count));
     return at > 0 ? l + (rank - below[size_t(bin)] + 0.5) / at : double(l);
 }

@@ -27,6 +27,7 @@ class TestBurstsFloor : public QObject
     Q_OBJECT
 
 private slots:
+    void runningQuantileIsTheSortedOne_data();
     void runningQuantileIsTheSortedOne();
     void slidingMediansAreTheSortedOnes_data();
     void slidingMediansAreTheSortedOnes();
@@ -40,26 +41,44 @@ private slots:
     void piecesGiveWhatOnePassGives();
 };
 
-// Frames enter and leave a window of 37; after every change each bin's quantile lies within the
-// level the sorted window has at that rank.
+// Frames enter and leave a window; at every update each bin's quantile lies within the level the
+// sorted window has at that rank. Updates seldom enough that frames enter and leave between two
+// (their counts cancel), bins in more than one block, and a window that shrinks at the end.
+void TestBurstsFloor::runningQuantileIsTheSortedOne_data()
+{
+    QTest::addColumn<int>("bins");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("updateEvery");
+    QTest::newRow("7 bins, every frame") << 7 << 37 << 1;
+    QTest::newRow("7 bins, every 50") << 7 << 37 << 50;
+    QTest::newRow("70 bins, window 300, every 7") << 70 << 300 << 7;
+    QTest::newRow("33 bins, window 5, every 80") << 33 << 5 << 80;
+}
+
 void TestBurstsFloor::runningQuantileIsTheSortedOne()
 {
-    const int bins = 7;
-    const int window = 37;
+    QFETCH(int, bins);
+    QFETCH(int, window);
+    QFETCH(int, updateEvery);
     const double fraction = 0.1;
+    const int steps = 1000;
     LevelQuantiles quantiles(bins, fraction);
     std::deque<std::vector<quint8>> frames;
     TestBursts::Random random(3);
-    for (int step = 0; step < 500; ++step) {
-        std::vector<quint8> frame(bins);
-        for (int b = 0; b < bins; ++b)  // a drifting level per bin, a jump half-way
-            frame[size_t(b)] = quint8(std::clamp(60 + b * 10 + (step > 250 ? 40 : 0) + random.below(30), 0, 254));
-        quantiles.add(frame.data());
-        frames.push_back(frame);
-        if (int(frames.size()) > window) {
-            quantiles.remove(frames.front().data());
+    for (int step = 0; step < steps; ++step) {
+        if (step < steps - window / 2) {
+            std::vector<quint8> frame(static_cast<size_t>(bins));
+            for (int b = 0; b < bins; ++b)  // a drifting level per bin, a jump half-way
+                frame[size_t(b)] = quint8(std::clamp(60 + b % 13 * 10 + (step > 250 ? 40 : 0) + random.below(30), 0, 254));
+            quantiles.add(frame.data());
+            frames.push_back(frame);
+        }
+        if (int(frames.size()) > window || (step >= steps - window / 2 && frames.size() > 1)) {
+            quantiles.removeOldest();
             frames.pop_front();
         }
+        if (step % updateEvery != 0)
+            continue;
         quantiles.update();
         QCOMPARE(quantiles.frames(), int(frames.size()));
         const int rank = std::min(int(frames.size()) - 1, int(fraction * double(frames.size())));
