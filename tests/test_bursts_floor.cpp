@@ -1,7 +1,7 @@
 // Links: tarvix_analysis
 // The burst detector's noise floor: the running quantile against sorting the same levels, the
 // thresholds against the false-alarm rate their formula promises for Gaussian noise, the scan in
-// pieces against one pass.
+// pieces against one pass, a frame's runs of active cells against a scan of its bytes.
 #include "bandlevel.h"
 #include "binfloors.h"
 #include "burstscan.h"
@@ -11,6 +11,7 @@
 #include "rawsamples.h"
 #include "kerneldispatch.h"
 #include "levelquantiles.h"
+#include "regiontracker.h"
 #include "slidingmedian.h"
 #include "testbursts.h"
 #include "testfiles.h"
@@ -39,6 +40,7 @@ private slots:
     void thresholdsKeepTheirFalseAlarmRate();
     void aCarrierBinIsFoundAgainstItsNeighbours();
     void piecesGiveWhatOnePassGives();
+    void aFramesRegionsAreItsRunsOfActiveCells();
 };
 
 // Frames enter and leave a window; at every update each bin's quantile lies within the level the
@@ -412,6 +414,69 @@ void TestBurstsFloor::piecesGiveWhatOnePassGives()
             QCOMPARE(many[i].lowBin, one[i].lowBin);
             QCOMPARE(many[i].highBin, one[i].highBin);
             QCOMPARE(many[i].cells, one[i].cells);
+        }
+    }
+}
+
+// One frame's regions are its runs: active cells (level at or over the threshold) with at most
+// gapBins inactive bins between them that are not bridges, kept with two cells or a strong one.
+// Against a scan bin by bin, for widths across the words of 64 bins, sparse and dense frames.
+void TestBurstsFloor::aFramesRegionsAreItsRunsOfActiveCells()
+{
+    TestBursts::Random random(11);
+    const int gapBins = 3;
+    for (int bins : {5, 64, 65, 130, 256, 1030}) {
+        for (int density : {2, 10, 40, 90}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<quint8> levels(static_cast<size_t>(bins)), threshold(levels.size()), strong(levels.size()),
+                    bridge(levels.size());
+                const bool bridged = trial % 2 == 1;
+                for (int b = 0; b < bins; ++b) {
+                    threshold[size_t(b)] = quint8(100 + random.below(20));
+                    strong[size_t(b)] = quint8(threshold[size_t(b)] + 8);
+                    const bool active = int(random.below(100)) < density;
+                    levels[size_t(b)] = quint8(active ? threshold[size_t(b)] + random.below(16) : random.below(threshold[size_t(b)]));
+                    bridge[size_t(b)] = bridged && random.below(4) == 0;
+                }
+                struct Expected { int low, high; qint64 cells, strongCells; };
+                std::vector<Expected> expected;
+                for (int b = 0; b < bins;) {
+                    if (levels[size_t(b)] < threshold[size_t(b)]) {
+                        ++b;
+                        continue;
+                    }
+                    Expected run{b, b, 0, 0};
+                    int gap = 0;
+                    int k = b;
+                    for (; k < bins; ++k) {
+                        if (levels[size_t(k)] >= threshold[size_t(k)]) {
+                            run.high = k;
+                            ++run.cells;
+                            run.strongCells += levels[size_t(k)] >= strong[size_t(k)];
+                            gap = 0;
+                        } else if (!bridge[size_t(k)] && ++gap > gapBins) {
+                            break;
+                        }
+                    }
+                    b = k;
+                    if (run.cells >= 2 || run.strongCells > 0)
+                        expected.push_back(run);
+                }
+                RegionTracker tracker(bins, 2, gapBins);
+                const std::vector<float> noise(levels.size(), 1.0f);
+                tracker.addFrame(5, levels.data(), threshold.data(), strong.data(), noise.data(), 1.0f,
+                                 bridged ? bridge.data() : nullptr);
+                std::vector<BurstRegion> found;
+                tracker.closeAll(found);
+                std::sort(found.begin(), found.end(), [](const BurstRegion &a, const BurstRegion &b) { return a.lowBin < b.lowBin; });
+                const QString where = QStringLiteral("%1 bins, %2 %, trial %3").arg(bins).arg(density).arg(trial);
+                QVERIFY2(found.size() == expected.size(), qPrintable(where));
+                for (size_t i = 0; i < found.size(); ++i) {
+                    QVERIFY2(found[i].lowBin == expected[i].low && found[i].highBin == expected[i].high, qPrintable(where));
+                    QVERIFY2(found[i].cells == expected[i].cells && found[i].strongCells == expected[i].strongCells, qPrintable(where));
+                    QVERIFY2(found[i].firstFrame == 5 && found[i].lastFrame == 5, qPrintable(where));
+                }
+            }
         }
     }
 }
