@@ -212,7 +212,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     qint64 removed = added;                              // next frame out of it
     qint64 read = std::max<qint64>(0, added - bandSmoothing);  // next frame to read
     if (read > 0)
-        levels.prime(source.frame(read - 1));
+        levels.prime(source, read - 1);
     int nearBand = 128;   // the last frame's band level, where the next one is looked for first
     int scaledBand = -1;  // the band level noiseScale is for: it changes seldom, its power costs
     float noiseScale = 1.0f;
@@ -221,7 +221,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         const qint64 lo = std::max<qint64>(0, frame - window);
         for (; read <= std::min(plan.frames - 1, hi + bandSmoothing); ++read) {
             quint8 *cells = ringFrame(read);
-            levels.levels(source.frame(read), cells);
+            levels.levels(source, read, cells);
             nearBand = frameBand[size_t(read % ringFrames)] = bandLevel(cells, bins, nearBand);
         }
         for (; added <= hi; ++added) {

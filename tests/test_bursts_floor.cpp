@@ -238,7 +238,10 @@ void TestBurstsFloor::framesAreTheReadersRuns()
 {
     QTemporaryDir dir;
     const int frameSize = 64;
-    for (int resolution : {int(ResolutionU8), int(ResolutionS16), int(ResolutionF32)}) {
+    std::vector<float> window(static_cast<size_t>(frameSize));
+    for (int k = 0; k < frameSize; ++k)
+        window[size_t(k)] = float(0.5 - 0.5 * std::cos(2 * M_PI * k / frameSize));
+    for (int resolution : {int(ResolutionU8), int(ResolutionS8), int(ResolutionS16), int(ResolutionF32)}) {
         Recording recording;
         recording.path = dir.filePath(QStringLiteral("frames%1.raw").arg(resolution));
         recording.resolution = resolution;
@@ -269,12 +272,20 @@ void TestBurstsFloor::framesAreTheReadersRuns()
             FrameSource source(file, recording, samples, frameSize);
             if (shortened)
                 QVERIFY(QFile::resize(recording.path, recording.dataOffset + (samples - 5000) * b));
-            std::vector<Complex32f> expected(static_cast<size_t>(frameSize));
+            std::vector<Complex32f> expected(static_cast<size_t>(frameSize)), windowed(expected.size());
             for (qint64 f : order) {
                 const Complex32f *got = source.frame(f);
                 readSampleRun(file, recording, f * frameSize, frameSize, expected.data());
                 QVERIFY2(std::memcmp(got, expected.data(), expected.size() * sizeof(Complex32f)) == 0,
                          qPrintable(QStringLiteral("resolution %1 frame %2").arg(resolution).arg(f)));
+                // Windowed as it is read: the run's samples times the window, bit for bit.
+                source.windowedFrame(f, window.data(), windowed.data());
+                for (int k = 0; k < frameSize; ++k) {
+                    const float re = expected[size_t(k)].re * window[size_t(k)];
+                    const float im = expected[size_t(k)].im * window[size_t(k)];
+                    QVERIFY2(std::memcmp(&windowed[size_t(k)].re, &re, 4) == 0 && std::memcmp(&windowed[size_t(k)].im, &im, 4) == 0,
+                             qPrintable(QStringLiteral("windowed, resolution %1 frame %2").arg(resolution).arg(f)));
+                }
             }
             if (shortened)
                 QVERIFY(writeFile(recording.path, bytes));

@@ -8,6 +8,7 @@
 #include "sampleconversion.h"
 #include "scalarkernels.h"
 #include "vectorops.h"
+#include "windowedconversion.h"
 
 #include <QtTest>
 
@@ -126,6 +127,34 @@ private slots:
             QVERIFY(kernels::setActivePath(kernels::Path::Avx2));
             QCOMPARE(kernels::activePath(), kernels::Path::Avx2);
         }
+    }
+
+    // 8-bit runs converted and windowed in one pass: the floats of the plain conversion, each
+    // component then times its window weight, bit for bit; every byte value, weights of any size.
+    void windowedConversions()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            std::vector<char> raw = testBytes(2 * n + offset, 12);
+            for (std::ptrdiff_t k = 0; k < 2 * n && k < 256; ++k)
+                raw[size_t(offset + k)] = char(k);
+            const char *in = raw.data() + offset;
+            const std::vector<float> window = testFloats(n + offset, 13, false);
+            const float *w = window.data() + offset;
+            std::vector<Complex32f> fast(static_cast<size_t>(n + offset)), converted(static_cast<size_t>(n));
+            for (bool isUnsigned : {false, true}) {
+                if (isUnsigned) {
+                    vec::uint8Windowed(in, w, n, fast.data() + offset);
+                    scalar::uint8ToComplex(in, n, false, converted.data());
+                } else {
+                    vec::int8Windowed(in, w, n, fast.data() + offset);
+                    scalar::int8ToComplex(in, n, false, converted.data());
+                }
+                for (std::ptrdiff_t k = 0; k < n; ++k) {
+                    QVERIFY(sameFloat(fast[size_t(offset + k)].re, converted[size_t(k)].re * w[k]));
+                    QVERIFY(sameFloat(fast[size_t(offset + k)].im, converted[size_t(k)].im * w[k]));
+                }
+            }
+        });
     }
 
     void complexToFloatKernels()
