@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr qint64 batchFrames = 32;  // frames added before they are counted: their lines stay cached
+constexpr qint64 batchFrames = 128;  // frames added before they are counted: their lines stay cached
 constexpr int blockBins = 32;       // bins counted together: 16 KB of histogram
 // A bin's counts, padded: at 256 the same level of bins 8 apart lay 4 KB apart, and the processor
 // took each count for one waiting on the store of the other.
@@ -48,6 +48,30 @@ void LevelQuantiles::removeOldest()
         ++removed;
 }
 
+// Counts (step +1) or uncounts (step -1) frames [from, to) in the bins [first, first + width):
+// four frames' cells of a bin at a time, one row of the histogram for the four.
+void LevelQuantiles::countFrames(int first, int width, qint64 from, qint64 to, int step)
+{
+    quint16 *h = histogram.data() + size_t(first) * rowLevels;
+    qint64 s = from;
+    for (; s + 4 <= to; s += 4) {
+        const quint8 *v0 = stored(s) + first, *v1 = stored(s + 1) + first;
+        const quint8 *v2 = stored(s + 2) + first, *v3 = stored(s + 3) + first;
+        for (int b = 0; b < width; ++b) {
+            quint16 *row = h + b * rowLevels;
+            row[v0[b]] += step;
+            row[v1[b]] += step;
+            row[v2[b]] += step;
+            row[v3[b]] += step;
+        }
+    }
+    for (; s < to; ++s) {
+        const quint8 *v = stored(s) + first;
+        for (int b = 0; b < width; ++b)
+            h[b * rowLevels + v[b]] += step;
+    }
+}
+
 // The frames added and removed since the last count. A frame added and removed in between is
 // never counted; the rest a block of bins at a time, every frame's cells of the block in turn.
 void LevelQuantiles::count()
@@ -55,17 +79,8 @@ void LevelQuantiles::count()
     const qint64 skipTo = std::max(countedAdded, removed);  // adds before it, if any, left already
     for (int first = 0; first < bins; first += blockBins) {
         const int width = std::min(blockBins, bins - first);
-        quint16 *h = histogram.data() + size_t(first) * rowLevels;
-        for (qint64 s = countedRemoved; s < std::min(removed, countedAdded); ++s) {
-            const quint8 *v = stored(s) + first;
-            for (int b = 0; b < width; ++b)
-                --h[b * rowLevels + v[b]];
-        }
-        for (qint64 s = skipTo; s < added; ++s) {
-            const quint8 *v = stored(s) + first;
-            for (int b = 0; b < width; ++b)
-                ++h[b * rowLevels + v[b]];
-        }
+        countFrames(first, width, countedRemoved, std::min(removed, countedAdded), -1);
+        countFrames(first, width, skipTo, added, +1);
     }
     countedAdded = added;
     countedRemoved = removed;

@@ -30,6 +30,7 @@ public:
 private:
     quint8 *stored(qint64 sequence) { return kept.data() + size_t(sequence % capacity) * size_t(bins); }
     void count();
+    void countFrames(int first, int width, qint64 from, qint64 to, int step);
     void grow();
 
     int bins;
