@@ -3,12 +3,13 @@
 #include <QtGlobal>
 #include <vector>
 
-// A low quantile of each bin's levels over a sliding window of frames: a histogram of the 256
-// levels per bin, frames added as they arrive and removed, oldest first, as they leave, and per
-// bin the level at the quantile's rank, moved a step at a time. The window's frames are kept
-// here, so a frame leaves without being given again, and their counts are made in batches, a
-// block of bins at a time: a frame's increments, one per bin, would each reach a line of the
-// histogram far from the last (512 KB at 1024 bins), a block's stay in the first-level cache.
+// A low quantile of each bin's levels over a sliding window of frames: frames added as they
+// arrive and removed, oldest first, as they leave, and per bin the level at the quantile's rank,
+// found when asked by a halving search over the window's levels, with the frames under it and at
+// it. The window's frames are kept here, a byte a cell: adding or removing a frame costs a copy
+// or nothing, and the search (eight counts of the window, a block of bins at a time, in vectors)
+// costs less than counting every frame into a histogram of each bin, a scattered increment per
+// cell in and out.
 class LevelQuantiles
 {
 public:
@@ -19,7 +20,7 @@ public:
     // The oldest frame in the window leaves it (none: nothing happens).
     void removeOldest();
 
-    // Moves every bin's quantile to the rank of the frames in the window now.
+    // Moves every bin's quantile to the rank of the frames in the window now (fewer than 65536).
     void update();
 
     int frames() const { return int(added - removed); }
@@ -29,19 +30,15 @@ public:
 
 private:
     quint8 *stored(qint64 sequence) { return kept.data() + size_t(sequence % capacity) * size_t(bins); }
-    void count();
-    void countFrames(int first, int width, qint64 from, qint64 to, int step);
     void grow();
 
     int bins;
     double fraction;
-    qint64 capacity = 0;             // frames kept can hold
-    qint64 added = 0;                // frames added so far
-    qint64 removed = 0;              // frames removed so far
-    qint64 countedAdded = 0;         // of those, counted in the histogram
-    qint64 countedRemoved = 0;
-    std::vector<quint8> kept;        // the frames from countedRemoved on, a ring of capacity
-    std::vector<quint16> histogram;  // bins × 256 levels, each bin's padded
-    std::vector<int> level;          // per bin: the quantile's level
-    std::vector<int> below;          // per bin: frames whose level is below it, as of update()
+    qint64 capacity = 0;         // frames kept can hold
+    qint64 added = 0;            // frames added so far
+    qint64 removed = 0;          // frames removed so far
+    std::vector<quint8> kept;    // the window's frames, a ring of capacity
+    std::vector<quint8> level;   // per bin: the quantile's level, as of update()
+    std::vector<quint16> below;  // per bin: frames whose level is below it
+    std::vector<quint16> at;     // per bin: frames at it
 };
