@@ -309,7 +309,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     while (!transformed(read))
         ++read;
     if (read > 0)
-        levels.prime(source.frame(transformed(read - 1) ? read - 1 : read - step));
+        levels.prime(source, transformed(read - 1) ? read - 1 : read - step);
     int nearBand = 128;   // the last frame's band level, where the next one is looked for first
     int scaledBand = -1;  // the band level noiseScale is for
     float noiseScale = 1.0f;
@@ -322,7 +322,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         const qint64 lo = std::max<qint64>(0, frame - window);
         for (; read <= std::min(plan.frames - 1, hi + bandSmoothing); read += transformed(read + 1) ? 1 : step) {
             quint8 *cells = ringFrame(read);
-            levels.levels(source.frame(read), cells);
+            levels.levels(source, read, cells);
             nearBand = frameBand[size_t(read % ringFrames)] = bandLevel(cells, bins, nearBand);
         }
         for (; added <= hi; ++added) {
@@ -331,7 +331,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         }
         for (; removed < lo; ++removed) {
             if (counted(removed))
-                quantiles.remove(relativeTo(ringFrame(removed), bandOf(removed)));
+                quantiles.removeOldest();
         }
         if (frame % floorUpdateFrames == 0) {
             if (sparse) {

@@ -1,5 +1,6 @@
 #include "framelevels.h"
 
+#include "framesource.h"
 #include "levelkernels.h"
 #include "vectorops.h"
 
@@ -45,6 +46,12 @@ void FrameLevels::transform(const Complex32f *frame)
     plan->execute(in.get(), out.get());
 }
 
+void FrameLevels::transform(FrameSource &source, qint64 index)
+{
+    source.windowedFrame(index, window.data(), in.get());
+    plan->execute(in.get(), out.get());
+}
+
 void FrameLevels::powersInOrder(float *__restrict powersOut) const
 {
     const int size = n;
@@ -62,6 +69,23 @@ void FrameLevels::prime(const Complex32f *frame)
     transform(frame);
     powersInOrder(previous.data());
     primed = true;
+}
+
+void FrameLevels::prime(FrameSource &source, qint64 index)
+{
+    transform(source, index);
+    powersInOrder(previous.data());
+    primed = true;
+}
+
+void FrameLevels::levels(FrameSource &source, qint64 index, quint8 *levelsOut)
+{
+    transform(source, index);
+    if (!primed) {  // the first frame averaged with itself
+        powersInOrder(previous.data());
+        primed = true;
+    }
+    vec::averagedLevels(out.get(), previous.data(), levelsOut, n, base);
 }
 
 void FrameLevels::levels(const Complex32f *frame, quint8 *levelsOut)

@@ -4,6 +4,8 @@
 #include "fftplan.h"
 
 #include <QtGlobal>
+
+class FrameSource;
 #include <memory>
 #include <vector>
 
@@ -37,8 +39,11 @@ public:
     // The levels of one frame of frameSize() samples, averaged with the frame given before
     // (with itself for the first frame).
     void levels(const Complex32f *frame, quint8 *out);
+    // The same for frame `index` of a source, read, converted and windowed in one pass.
+    void levels(FrameSource &source, qint64 index, quint8 *out);
     // Takes a frame as the one before the next, without levels (a piece starting mid-recording).
     void prime(const Complex32f *frame);
+    void prime(FrameSource &source, qint64 index);
     // The windowed bin powers |X|² of one frame, in frequency order (for the probe of the base).
     void powers(const Complex32f *frame, float *out);
 
@@ -47,6 +52,7 @@ public:
 
 private:
     void transform(const Complex32f *frame);
+    void transform(FrameSource &source, qint64 index);
     void powersInOrder(float *out) const;
 
     int n;

@@ -2,6 +2,8 @@
 
 #include "blockfile.h"
 #include "rawsamples.h"
+#include "vectorops.h"
+#include "windowedconversion.h"
 
 #include <QFile>
 #include <algorithm>
@@ -29,16 +31,33 @@ qint64 FrameSource::readSlice()
     return got > 0 ? got / frameBytes : 0;
 }
 
-const Complex32f *FrameSource::frame(qint64 index)
+const char *FrameSource::rawFrame(qint64 index)
 {
     if (first < 0 || index < first || index >= first + sliceFrames) {
         first = index;
         wholeFrames = readSlice();
     }
     const qint64 at = index - first;
-    if (at < wholeFrames)
-        convertRawSamples(raw.data() + at * frameBytes, frameSize, recording.resolution, false, converted.data());
+    return at < wholeFrames ? raw.data() + at * frameBytes : nullptr;
+}
+
+const Complex32f *FrameSource::frame(qint64 index)
+{
+    if (const char *bytes = rawFrame(index))
+        convertRawSamples(bytes, frameSize, recording.resolution, false, converted.data());
     else
         readSampleRun(file, recording, index * frameSize, frameSize, converted.data());
     return converted.data();
+}
+
+void FrameSource::windowedFrame(qint64 index, const float *window, Complex32f *out)
+{
+    const char *bytes = recording.resolution == ResolutionU8 || recording.resolution == ResolutionS8
+                            ? rawFrame(index) : nullptr;
+    if (bytes && recording.resolution == ResolutionU8)
+        vec::uint8Windowed(bytes, window, frameSize, out);
+    else if (bytes)
+        vec::int8Windowed(bytes, window, frameSize, out);
+    else
+        vec::multiplyByWindow(frame(index), window, out, frameSize);
 }

@@ -21,9 +21,14 @@ public:
 
     // The converted samples of frame `index`, valid until the next call.
     const Complex32f *frame(qint64 index);
+    // The samples of frame `index` times window (frameSize weights) into out: 8-bit components
+    // converted and windowed in one pass, the same values as frame() times the window.
+    void windowedFrame(qint64 index, const float *window, Complex32f *out);
 
 private:
     qint64 readSlice();
+    // The frame's raw bytes where the slice holds them whole, else null.
+    const char *rawFrame(qint64 index);
 
     QFile &file;
     const Recording &recording;

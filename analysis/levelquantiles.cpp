@@ -1,59 +1,58 @@
 #include "levelquantiles.h"
 
+#include "levelkernels.h"
+
 #include <algorithm>
+#include <cstring>
 
 LevelQuantiles::LevelQuantiles(int _bins, double _fraction)
-    : bins(_bins), fraction(_fraction), histogram(size_t(_bins) * 256, 0), level(size_t(_bins), 0),
-      below(size_t(_bins), 0)
+    : bins(_bins), fraction(_fraction), level(size_t(_bins), 0), below(size_t(_bins), 0), at(size_t(_bins), 0)
 {
 }
 
-// Only the counts: the frames below each bin's level are counted when the quantile is updated,
-// every few hundred frames, not kept up to date with every frame (a third of the cost).
+void LevelQuantiles::grow()
+{
+    const qint64 larger = capacity + std::max<qint64>(capacity / 4, 64);  // the window's size and a little
+    std::vector<quint8> more(size_t(larger) * size_t(bins));
+    for (qint64 s = removed; s < added; ++s)
+        std::memcpy(more.data() + size_t(s % larger) * size_t(bins), stored(s), size_t(bins));
+    kept.swap(more);
+    capacity = larger;
+}
+
 void LevelQuantiles::add(const quint8 *levels)
 {
-    quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256)
-        ++h[levels[b]];
-    ++count;
+    if (added - removed == capacity)
+        grow();
+    std::memcpy(stored(added), levels, size_t(bins));
+    ++added;
 }
 
-void LevelQuantiles::remove(const quint8 *levels)
+void LevelQuantiles::removeOldest()
 {
-    quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256)
-        --h[levels[b]];
-    --count;
+    if (removed < added)
+        ++removed;
 }
 
 void LevelQuantiles::update()
 {
-    if (count == 0)
+    const int count = frames();
+    if (count == 0) {
+        std::fill(at.begin(), at.end(), quint16(0));
         return;
-    const int rank = std::min(count - 1, int(fraction * count));
-    const quint16 *h = histogram.data();
-    for (int b = 0; b < bins; ++b, h += 256) {
-        int l = level[b];
-        int under = 0;
-        for (int k = 0; k < l; ++k)
-            under += h[k];
-        while (under > rank) {
-            --l;
-            under -= h[l];
-        }
-        while (under + h[l] <= rank) {
-            under += h[l];
-            ++l;
-        }
-        level[b] = l;
-        below[b] = under;
     }
+    const int rank = std::min(count - 1, int(fraction * count));
+    // The window's frames in the ring: from the oldest to the ring's end, then from its start.
+    const qint64 start = removed % capacity;
+    const qint64 firstRows = std::min<qint64>(count, capacity - start);
+    vec::columnRanks(stored(removed), firstRows, kept.data(), count, bins, rank, level.data(), below.data(), at.data());
 }
 
 double LevelQuantiles::quantile(int bin) const
 {
     const int l = level[size_t(bin)];
-    const int at = histogram[size_t(bin) * 256 + size_t(l)];
+    const int atLevel = at[size_t(bin)];
+    const int count = frames();
     const int rank = std::min(count - 1, int(fraction * count));
-    return at > 0 ? l + (rank - below[size_t(bin)] + 0.5) / at : double(l);
+    return atLevel > 0 ? l + (rank - below[size_t(bin)] + 0.5) / atLevel : double(l);
 }

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t mostCellsKept = size_t(1) << 18;  // runs of cells kept per region: a carrier's may pass it
@@ -12,55 +16,87 @@ constexpr int levelSpan = 66;  // 25 dB in levels of 0.376 dB: a run joins regio
 } // namespace
 
 RegionTracker::RegionTracker(int _bins, int _holdFrames, int _gapBins, bool _splitBands)
-    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins), splitBands(_splitBands), active(size_t(_bins))
+    : bins(_bins), holdFrames(_holdFrames), gapBins(_gapBins), splitBands(_splitBands), active(size_t((_bins + 63) / 64))
 {
+}
+
+// Bit b of bits[b / 64]: levels[b] >= threshold[b]; true when any bit is set.
+static bool activeBits(const quint8 *levels, const quint8 *threshold, int n, quint64 *bits)
+{
+    quint64 any = 0;
+    int b = 0;
+#if defined(__SSE2__)
+    // Unsigned bytes compare as max(level, threshold) == level, sixteen at a time.
+    for (; b + 64 <= n; b += 64) {
+        quint64 word = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + b + 16 * part));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(threshold + b + 16 * part));
+            const quint64 half = quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(l, t), l))));
+            word |= half << (16 * part);
+        }
+        bits[b / 64] = word;
+        any |= word;
+    }
+#endif
+    for (; b < n; b += 64) {
+        quint64 word = 0;
+        for (int k = 0; k < std::min(64, n - b); ++k)
+            word |= quint64(levels[b + k] >= threshold[b + k]) << k;
+        bits[b / 64] = word;
+        any |= word;
+    }
+    return any != 0;
+}
+
+// The first active bin from `from` on, or bins.
+int RegionTracker::nextActive(int from) const
+{
+    int word = from / 64;
+    if (word >= int(active.size()))
+        return bins;
+    quint64 rest = active[size_t(word)] & (~quint64(0) << (from % 64));
+    while (rest == 0) {
+        if (++word == int(active.size()))
+            return bins;
+        rest = active[size_t(word)];
+    }
+    return word * 64 + __builtin_ctzll(rest);
+}
+
+// Whether more than gapBins of the bins between high and next (both active) count as a gap.
+bool RegionTracker::gapTooWide(int high, int next, const quint8 *bridge) const
+{
+    if (next - high - 1 <= gapBins)
+        return false;
+    if (!bridge)
+        return true;
+    int gap = 0;
+    for (int k = high + 1; k < next; ++k) {
+        if (!bridge[k] && ++gap > gapBins)
+            return true;
+    }
+    return false;
 }
 
 void RegionTracker::collectRuns(const quint8 *__restrict levels, const quint8 *__restrict threshold,
                                 const quint8 *strong, const quint8 *bridge)
 {
     runs.clear();
-    // The active cells as a byte mask in one branch-free pass; most frames hold none, or a few
-    // that are found eight bins at a time.
-    quint8 *__restrict mask = active.data();
-    const int n = bins;  // a local bound: the vectoriser cannot tell a member from the mask
-    quint8 any = 0;
-    for (int b = 0; b < n; ++b) {
-        const quint8 m = quint8(levels[b] >= threshold[b]);
-        mask[b] = m;
-        any |= m;
-    }
-    if (!any)
+    // The active cells as bits in one branch-free pass; most frames hold none, or a few, found
+    // by their bits.
+    if (!activeBits(levels, threshold, bins, active.data()))
         return;
-    int b = 0;
-    while (b < bins) {
-        if (b + 8 <= bins) {
-            quint64 word;
-            std::memcpy(&word, mask + b, sizeof word);
-            if (word == 0) {
-                b += 8;
-                continue;
-            }
-        }
-        if (!mask[b]) {
-            ++b;
-            continue;
-        }
+    for (int b = nextActive(0); b < bins;) {
         Run run{b, b, levels[b]};
         int count = 1;
         bool strongCell = levels[b] >= strong[b];
-        int gap = 0;
-        int k = b + 1;
-        for (; k < bins; ++k) {
-            if (mask[k]) {
-                run.high = k;
-                run.peak = std::max<int>(run.peak, levels[k]);
-                ++count;
-                strongCell = strongCell || levels[k] >= strong[k];
-                gap = 0;
-            } else if (!(bridge && bridge[k]) && ++gap > gapBins) {
-                break;
-            }
+        int k = nextActive(b + 1);
+        for (; k < bins && !gapTooWide(run.high, k, bridge); k = nextActive(k + 1)) {
+            run.high = k;
+            run.peak = std::max<int>(run.peak, levels[k]);
+            ++count;
+            strongCell = strongCell || levels[k] >= strong[k];
         }
         b = k;
         if (count >= 2 || strongCell)

@@ -50,6 +50,8 @@ private:
         int peak;  // the highest level of its active cells
     };
     void collectRuns(const quint8 *levels, const quint8 *threshold, const quint8 *strong, const quint8 *bridge);
+    int nextActive(int from) const;
+    bool gapTooWide(int high, int next, const quint8 *bridge) const;
     void joinRun(qint64 frame, const Run &run, const quint8 *levels, const quint8 *threshold, const quint8 *strong,
                  const float *noise, float noiseScale);
 
@@ -68,7 +70,7 @@ private:
     Open &openRegion(qint64 frame, const Run &run);
     void close(size_t index, std::vector<BurstRegion> &closed);
 
-    std::vector<quint8> active;  // the frame's active cells, 1 or 0
+    std::vector<quint64> active;  // the frame's active cells, a bit each
     std::vector<Run> runs;
     std::vector<Open> open;
     std::vector<std::vector<qint64>> spare;  // recency arrays of closed regions, for reuse

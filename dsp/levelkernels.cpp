@@ -56,6 +56,90 @@ TARVIX_KERNEL_BODY int rankOfEvenBytesBody(const std::uint8_t *v, std::ptrdiff_t
     return 255;
 }
 
+constexpr std::ptrdiff_t rankColumns = 64;  // columns searched together: their rows' lines stay cached
+
+typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
+
+// counts[j] += how many of the rows' bytes in column j are at most most[j], for a whole block of
+// columns: byte counts in two vectors over up to 255 rows at a time.
+TARVIX_KERNEL_BODY void blockAtMost(const std::uint8_t *rows, std::ptrdiff_t n, std::ptrdiff_t bins,
+                                    const std::uint8_t *most, std::uint16_t *counts)
+{
+    Bytes32 most0, most1;
+    std::memcpy(&most0, most, 32);
+    std::memcpy(&most1, most + 32, 32);
+    for (std::ptrdiff_t r0 = 0; r0 < n; r0 += 255) {
+        Bytes32 part0 = {}, part1 = {};
+        const std::ptrdiff_t r1 = std::min(n, r0 + 255);
+        for (std::ptrdiff_t r = r0; r < r1; ++r) {
+            Bytes32 v0, v1;
+            std::memcpy(&v0, rows + r * bins, 32);
+            std::memcpy(&v1, rows + r * bins + 32, 32);
+            part0 -= reinterpret_cast<Bytes32>(v0 <= most0);  // a true comparison is all ones: −1
+            part1 -= reinterpret_cast<Bytes32>(v1 <= most1);
+        }
+        for (int j = 0; j < 32; ++j) {
+            counts[j] = std::uint16_t(counts[j] + part0[j]);
+            counts[32 + j] = std::uint16_t(counts[32 + j] + part1[j]);
+        }
+    }
+}
+
+// The same for a narrower block (the last), a byte at a time.
+TARVIX_KERNEL_BODY void columnsAtMost(const std::uint8_t *rows, std::ptrdiff_t n, std::ptrdiff_t bins,
+                                      std::ptrdiff_t width, const std::uint8_t *most, std::uint16_t *counts)
+{
+    for (std::ptrdiff_t r = 0; r < n; ++r)
+        for (std::ptrdiff_t j = 0; j < width; ++j)
+            counts[j] = std::uint16_t(counts[j] + (rows[r * bins + j] <= most[j] ? 1 : 0));
+}
+
+// A halving search per column, all columns of a block at once: eight counts of the block's rows
+// find a level among 256, and the counts of its last steps are those under and at it. (Starting
+// from the last search's levels saved nothing: between two searches, every 256 frames, the
+// levels of some columns of almost every block move by several steps.)
+TARVIX_KERNEL_BODY void columnRanksBody(const std::uint8_t *first, std::ptrdiff_t firstRows, const std::uint8_t *second,
+                                        std::ptrdiff_t rows, std::ptrdiff_t bins, int rank, std::uint8_t *level,
+                                        std::uint16_t *below, std::uint16_t *at)
+{
+    for (std::ptrdiff_t b0 = 0; b0 < bins; b0 += rankColumns) {
+        const std::ptrdiff_t width = std::min(rankColumns, bins - b0);
+        std::uint8_t lo[rankColumns], hi[rankColumns], probe[rankColumns] = {};
+        std::uint16_t under[rankColumns], upTo[rankColumns], counts[rankColumns];
+        for (std::ptrdiff_t j = 0; j < width; ++j) {
+            lo[j] = 0;
+            hi[j] = 255;
+            under[j] = 0;                       // bytes under lo
+            upTo[j] = std::uint16_t(rows);      // bytes at or under hi
+        }
+        for (int step = 0; step < 8; ++step) {
+            for (std::ptrdiff_t j = 0; j < width; ++j)
+                probe[j] = std::uint8_t((lo[j] + hi[j]) / 2);
+            for (std::ptrdiff_t j = 0; j < rankColumns; ++j)
+                counts[j] = 0;
+            if (width == rankColumns) {
+                blockAtMost(first + b0, firstRows, bins, probe, counts);
+                blockAtMost(second + b0, rows - firstRows, bins, probe, counts);
+            } else {
+                columnsAtMost(first + b0, firstRows, bins, width, probe, counts);
+                columnsAtMost(second + b0, rows - firstRows, bins, width, probe, counts);
+            }
+            for (std::ptrdiff_t j = 0; j < width; ++j) {
+                const bool reaches = counts[j] > rank;
+                hi[j] = reaches ? probe[j] : hi[j];
+                upTo[j] = reaches ? counts[j] : upTo[j];
+                lo[j] = reaches ? lo[j] : std::uint8_t(probe[j] + 1);
+                under[j] = reaches ? under[j] : counts[j];
+            }
+        }
+        for (std::ptrdiff_t j = 0; j < width; ++j) {
+            level[b0 + j] = lo[j];
+            below[b0 + j] = under[j];
+            at[b0 + j] = std::uint16_t(upTo[j] - under[j]);
+        }
+    }
+}
+
 #if TARVIX_KERNELS_HAVE_AVX2
 
 // Eight bins' powers in order: the squares' pairwise sums come out with the middle quarters
@@ -178,6 +262,10 @@ __attribute__((target("avx2"))) int rankOfEvenBytesAvx2Body(const std::uint8_t *
 TARVIX_DISPATCH_SPLIT(void, averagedLevels,
                       (const Complex32f *x, float *powers, std::uint8_t *levels, std::ptrdiff_t n, int base),
                       (x, powers, levels, n, base))
+TARVIX_DISPATCH(void, columnRanks,
+                (const std::uint8_t *first, std::ptrdiff_t firstRows, const std::uint8_t *second, std::ptrdiff_t rows,
+                 std::ptrdiff_t bins, int rank, std::uint8_t *level, std::uint16_t *below, std::uint16_t *at),
+                (first, firstRows, second, rows, bins, rank, level, below, at))
 TARVIX_DISPATCH_SPLIT(int, rankOfEvenBytes, (const std::uint8_t *v, std::ptrdiff_t n, int rank, int near),
                       (v, n, rank, near))
 

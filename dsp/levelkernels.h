@@ -19,4 +19,10 @@ void averagedLevels(const Complex32f *x, float *powers, std::uint8_t *levels, st
 // it is likely to be (the last frame's), which makes it quicker to find there, whatever it is.
 int rankOfEvenBytes(const std::uint8_t *v, std::ptrdiff_t n, int rank, int near = 128);
 
+// Per column b < bins of `rows` rows of `bins` bytes (the first firstRows at first, the rest at
+// second): the lowest level l whose count of bytes at or under it exceeds rank, and the counts of
+// bytes under l and at l. rank < rows < 65536.
+void columnRanks(const std::uint8_t *first, std::ptrdiff_t firstRows, const std::uint8_t *second, std::ptrdiff_t rows,
+                 std::ptrdiff_t bins, int rank, std::uint8_t *level, std::uint16_t *below, std::uint16_t *at);
+
 }  // namespace vec

@@ -1,7 +1,7 @@
 // Links: tarvix_analysis
 // The burst detector's noise floor: the running quantile against sorting the same levels, the
 // thresholds against the false-alarm rate their formula promises for Gaussian noise, the scan in
-// pieces against one pass.
+// pieces against one pass, a frame's runs of active cells against a scan of its bytes.
 #include "bandlevel.h"
 #include "binfloors.h"
 #include "burstscan.h"
@@ -11,6 +11,7 @@
 #include "rawsamples.h"
 #include "kerneldispatch.h"
 #include "levelquantiles.h"
+#include "regiontracker.h"
 #include "slidingmedian.h"
 #include "testbursts.h"
 #include "testfiles.h"
@@ -27,6 +28,7 @@ class TestBurstsFloor : public QObject
     Q_OBJECT
 
 private slots:
+    void runningQuantileIsTheSortedOne_data();
     void runningQuantileIsTheSortedOne();
     void slidingMediansAreTheSortedOnes_data();
     void slidingMediansAreTheSortedOnes();
@@ -40,28 +42,47 @@ private slots:
     void piecesGiveWhatOnePassGives_data();
     void piecesGiveWhatOnePassGives();
     void aSparseLookFindsWhatEveryFrameFinds();
+    void aFramesRegionsAreItsRunsOfActiveCells();
 };
 
-// Frames enter and leave a window of 37; after every change each bin's quantile lies within the
-// level the sorted window has at that rank.
+// Frames enter and leave a window; at every update each bin's quantile lies within the level the
+// sorted window has at that rank. Updates seldom enough that frames enter and leave between two
+// (their counts cancel), bins in more than one block, and a window that shrinks at the end.
+void TestBurstsFloor::runningQuantileIsTheSortedOne_data()
+{
+    QTest::addColumn<int>("bins");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("updateEvery");
+    QTest::newRow("7 bins, every frame") << 7 << 37 << 1;
+    QTest::newRow("7 bins, every 50") << 7 << 37 << 50;
+    QTest::newRow("70 bins, window 300, every 7") << 70 << 300 << 7;
+    QTest::newRow("33 bins, window 5, every 80") << 33 << 5 << 80;
+}
+
 void TestBurstsFloor::runningQuantileIsTheSortedOne()
 {
-    const int bins = 7;
-    const int window = 37;
+    QFETCH(int, bins);
+    QFETCH(int, window);
+    QFETCH(int, updateEvery);
     const double fraction = 0.1;
+    const int steps = 1000;
     LevelQuantiles quantiles(bins, fraction);
     std::deque<std::vector<quint8>> frames;
     TestBursts::Random random(3);
-    for (int step = 0; step < 500; ++step) {
-        std::vector<quint8> frame(bins);
-        for (int b = 0; b < bins; ++b)  // a drifting level per bin, a jump half-way
-            frame[size_t(b)] = quint8(std::clamp(60 + b * 10 + (step > 250 ? 40 : 0) + random.below(30), 0, 254));
-        quantiles.add(frame.data());
-        frames.push_back(frame);
-        if (int(frames.size()) > window) {
-            quantiles.remove(frames.front().data());
+    for (int step = 0; step < steps; ++step) {
+        if (step < steps - window / 2) {
+            std::vector<quint8> frame(static_cast<size_t>(bins));
+            for (int b = 0; b < bins; ++b)  // a drifting level per bin, a jump half-way
+                frame[size_t(b)] = quint8(std::clamp(60 + b % 13 * 10 + (step > 250 ? 40 : 0) + random.below(30), 0, 254));
+            quantiles.add(frame.data());
+            frames.push_back(frame);
+        }
+        if (int(frames.size()) > window || (step >= steps - window / 2 && frames.size() > 1)) {
+            quantiles.removeOldest();
             frames.pop_front();
         }
+        if (step % updateEvery != 0)
+            continue;
         quantiles.update();
         QCOMPARE(quantiles.frames(), int(frames.size()));
         const int rank = std::min(int(frames.size()) - 1, int(fraction * double(frames.size())));
@@ -219,7 +240,10 @@ void TestBurstsFloor::framesAreTheReadersRuns()
 {
     QTemporaryDir dir;
     const int frameSize = 64;
-    for (int resolution : {int(ResolutionU8), int(ResolutionS16), int(ResolutionF32)}) {
+    std::vector<float> window(static_cast<size_t>(frameSize));
+    for (int k = 0; k < frameSize; ++k)
+        window[size_t(k)] = float(0.5 - 0.5 * std::cos(2 * M_PI * k / frameSize));
+    for (int resolution : {int(ResolutionU8), int(ResolutionS8), int(ResolutionS16), int(ResolutionF32)}) {
         Recording recording;
         recording.path = dir.filePath(QStringLiteral("frames%1.raw").arg(resolution));
         recording.resolution = resolution;
@@ -250,12 +274,20 @@ void TestBurstsFloor::framesAreTheReadersRuns()
             FrameSource source(file, recording, samples, frameSize);
             if (shortened)
                 QVERIFY(QFile::resize(recording.path, recording.dataOffset + (samples - 5000) * b));
-            std::vector<Complex32f> expected(static_cast<size_t>(frameSize));
+            std::vector<Complex32f> expected(static_cast<size_t>(frameSize)), windowed(expected.size());
             for (qint64 f : order) {
                 const Complex32f *got = source.frame(f);
                 readSampleRun(file, recording, f * frameSize, frameSize, expected.data());
                 QVERIFY2(std::memcmp(got, expected.data(), expected.size() * sizeof(Complex32f)) == 0,
                          qPrintable(QStringLiteral("resolution %1 frame %2").arg(resolution).arg(f)));
+                // Windowed as it is read: the run's samples times the window, bit for bit.
+                source.windowedFrame(f, window.data(), windowed.data());
+                for (int k = 0; k < frameSize; ++k) {
+                    const float re = expected[size_t(k)].re * window[size_t(k)];
+                    const float im = expected[size_t(k)].im * window[size_t(k)];
+                    QVERIFY2(std::memcmp(&windowed[size_t(k)].re, &re, 4) == 0 && std::memcmp(&windowed[size_t(k)].im, &im, 4) == 0,
+                             qPrintable(QStringLiteral("windowed, resolution %1 frame %2").arg(resolution).arg(f)));
+                }
             }
             if (shortened)
                 QVERIFY(writeFile(recording.path, bytes));
@@ -522,6 +554,69 @@ void TestBurstsFloor::aSparseLookFindsWhatEveryFrameFinds()
     QVERIFY2(4 * carriersFound >= 3 * carriersAll, qPrintable(QStringLiteral("%1 of %2").arg(carriersFound).arg(carriersAll)));
     QVERIFY2(othersFound >= others - 2, qPrintable(QStringLiteral("%1 of %2").arg(othersFound).arg(others)));
     QVERIFY(some.size() <= all.size() + 2);
+}
+
+// One frame's regions are its runs: active cells (level at or over the threshold) with at most
+// gapBins inactive bins between them that are not bridges, kept with two cells or a strong one.
+// Against a scan bin by bin, for widths across the words of 64 bins, sparse and dense frames.
+void TestBurstsFloor::aFramesRegionsAreItsRunsOfActiveCells()
+{
+    TestBursts::Random random(11);
+    const int gapBins = 3;
+    for (int bins : {5, 64, 65, 130, 256, 1030}) {
+        for (int density : {2, 10, 40, 90}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<quint8> levels(static_cast<size_t>(bins)), threshold(levels.size()), strong(levels.size()),
+                    bridge(levels.size());
+                const bool bridged = trial % 2 == 1;
+                for (int b = 0; b < bins; ++b) {
+                    threshold[size_t(b)] = quint8(100 + random.below(20));
+                    strong[size_t(b)] = quint8(threshold[size_t(b)] + 8);
+                    const bool active = int(random.below(100)) < density;
+                    levels[size_t(b)] = quint8(active ? threshold[size_t(b)] + random.below(16) : random.below(threshold[size_t(b)]));
+                    bridge[size_t(b)] = bridged && random.below(4) == 0;
+                }
+                struct Expected { int low, high; qint64 cells, strongCells; };
+                std::vector<Expected> expected;
+                for (int b = 0; b < bins;) {
+                    if (levels[size_t(b)] < threshold[size_t(b)]) {
+                        ++b;
+                        continue;
+                    }
+                    Expected run{b, b, 0, 0};
+                    int gap = 0;
+                    int k = b;
+                    for (; k < bins; ++k) {
+                        if (levels[size_t(k)] >= threshold[size_t(k)]) {
+                            run.high = k;
+                            ++run.cells;
+                            run.strongCells += levels[size_t(k)] >= strong[size_t(k)];
+                            gap = 0;
+                        } else if (!bridge[size_t(k)] && ++gap > gapBins) {
+                            break;
+                        }
+                    }
+                    b = k;
+                    if (run.cells >= 2 || run.strongCells > 0)
+                        expected.push_back(run);
+                }
+                RegionTracker tracker(bins, 2, gapBins);
+                const std::vector<float> noise(levels.size(), 1.0f);
+                tracker.addFrame(5, levels.data(), threshold.data(), strong.data(), noise.data(), 1.0f,
+                                 bridged ? bridge.data() : nullptr);
+                std::vector<BurstRegion> found;
+                tracker.closeAll(found);
+                std::sort(found.begin(), found.end(), [](const BurstRegion &a, const BurstRegion &b) { return a.lowBin < b.lowBin; });
+                const QString where = QStringLiteral("%1 bins, %2 %, trial %3").arg(bins).arg(density).arg(trial);
+                QVERIFY2(found.size() == expected.size(), qPrintable(where));
+                for (size_t i = 0; i < found.size(); ++i) {
+                    QVERIFY2(found[i].lowBin == expected[i].low && found[i].highBin == expected[i].high, qPrintable(where));
+                    QVERIFY2(found[i].cells == expected[i].cells && found[i].strongCells == expected[i].strongCells, qPrintable(where));
+                    QVERIFY2(found[i].firstFrame == 5 && found[i].lastFrame == 5, qPrintable(where));
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBurstsFloor)

@@ -8,6 +8,7 @@
 #include "sampleconversion.h"
 #include "scalarkernels.h"
 #include "vectorops.h"
+#include "windowedconversion.h"
 
 #include <QtTest>
 
@@ -126,6 +127,34 @@ private slots:
             QVERIFY(kernels::setActivePath(kernels::Path::Avx2));
             QCOMPARE(kernels::activePath(), kernels::Path::Avx2);
         }
+    }
+
+    // 8-bit runs converted and windowed in one pass: the floats of the plain conversion, each
+    // component then times its window weight, bit for bit; every byte value, weights of any size.
+    void windowedConversions()
+    {
+        forEachCase([](std::ptrdiff_t n, int offset) {
+            std::vector<char> raw = testBytes(2 * n + offset, 12);
+            for (std::ptrdiff_t k = 0; k < 2 * n && k < 256; ++k)
+                raw[size_t(offset + k)] = char(k);
+            const char *in = raw.data() + offset;
+            const std::vector<float> window = testFloats(n + offset, 13, false);
+            const float *w = window.data() + offset;
+            std::vector<Complex32f> fast(static_cast<size_t>(n + offset)), converted(static_cast<size_t>(n));
+            for (bool isUnsigned : {false, true}) {
+                if (isUnsigned) {
+                    vec::uint8Windowed(in, w, n, fast.data() + offset);
+                    scalar::uint8ToComplex(in, n, false, converted.data());
+                } else {
+                    vec::int8Windowed(in, w, n, fast.data() + offset);
+                    scalar::int8ToComplex(in, n, false, converted.data());
+                }
+                for (std::ptrdiff_t k = 0; k < n; ++k) {
+                    QVERIFY(sameFloat(fast[size_t(offset + k)].re, converted[size_t(k)].re * w[k]));
+                    QVERIFY(sameFloat(fast[size_t(offset + k)].im, converted[size_t(k)].im * w[k]));
+                }
+            }
+        });
     }
 
     void complexToFloatKernels()
@@ -416,6 +445,51 @@ private slots:
                 }
             }
         });
+    }
+
+    // Each column's rank-th byte, as sorting the column gives it, with the bytes under it and at
+    // it: columns in whole blocks and not, rows past a byte count's 255, the rows in one run or
+    // split in two, spreads from one level to all.
+    void columnRanksAreTheSortedOnes()
+    {
+        for (kernels::Path path : {kernels::Path::Baseline, kernels::Path::Avx2}) {
+            if (!kernels::setActivePath(path))
+                continue;
+            std::mt19937 rng(21);
+            for (std::ptrdiff_t bins : {1, 63, 64, 65, 200}) {
+                for (std::ptrdiff_t rows : {1, 2, 255, 256, 600}) {
+                    for (int spread : {256, 20, 1}) {
+                        std::vector<std::uint8_t> v(static_cast<size_t>(rows * bins));
+                        const int centre = int(rng() % 256);
+                        for (auto &x : v)
+                            x = std::uint8_t(std::clamp(spread == 256 ? int(rng() % 256) : centre + int(rng() % spread), 0, 255));
+                        for (std::ptrdiff_t firstRows : {rows, rows / 2}) {
+                            // The rows from firstRows on come first in memory, as in a ring.
+                            std::vector<std::uint8_t> ring(v.begin() + firstRows * bins, v.end());
+                            ring.insert(ring.end(), v.begin(), v.begin() + firstRows * bins);
+                            const std::uint8_t *first = ring.data() + (rows - firstRows) * bins;
+                            for (int rank : {0, int(rows / 10), int(rows - 1)}) {
+                                std::vector<std::uint8_t> level(static_cast<size_t>(bins));
+                                std::vector<std::uint16_t> below(static_cast<size_t>(bins)), at(static_cast<size_t>(bins));
+                                vec::columnRanks(first, firstRows, ring.data(), rows, bins, rank, level.data(), below.data(), at.data());
+                                for (std::ptrdiff_t b = 0; b < bins; ++b) {
+                                    std::vector<int> column;
+                                    for (std::ptrdiff_t r = 0; r < rows; ++r)
+                                        column.push_back(v[size_t(r * bins + b)]);
+                                    std::sort(column.begin(), column.end());
+                                    const int expected = column[size_t(rank)];
+                                    const auto under = std::lower_bound(column.begin(), column.end(), expected) - column.begin();
+                                    const auto upTo = std::upper_bound(column.begin(), column.end(), expected) - column.begin();
+                                    QVERIFY2(level[size_t(b)] == expected && below[size_t(b)] == under && at[size_t(b)] == upTo - under,
+                                             qPrintable(QStringLiteral("path %1, %2 bins, %3 rows, column %4").arg(int(path)).arg(bins).arg(rows).arg(b)));
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        kernels::setActivePath(kernels::supported(kernels::Path::Avx2) ? kernels::Path::Avx2 : kernels::Path::Baseline);
     }
 
     void densityPasses()
