@@ -9,9 +9,10 @@
 // Two bursts on nearby bands at overlapping times may be joined into one region by the cells
 // that bridge the few bins between them (a strong burst's splatter, the spread of the other's
 // keying). Their bands are told apart by a valley of the region's cells across its bins, and
-// their bursts by their lives: on either side of the valley a burst that starts or stops apart
-// from one overlapping it on the other side, while the bands of one burst (the two tones of a
-// frequency keyed one, a keyed burst's flickering edges) start and stop together.
+// their bursts by their lives: on either side of the valley a burst that neither starts nor
+// stops with one overlapping it on the other side (a short one inside a long one), while the
+// bands of one burst (the two tones of a frequency keyed one, a keyed burst's flickering edges,
+// a band drifting in at the start) have at least one end together.
 
 // A frame's contiguous active cells of a region.
 struct ActiveCells
