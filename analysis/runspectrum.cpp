@@ -62,6 +62,12 @@ qint64 RunSpectrum::binOf(double f) const { return qint64(std::llround(f * doubl
 BandSignal RunSpectrum::band(double low, double high, double oversampling) const
 {
     BandSignal result;
+    band(low, high, oversampling, result);
+    return result;
+}
+
+void RunSpectrum::band(double low, double high, double oversampling, BandSignal &result) const
+{
     const double width = std::max(high - low, 1.0 / double(size_));
     const double skirt = 0.1 * width;
     const qint64 m = std::min(size_, powerOfTwoAtLeast(qint64(std::ceil(oversampling * (width + 2 * skirt) * double(size_)))));
@@ -97,6 +103,8 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
     }
     FftPlan::get(int(m), FftDirection::Backward, true, FftPlanning::Estimate)->execute(in, in);
     const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
+    // Grown by doubling: each larger buffer is fresh memory to fault in.
+    if (result.samples.capacity() < size_t(own))
+        result.samples.reserve(std::max(size_t(own), 2 * result.samples.capacity()));
     result.samples.assign(in, in + own);
-    return result;
 }

@@ -37,6 +37,8 @@ public:
     // The band [low, high] (cycles per sample) kept whole, with a raised-cosine skirt of a tenth
     // of its width either side, at about oversampling samples per cycle of its width.
     BandSignal band(double low, double high, double oversampling = 2.0) const;
+    // The same into a band signal whose buffer is reused.
+    void band(double low, double high, double oversampling, BandSignal &into) const;
 
 private:
     qint64 count_ = 0;
