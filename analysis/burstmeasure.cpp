@@ -65,7 +65,12 @@ std::unique_ptr<BurstMeasurer::Buffers> takeBuffers()
             return set;
         }
     }
-    return std::make_unique<BurstMeasurer::Buffers>();
+    auto set = std::make_unique<BurstMeasurer::Buffers>();
+    set->spectrum.reserve(longestRun);
+    // The class's line search pads a band (at most its run's transform, 2^19 points) to twice.
+    set->modulationWork.capacity = 4 * longestRun;
+    set->modulationWork.bins = allocateUnfilledFftBuffer(set->modulationWork.capacity);
+    return set;
 }
 
 void giveBack(std::unique_ptr<BurstMeasurer::Buffers> set)

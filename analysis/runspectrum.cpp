@@ -16,13 +16,29 @@ qint64 powerOfTwoAtLeast(qint64 n)
 
 constexpr double pi = 3.14159265358979323846;
 
+// Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
+qint64 paddedSize(qint64 count) { return powerOfTwoAtLeast(count + count / 8 + 16); }
+
 } // namespace
+
+void RunSpectrum::reserve(qint64 count)
+{
+    const qint64 size = paddedSize(count);
+    if (capacity < size) {
+        bins = allocateUnfilledFftBuffer(size);
+        capacity = size;
+    }
+    // A band is never longer than its run's transform.
+    if (bandCapacity < size) {
+        bandBins = allocateUnfilledFftBuffer(size);
+        bandCapacity = size;
+    }
+}
 
 Complex32f *RunSpectrum::load(qint64 count)
 {
     count_ = count;
-    // Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
-    size_ = powerOfTwoAtLeast(count + count / 8 + 16);
+    size_ = paddedSize(count);
     // Unfilled: every transform writes what it reads, so a page is touched only once it is needed.
     if (capacity < size_) {
         bins = allocateUnfilledFftBuffer(size_);

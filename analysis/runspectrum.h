@@ -27,6 +27,10 @@ public:
     // room for count samples, which the caller fills before transformLoaded.
     Complex32f *load(qint64 count);
     void transformLoaded();
+    // Room for runs of up to count samples and their bands, allocated untouched: a page costs
+    // nothing until a run reaches it, and a run longer than the last one finds it in place
+    // rather than in a fresh buffer.
+    void reserve(qint64 count);
 
     qint64 count() const { return count_; }  // samples of the run
     qint64 size() const { return size_; }    // bins
