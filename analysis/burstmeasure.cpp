@@ -14,6 +14,9 @@
 namespace {
 
 constexpr qint64 longestRun = qint64(1) << 18;  // samples transformed at once: some 20 MB per measuring thread
+// The runs at a long burst's two ends: the most samples whose padded transform is 2^17 points
+// (halves of 2^17 samples took transforms of 2^18, more padding than run).
+constexpr qint64 halfRun = 116495;
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
@@ -67,8 +70,8 @@ std::unique_ptr<BurstMeasurer::Buffers> takeBuffers()
     }
     auto set = std::make_unique<BurstMeasurer::Buffers>();
     set->spectrum.reserve(longestRun);
-    // The class's line search pads a band (at most its run's transform, 2^19 points) to twice.
-    set->modulationWork.capacity = 4 * longestRun;
+    // The class's line search pads a band (at most its run's transform) to twice.
+    set->modulationWork.capacity = 2 * RunSpectrum::transformSize(longestRun);
     set->modulationWork.bins = allocateUnfilledFftBuffer(set->modulationWork.capacity);
     return set;
 }
@@ -195,8 +198,8 @@ bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64
         edgeAtRunEnd = 0;
         found = last - first <= longestRun
                     ? edgesIn(first, last - first, coarse, start, end)
-                    : edgesIn(first, longestRun / 2, coarse, start, end)
-                          && edgesIn(last - longestRun / 2, longestRun / 2, coarse, start, end);
+                    : edgesIn(first, halfRun, coarse, start, end)
+                          && edgesIn(last - halfRun, halfRun, coarse, start, end);
         if (!found || edgeAtRunEnd == 0)
             break;
         margin = std::min(longestRun / 4, margin + qint64(std::ceil(riseTimes * edgeAtRunEnd)));

@@ -16,14 +16,14 @@ qint64 powerOfTwoAtLeast(qint64 n)
 
 constexpr double pi = 3.14159265358979323846;
 
-// Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
-qint64 paddedSize(qint64 count) { return powerOfTwoAtLeast(count + count / 8 + 16); }
-
 } // namespace
+
+// Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
+qint64 RunSpectrum::transformSize(qint64 count) { return powerOfTwoAtLeast(count + count / 8 + 16); }
 
 void RunSpectrum::reserve(qint64 count)
 {
-    const qint64 size = paddedSize(count);
+    const qint64 size = transformSize(count);
     if (capacity < size) {
         bins = allocateUnfilledFftBuffer(size);
         capacity = size;
@@ -38,7 +38,7 @@ void RunSpectrum::reserve(qint64 count)
 Complex32f *RunSpectrum::load(qint64 count)
 {
     count_ = count;
-    size_ = paddedSize(count);
+    size_ = transformSize(count);
     // Unfilled: every transform writes what it reads, so a page is touched only once it is needed.
     if (capacity < size_) {
         bins = allocateUnfilledFftBuffer(size_);

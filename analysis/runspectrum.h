@@ -31,6 +31,8 @@ public:
     // nothing until a run reaches it, and a run longer than the last one finds it in place
     // rather than in a fresh buffer.
     void reserve(qint64 count);
+    // The points of the transform of a run of count samples.
+    static qint64 transformSize(qint64 count);
 
     qint64 count() const { return count_; }  // samples of the run
     qint64 size() const { return size_; }    // bins
