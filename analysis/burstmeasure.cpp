@@ -46,7 +46,9 @@ namespace {
 // The buffers measurers left, for the next ones.
 struct BufferPool
 {
-    static constexpr size_t most = 16;  // sets kept: more than the measuring threads
+    // Sets kept: enough for the measuring threads of a small machine; a many-core one's threads
+    // would keep, while the fine pass scans, what they needed only at once.
+    static constexpr size_t most = 4;
     std::mutex mutex;
     std::vector<std::unique_ptr<BurstMeasurer::Buffers>> sets;
 };

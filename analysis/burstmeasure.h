@@ -42,7 +42,7 @@ public:
     // Buffers kept from burst to burst: the run's spectrum, two band signals of it at a time, the
     // edges' and the class's passes. A scan makes several rounds of measurers, one per thread,
     // and a fresh buffer costs a page fault per 4 KB touched, so a measurer hands them on to the
-    // next (at most one set per measuring thread is kept, as large as its longest burst needed).
+    // next (a few sets are kept, each as large as its longest burst needed).
     struct Buffers
     {
         RunSpectrum spectrum;
