@@ -11,9 +11,9 @@ constexpr double typicalShare = 0.3;  // of the burst's median stretch, that an 
 
 // The mean power of the upper of two clusters of amplitudes: the burst's level while it is on,
 // whether it is on all the time or keyed on and off.
-double onPower(std::vector<double> amplitudes)
+double onPower(const double *begin, const double *end)
 {
-    const auto [lo, hi] = std::minmax_element(amplitudes.begin(), amplitudes.end());
+    const auto [lo, hi] = std::minmax_element(begin, end);
     double split = 0.5 * (*lo + *hi);
     double power = (*hi) * (*hi);
     for (int pass = 0; pass < 8; ++pass) {
@@ -21,14 +21,15 @@ double onPower(std::vector<double> amplitudes)
         // what it would with them, in the same order.
         double lowSum = 0, highSum = 0, highPower = 0;
         qint64 highCount = 0;
-        for (double a : amplitudes) {
+        for (const double *p = begin; p != end; ++p) {
+            const double a = *p;
             const bool high = a >= split;
             highSum += high ? a : 0.0;
             highPower += high ? a * a : 0.0;
             lowSum += high ? 0.0 : a;
             highCount += high;
         }
-        const qint64 lowCount = qint64(amplitudes.size()) - highCount;
+        const qint64 lowCount = qint64(end - begin) - highCount;
         if (highCount == 0)
             break;
         power = highPower / double(highCount);
@@ -42,12 +43,11 @@ double onPower(std::vector<double> amplitudes)
     return power;
 }
 
-std::vector<double> amplitudesOf(const std::vector<Complex32f> &band)
+void amplitudesOf(const std::vector<Complex32f> &band, std::vector<double> &amplitude)
 {
-    std::vector<double> amplitude(band.size());
+    amplitude.resize(band.size());
     for (size_t m = 0; m < band.size(); ++m)
         amplitude[m] = std::sqrt(double(band[m].re) * band[m].re + double(band[m].im) * band[m].im);
-    return amplitude;
 }
 
 // Half the burst's amplitude with the noise's power added as noise adds it to the envelope; 0
@@ -55,7 +55,7 @@ std::vector<double> amplitudesOf(const std::vector<Complex32f> &band)
 double middleOf(const std::vector<double> &amplitude, double noisePower, qint64 coreBegin, qint64 coreEnd)
 {
     const double noise = std::max(noisePower, 0.0);
-    const double on = onPower(std::vector<double>(amplitude.begin() + coreBegin, amplitude.begin() + coreEnd));
+    const double on = onPower(amplitude.data() + coreBegin, amplitude.data() + coreEnd);
     return on > noise ? std::sqrt(0.25 * (on - noise) + noise) : 0.0;
 }
 
@@ -84,13 +84,21 @@ double middleOfStretches(const std::vector<double> &amplitude, double noisePower
 BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                              const BurstEdges &rough, double radius)
 {
+    BurstEdgesWorkspace work;
+    return sharpenBurstEdges(band, noisePower, coreBegin, coreEnd, rough, radius, work);
+}
+
+BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                             const BurstEdges &rough, double radius, BurstEdgesWorkspace &work)
+{
     BurstEdges edges = rough;
     const qint64 n = qint64(band.size());
     coreBegin = std::clamp<qint64>(coreBegin, 0, n);
     coreEnd = std::clamp<qint64>(coreEnd, coreBegin, n);
     if (coreEnd <= coreBegin || !rough.found())
         return edges;
-    const std::vector<double> amplitude = amplitudesOf(band);
+    std::vector<double> &amplitude = work.amplitude;
+    amplitudesOf(band, amplitude);
     const double middle = rough.firstOnEnd == rough.firstOnEnd && rough.lastOnBegin == rough.lastOnBegin
                               ? middleOfStretches(amplitude, noisePower, rough)
                               : middleOf(amplitude, noisePower, coreBegin, coreEnd);
@@ -160,19 +168,25 @@ BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePo
 BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                           bool findStart, bool findEnd)
 {
+    BurstEdgesWorkspace work;
+    return findBurstEdges(band, noisePower, coreBegin, coreEnd, findStart, findEnd, work);
+}
+
+BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                          bool findStart, bool findEnd, BurstEdgesWorkspace &work)
+{
     BurstEdges edges;
     const qint64 n = qint64(band.size());
     coreBegin = std::clamp<qint64>(coreBegin, 0, n);
     coreEnd = std::clamp<qint64>(coreEnd, coreBegin, n);
     if (coreEnd <= coreBegin)
         return edges;
-    std::vector<double> amplitude(static_cast<size_t>(n));
-    for (qint64 m = 0; m < n; ++m)
-        amplitude[size_t(m)] = std::sqrt(double(band[size_t(m)].re) * band[size_t(m)].re + double(band[size_t(m)].im) * band[size_t(m)].im);
+    std::vector<double> &amplitude = work.amplitude;
+    amplitudesOf(band, amplitude);
 
     // Half the burst's amplitude, with the noise's power added as it adds to the envelope's.
     const double noise = std::max(noisePower, 0.0);
-    const double on = onPower(std::vector<double>(amplitude.begin() + coreBegin, amplitude.begin() + coreEnd));
+    const double on = onPower(amplitude.data() + coreBegin, amplitude.data() + coreEnd);
     if (!(on > noise))
         return edges;
     const double middle = std::sqrt(0.25 * (on - noise) + noise);

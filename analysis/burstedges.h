@@ -31,6 +31,14 @@ struct BurstEdges
 BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                           bool findStart = true, bool findEnd = true);
 
+// The buffer of the edges' envelope, kept from one burst to the next by whoever measures many.
+struct BurstEdgesWorkspace
+{
+    std::vector<double> amplitude;
+};
+BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                          bool findStart, bool findEnd, BurstEdgesWorkspace &work);
+
 // The same edges sharpened on a wider band signal of the same run (band samples of its own),
 // within radius samples of each rough edge (rough, in this band's samples): the start is where
 // the sum of the amplitude less its middle, from there to the end of the burst's first stretch,
@@ -40,3 +48,5 @@ BurstEdges findBurstEdges(const std::vector<Complex32f> &band, double noisePower
 // in the noise, a wide one places its edges: a band of width B rises in about 1 / B.
 BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
                              const BurstEdges &rough, double radius);
+BurstEdges sharpenBurstEdges(const std::vector<Complex32f> &band, double noisePower, qint64 coreBegin, qint64 coreEnd,
+                             const BurstEdges &rough, double radius, BurstEdgesWorkspace &work);

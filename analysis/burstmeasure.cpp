@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 constexpr qint64 longestRun = qint64(1) << 18;  // samples transformed at once: some 20 MB per measuring thread
+// The runs at a long burst's two ends: the most samples whose padded transform is 2^17 points
+// (halves of 2^17 samples took transforms of 2^18, more padding than run).
+constexpr qint64 halfRun = 116495;
 constexpr int marginFrames = 2;                 // read beyond the active frames, for the edges
 constexpr double skirtNoise = 1.075;            // a band's noise with its raised-cosine skirts, per unit of width
 constexpr double coreShare = 0.9;               // of the power, in the band the edges, class and centre come from
@@ -37,10 +41,61 @@ double hannEnergy(int n)
 
 } // namespace
 
+namespace {
+
+// The buffers measurers left, for the next ones.
+struct BufferPool
+{
+    // Sets kept: enough for the measuring threads of a small machine; a many-core one's threads
+    // would keep, while the fine pass scans, what they needed only at once.
+    static constexpr size_t most = 4;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<BurstMeasurer::Buffers>> sets;
+};
+
+BufferPool &bufferPool()
+{
+    static BufferPool pool;
+    return pool;
+}
+
+std::unique_ptr<BurstMeasurer::Buffers> takeBuffers()
+{
+    BufferPool &pool = bufferPool();
+    {
+        const std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.sets.empty()) {
+            std::unique_ptr<BurstMeasurer::Buffers> set = std::move(pool.sets.back());
+            pool.sets.pop_back();
+            return set;
+        }
+    }
+    auto set = std::make_unique<BurstMeasurer::Buffers>();
+    set->spectrum.reserve(longestRun);
+    // The class's line search pads a band (at most its run's transform) to twice.
+    set->modulationWork.capacity = 2 * RunSpectrum::transformSize(longestRun);
+    set->modulationWork.bins = allocateUnfilledFftBuffer(set->modulationWork.capacity);
+    return set;
+}
+
+void giveBack(std::unique_ptr<BurstMeasurer::Buffers> set)
+{
+    BufferPool &pool = bufferPool();
+    const std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.sets.size() < BufferPool::most)
+        pool.sets.push_back(std::move(set));
+}
+
+} // namespace
+
 BurstMeasurer::BurstMeasurer(const BurstScanPlan &_plan, const BurstSettings &_settings)
-    : plan(_plan), settings(_settings)
+    : plan(_plan), settings(_settings), buffers(takeBuffers()), spectrum(buffers->spectrum),
+      narrowBand(buffers->narrowBand), wideBand(buffers->wideBand), edgesWork(buffers->edgesWork),
+      modulationWork(buffers->modulationWork)
 {
 }
+
+BurstMeasurer::~BurstMeasurer() { giveBack(std::move(buffers)); }
 
 bool BurstMeasurer::open(QString *reason)
 {
@@ -83,13 +138,14 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     if (!occupied.found)
         return false;
     const double pad = 0.25 * occupied.width() + 2.0 / double(spectrum.size());
-    const BandSignal band = spectrum.band(std::max(coarse.low, occupied.low - pad), std::min(coarse.high, occupied.high + pad));
+    const BandSignal &band = narrowBand;
+    spectrum.band(std::max(coarse.low, occupied.low - pad), std::min(coarse.high, occupied.high + pad), 2.0, narrowBand);
     const double noise = noiseDensity * band.width * skirtNoise;
     const qint64 coreBegin = qint64(std::floor(double(std::max(coarse.start, first) - first) / band.step));
     const qint64 coreEnd = qint64(std::ceil(double(std::min(coarse.end, first + count) - first) / band.step));
     const bool findStart = coarse.start >= first;
     const bool findEnd = coarse.end <= first + count;
-    BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd);
+    BurstEdges edges = findBurstEdges(band.samples, noise, coreBegin, coreEnd, findStart, findEnd, edgesWork);
     if (!edges.found())
         return false;
     if ((findStart && first > 0 && edges.start <= 1.0)
@@ -100,7 +156,8 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     const double length = (edges.end - edges.start) * band.step;
     const double wide = std::min(1.0, std::max(whole.width() + 2 * pad, sharpWidth / std::max(1.0, length)));
     const double centre = 0.5 * (occupied.low + occupied.high);
-    const BandSignal sharp = spectrum.band(centre - 0.5 * wide, centre + 0.5 * wide);
+    const BandSignal &sharp = wideBand;
+    spectrum.band(centre - 0.5 * wide, centre + 0.5 * wide, 2.0, wideBand);
     const double scale = band.step / sharp.step;
     BurstEdges rough = edges;
     rough.start = findStart && edges.start > 0 ? edges.start * scale : 0.0;
@@ -108,7 +165,7 @@ bool BurstMeasurer::edgesIn(qint64 first, qint64 count, const Band &coarse, qint
     rough.firstOnEnd *= scale;
     rough.lastOnBegin *= scale;
     const BurstEdges sharpened = sharpenBurstEdges(sharp.samples, noiseDensity * sharp.width * skirtNoise,
-                                                   qint64(coreBegin * scale), qint64(coreEnd * scale), rough, 2 * scale);
+                                                   qint64(coreBegin * scale), qint64(coreEnd * scale), rough, 2 * scale, edgesWork);
     // A crossing lies half a sample before the first sample above it, and after the last.
     if (findStart)
         start = first == 0 && edges.start <= edgeSlack ? 0 : first + std::llround(sharpened.start * sharp.step + 0.5);
@@ -143,8 +200,8 @@ bool BurstMeasurer::refineEdges(const BurstRegion &region, qint64 &start, qint64
         edgeAtRunEnd = 0;
         found = last - first <= longestRun
                     ? edgesIn(first, last - first, coarse, start, end)
-                    : edgesIn(first, longestRun / 2, coarse, start, end)
-                          && edgesIn(last - longestRun / 2, longestRun / 2, coarse, start, end);
+                    : edgesIn(first, halfRun, coarse, start, end)
+                          && edgesIn(last - halfRun, halfRun, coarse, start, end);
         if (!found || edgeAtRunEnd == 0)
             break;
         margin = std::min(longestRun / 4, margin + qint64(std::ceil(riseTimes * edgeAtRunEnd)));
@@ -196,11 +253,11 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
         count = std::min(end - start, longestRun);
         transformRun(first, count);
     }
-    // A band signal's samples within the burst.
+    // A band signal's samples within the burst: the first and their count.
     auto own = [&](const BandSignal &band) {
         const qint64 from = std::clamp<qint64>(qint64(std::ceil(double(start - first) / band.step)), 0, qint64(band.samples.size()));
         const qint64 to = std::clamp<qint64>(qint64(std::floor(double(std::min(end, first + count) - first) / band.step)), from, qint64(band.samples.size()));
-        return std::vector<Complex32f>(band.samples.begin() + from, band.samples.begin() + to);
+        return std::make_pair(band.samples.data() + from, to - from);
     };
     const qint64 n = size;
     const double low = std::max(-0.5, double(region.lowBin - n / 2 - 1) / double(n));
@@ -225,16 +282,18 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     const double minimumWidth = 1.0 / double(n);
     const double middle = 0.5 * (bandLow + bandHigh);
     const double width = std::max(bandHigh - bandLow, minimumWidth);
-    const BandSignal band = spectrum.band(middle - 0.5 * width, middle + 0.5 * width);
+    const BandSignal &band = narrowBand;
+    spectrum.band(middle - 0.5 * width, middle + 0.5 * width, 2.0, narrowBand);
     const double bandNoise = noiseDensity * band.width * skirtNoise;
-    const std::vector<Complex32f> levels = own(band);
+    const auto [levels, levelCount] = own(band);
     double power = 0, peak = 0;
-    for (const Complex32f &z : levels) {
+    for (qint64 m = 0; m < levelCount; ++m) {
+        const Complex32f &z = levels[m];
         const double p = double(z.re) * z.re + double(z.im) * z.im;
         power += p;
         peak = std::max(peak, p);
     }
-    power /= double(std::max<size_t>(1, levels.size()));
+    power /= double(std::max<qint64>(1, levelCount));
     const double fullScale = fullScaleOf(plan.recording.resolution);
     const double occupiedNoise = noiseDensity * width;
 
@@ -242,16 +301,19 @@ bool BurstMeasurer::measure(const BurstRegion &region, Burst &burst)
     // the noise, wide enough for a few dozen samples.
     const double pad = 0.25 * core.width() + 2.0 / double(spectrum.size());
     const double classWidth = std::max(core.width() + 2 * pad, 32.0 / double(count));
-    const BandSignal keyed = spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth, classOversampling);
-    ModulationEstimate modulation =
-        estimateModulation(own(keyed), noiseDensity * keyed.width * skirtNoise, 1.0 / (keyed.width * keyed.step), modulationWork);
+    const BandSignal &keyed = wideBand;
+    spectrum.band(core.centre - 0.5 * classWidth, core.centre + 0.5 * classWidth, classOversampling, wideBand);
+    const auto [keyedSamples, keyedCount] = own(keyed);
+    ModulationEstimate modulation = estimateModulation(keyedSamples, keyedCount, noiseDensity * keyed.width * skirtNoise,
+                                                       1.0 / (keyed.width * keyed.step), modulationWork);
     // On-off keying whose carrier's line holds most of its power has a core of that line alone:
     // a carrier there, its keying showing only with the sidebands of the occupied band.
     double classStep = keyed.step;
     if (modulation.modulation == Modulation::Cw && width > classWidth) {
         const BandSignal whole = spectrum.band(middle - 0.5 * width, middle + 0.5 * width, classOversampling);
-        const ModulationEstimate keying =
-            estimateModulation(own(whole), noiseDensity * whole.width * skirtNoise, 1.0 / (whole.width * whole.step), modulationWork);
+        const auto [wholeSamples, wholeCount] = own(whole);
+        const ModulationEstimate keying = estimateModulation(wholeSamples, wholeCount, noiseDensity * whole.width * skirtNoise,
+                                                             1.0 / (whole.width * whole.step), modulationWork);
         if (keying.modulation == Modulation::Ook) {
             modulation = keying;
             classStep = whole.step;

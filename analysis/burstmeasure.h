@@ -1,6 +1,7 @@
 #pragma once
 
 #include "burst.h"
+#include "burstedges.h"
 #include "burstregion.h"
 #include "burstscan.h"
 #include "modulationclass.h"
@@ -8,6 +9,8 @@
 
 #include <QFile>
 #include <QString>
+
+#include <memory>
 
 // A region of the coarse or the fine pass made into a burst: its edges refined to the sample on its
 // band-limited envelope, then measured from its own samples:
@@ -25,6 +28,9 @@ class BurstMeasurer
 {
 public:
     BurstMeasurer(const BurstScanPlan &plan, const BurstSettings &settings);
+    ~BurstMeasurer();
+    BurstMeasurer(const BurstMeasurer &) = delete;
+    BurstMeasurer &operator=(const BurstMeasurer &) = delete;
 
     // False (and reason) when the recording cannot be opened.
     bool open(QString *reason);
@@ -32,6 +38,18 @@ public:
     // False when the region holds no burst once refined: shorter than the minimum, or no power
     // above the noise.
     bool measure(const BurstRegion &region, Burst &burst);
+
+    // Buffers kept from burst to burst: the run's spectrum, two band signals of it at a time, the
+    // edges' and the class's passes. A scan makes several rounds of measurers, one per thread,
+    // and a fresh buffer costs a page fault per 4 KB touched, so a measurer hands them on to the
+    // next (a few sets are kept, each as large as its longest burst needed).
+    struct Buffers
+    {
+        RunSpectrum spectrum;
+        BandSignal narrowBand, wideBand;
+        BurstEdgesWorkspace edgesWork;
+        ModulationWorkspace modulationWork;
+    };
 
 private:
     // The coarse pass's burst: its active frames' samples and its bins' band (cycles per sample).
@@ -55,8 +73,11 @@ private:
     double noiseDensity = 0.0;  // of the region being measured: noise variance per unit of band (cycles per sample)
     double edgeAtRunEnd = 0.0;  // set by edgesIn: the band step of an edge found at a run's end, else 0
     QFile file;
-    RunSpectrum spectrum;
-    ModulationWorkspace modulationWork;
+    std::unique_ptr<Buffers> buffers;
+    RunSpectrum &spectrum;
+    BandSignal &narrowBand, &wideBand;
+    BurstEdgesWorkspace &edgesWork;
+    ModulationWorkspace &modulationWork;
     struct
     {
         qint64 first = 0, count = 0;

@@ -1,6 +1,7 @@
 #include "modulationclass.h"
 
 #include "fftplan.h"
+#include "floatselection.h"
 #include "vectorops.h"
 #include "symboltiming.h"
 
@@ -25,18 +26,15 @@ struct Clusters
     double lowShare = 0;
 };
 
-// Two clusters of values by alternating means (1-D k-means from the quartiles).
-Clusters twoClusters(const std::vector<float> &v)
+// Two clusters of values by alternating means (1-D k-means from the quartiles); selection is
+// room for the quartiles' selection.
+Clusters twoClusters(const std::vector<float> &v, std::vector<quint32> &selection)
 {
     Clusters c;
-    std::vector<float> sorted = v;
-    // The upper quartile lies above the lower one, among the values the first selection left there.
-    const auto lower = sorted.begin() + qint64(sorted.size() / 4);
-    const auto upper = sorted.begin() + qint64(sorted.size() * 3 / 4);
-    std::nth_element(sorted.begin(), lower, sorted.end());
-    c.low = *lower;
-    std::nth_element(upper == lower ? lower : lower + 1, upper, sorted.end());
-    c.high = *upper;
+    float lower = 0, upper = 0;
+    floatsOfRanks(v.data(), v.size(), v.size() / 4, v.size() * 3 / 4, lower, upper, selection);
+    c.low = lower;
+    c.high = upper;
     for (int pass = 0; pass < 10; ++pass) {
         c.split = 0.5 * (c.low + c.high);
         // Without branches (the sides of noisy values are a coin toss); a side's sum gains exactly
@@ -69,20 +67,22 @@ Clusters twoClusters(const std::vector<float> &v)
     return c;
 }
 
-// The share of the power of v within two bins of its strongest line, and that line's frequency
-// (cycles per sample), from a transform padded to at least twice its length.
-double lineShareOf(const std::vector<Complex32f> &v, ModulationWorkspace &work, double *frequency = nullptr)
+// The share of the power of count values within two bins of their strongest line, and that line's
+// frequency (cycles per sample), from a transform padded to at least twice their length; fill
+// writes the values into the transform's buffer.
+template <typename Fill>
+double lineShareOf(qint64 count, Fill fill, ModulationWorkspace &work, double *frequency = nullptr)
 {
     qint64 size = 1;
-    while (size < 2 * qint64(v.size()))
+    while (size < 2 * count)
         size *= 2;
     if (work.capacity < size) {
         work.bins = allocateUnfilledFftBuffer(size);
         work.capacity = size;
     }
     Complex32f *out = work.bins.get();
-    std::copy(v.begin(), v.end(), out);
-    std::fill(out + v.size(), out + size, Complex32f{0.0f, 0.0f});
+    fill(out);
+    std::fill(out + count, out + size, Complex32f{0.0f, 0.0f});
     FftPlan::get(int(size), FftDirection::Forward, true, FftPlanning::Estimate)->execute(out, out);
     auto power = [out, size](qint64 k) {
         const Complex32f &x = out[k & (size - 1)];
@@ -110,19 +110,18 @@ double lineShareOf(const std::vector<Complex32f> &v, ModulationWorkspace &work, 
     return line / total;
 }
 
-std::vector<float> amplitudes(const std::vector<Complex32f> &band)
+void amplitudes(const Complex32f *band, qint64 count, std::vector<float> &a)
 {
-    std::vector<float> a(band.size());
-    for (size_t m = 0; m < band.size(); ++m)
+    a.resize(size_t(count));
+    for (size_t m = 0; m < size_t(count); ++m)
         a[m] = std::sqrt(band[m].re * band[m].re + band[m].im * band[m].im);
-    return a;
 }
 
 // On-off keying: the envelope's two clusters, the lower near the noise, with gaps inside.
 bool isOnOff(const std::vector<float> &amplitude, double noisePower, double resolution, ModulationEstimate &estimate,
-             std::vector<char> &on)
+             std::vector<char> &on, std::vector<quint32> &selection)
 {
-    const Clusters c = twoClusters(amplitude);
+    const Clusters c = twoClusters(amplitude, selection);
     const double noise = std::sqrt(std::max(noisePower, 0.0));
     // The lower cluster must be the noise (within a factor) and well below the upper one.
     if (!(c.high > 2.0 * c.low) || c.low > 2.0 * noise + 0.25 * c.high)
@@ -166,16 +165,16 @@ bool isOnOff(const std::vector<float> &amplitude, double noisePower, double reso
 }
 
 // Phase keying by 0 or π: the sign of the signal on the carrier that its square reveals.
-void phaseTiming(const std::vector<Complex32f> &band, double squareLine, ModulationEstimate &estimate)
+void phaseTiming(const Complex32f *band, size_t count, double squareLine, ModulationEstimate &estimate)
 {
     // The carrier's frequency is half the square's line; its phase half the square's mean phase.
     // The samples turned back by the carrier, the turn kept by a rotation renewed every so often.
     const double step = pi * squareLine;
-    std::vector<std::complex<double>> turned(band.size());
+    std::vector<std::complex<double>> turned(count);
     const std::complex<double> rotation = std::polar(1.0, -step);
     std::complex<double> turn = 1.0;
     std::complex<double> sum = 0;
-    for (size_t m = 0; m < band.size(); ++m) {
+    for (size_t m = 0; m < count; ++m) {
         if (m % 1024 == 0)
             turn = std::polar(1.0, -step * double(m));
         turned[m] = std::complex<double>(band[m].re, band[m].im) * turn;
@@ -183,13 +182,13 @@ void phaseTiming(const std::vector<Complex32f> &band, double squareLine, Modulat
         turn *= rotation;
     }
     const std::complex<double> back = std::polar(1.0, -0.5 * std::arg(sum));
-    std::vector<float> level(band.size());
+    std::vector<float> level(count);
     double scale = 0;
-    for (size_t m = 0; m < band.size(); ++m) {
+    for (size_t m = 0; m < count; ++m) {
         level[m] = float(std::real(turned[m] * back));
         scale += std::abs(level[m]);
     }
-    scale /= double(band.size());
+    scale /= double(count);
     const SymbolTiming timing = symbolTiming(crossingTimes(level, 0.0f, float(hysteresisShare * 2.0 * scale)));
     estimate.element = timing.element;
     estimate.symbol = timing.symbol;
@@ -214,44 +213,48 @@ int tonesChanged(const std::vector<float> &v, const std::vector<int> &stretchOf,
 
 // Frequency keying: the instantaneous frequency, smoothed over three samples, in two clusters;
 // where on is given, over the samples it marks alone (the noise between repeats has no tone).
-bool isFrequencyKeyed(const std::vector<Complex32f> &band, ModulationEstimate &estimate,
+bool isFrequencyKeyed(const Complex32f *band, size_t count, ModulationEstimate &estimate, ModulationWorkspace &work,
                       const std::vector<char> *on = nullptr, double separation = toneSeparation)
 {
-    if (band.size() < 8)
+    if (count < 8)
         return false;
-    // The phase step from each sample to the next (the kernel gives its negative).
-    std::vector<float> steps(band.size());
-    vec::phaseStep(band.data(), steps.data(), qint64(band.size()), -1.0f);
-    const std::vector<float> step(steps.begin() + 1, steps.end());
-    std::vector<float> smooth(step.size());
-    for (size_t m = 0; m < step.size(); ++m) {
+    // The phase step from each sample to the next (the kernel gives its negative); step[m] runs
+    // from sample m to m + 1.
+    std::vector<float> &steps = work.steps;
+    steps.resize(count);
+    vec::phaseStep(band, steps.data(), qint64(count), -1.0f);
+    const float *step = steps.data() + 1;
+    const size_t stepCount = count - 1;
+    std::vector<float> &smooth = work.values;
+    smooth.resize(stepCount);
+    for (size_t m = 0; m < stepCount; ++m) {
         const size_t lo = m > 0 ? m - 1 : m;
-        const size_t hi = m + 1 < step.size() ? m + 1 : m;
+        const size_t hi = m + 1 < stepCount ? m + 1 : m;
         smooth[m] = (step[lo] + step[m] + step[hi]) / 3.0f;
     }
-    // Where on is given: the values whose mean reaches only samples it marks (step[m] runs from
-    // sample m to m + 1, its mean from m - 1 to m + 2), each stretch of them numbered from 1.
-    std::vector<int> stretchOf;
+    // Where on is given: the values whose mean reaches only samples it marks (its mean runs from
+    // m - 1 to m + 2), each stretch of them numbered from 1, kept in place.
+    std::vector<int> &stretchOf = work.stretchOf;
+    stretchOf.clear();
     int stretches = 0;
     if (on) {
         const auto onAt = [on](size_t m) { return m >= on->size() || (*on)[m]; };
-        std::vector<float> kept;
-        kept.reserve(smooth.size());
+        size_t kept = 0;
         bool inStretch = false;
         for (size_t m = 0; m < smooth.size(); ++m) {
             const bool keep = onAt(m > 0 ? m - 1 : m) && onAt(m) && onAt(m + 1) && onAt(m + 2);
             if (keep) {
                 stretches += !inStretch;
-                kept.push_back(smooth[m]);
+                smooth[kept++] = smooth[m];
                 stretchOf.push_back(stretches);
             }
             inStretch = keep;
         }
-        smooth.swap(kept);
+        smooth.resize(kept);
         if (smooth.size() < 8)
             return false;
     }
-    const Clusters c = twoClusters(smooth);
+    const Clusters c = twoClusters(smooth, work.selection);
     if (c.spread <= 0 || (c.high - c.low) < separation * c.spread || c.lowShare < 0.1 || c.lowShare > 0.9)
         return false;
     if (on && tonesChanged(smooth, stretchOf, c) < 2 * stretches)
@@ -292,14 +295,20 @@ ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, doubl
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution,
                                       ModulationWorkspace &work)
 {
+    return estimateModulation(band.data(), qint64(band.size()), noisePower, resolution, work);
+}
+
+ModulationEstimate estimateModulation(const Complex32f *band, qint64 count, double noisePower, double resolution,
+                                      ModulationWorkspace &work)
+{
     ModulationEstimate estimate;
-    if (band.size() < 8)
+    if (count < 8)
         return estimate;
-    std::vector<char> on;
-    if (isOnOff(amplitudes(band), noisePower, resolution, estimate, on)) {
+    amplitudes(band, count, work.amplitude);
+    if (isOnOff(work.amplitude, noisePower, resolution, estimate, work.on, work.selection)) {
         // Two tones paused between repeats leave gaps too: keyed by frequency where it is on.
         ModulationEstimate keyed;
-        if (isFrequencyKeyed(band, keyed, &on, gatedToneSeparation))
+        if (isFrequencyKeyed(band, size_t(count), keyed, work, &work.on, gatedToneSeparation))
             return keyed;
         // Phase keying paused between repeats, or dipping at each reversal through a narrow band,
         // gaps its envelope too; its square then gathers in one line that the signal's own
@@ -308,19 +317,22 @@ ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, doubl
             return keyed;
         return estimate;
     }
-    if (lineShareOf(band, work) >= lineShare) {
+    if (lineShareOf(count, [&](Complex32f *out) { std::copy(band, band + count, out); }, work) >= lineShare) {
         estimate.modulation = Modulation::Cw;
         return estimate;
     }
-    std::vector<Complex32f> squared = band;
-    for (Complex32f &z : squared)
-        z = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
+    const auto squared = [&](Complex32f *out) {
+        for (qint64 m = 0; m < count; ++m) {
+            const Complex32f &z = band[m];
+            out[m] = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
+        }
+    };
     double squareLine = 0;
-    if (lineShareOf(squared, work, &squareLine) >= lineShare) {
+    if (lineShareOf(count, squared, work, &squareLine) >= lineShare) {
         estimate.modulation = Modulation::Psk;
-        phaseTiming(band, squareLine, estimate);
+        phaseTiming(band, size_t(count), squareLine, estimate);
         return estimate;
     }
-    isFrequencyKeyed(band, estimate);
+    isFrequencyKeyed(band, size_t(count), estimate, work);
     return estimate;
 }

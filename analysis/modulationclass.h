@@ -30,11 +30,19 @@ struct ModulationEstimate
 // inverse of its band's width, about the time a change of level or phase takes in it.
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution);
 
-// The buffer of its transforms, kept from one burst to the next by whoever measures many.
+// The buffers of its transforms and passes, kept from one burst to the next by whoever measures
+// many (a fresh buffer of a long burst costs a page fault per 4 KB).
 struct ModulationWorkspace
 {
     FftBuffer bins;
     qint64 capacity = 0;
+    std::vector<float> amplitude, steps, values;
+    std::vector<quint32> selection;
+    std::vector<char> on;
+    std::vector<int> stretchOf;
 };
 ModulationEstimate estimateModulation(const std::vector<Complex32f> &band, double noisePower, double resolution,
+                                      ModulationWorkspace &work);
+// The same over count samples from band.
+ModulationEstimate estimateModulation(const Complex32f *band, qint64 count, double noisePower, double resolution,
                                       ModulationWorkspace &work);

@@ -18,11 +18,27 @@ constexpr double pi = 3.14159265358979323846;
 
 } // namespace
 
+// Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
+qint64 RunSpectrum::transformSize(qint64 count) { return powerOfTwoAtLeast(count + count / 8 + 16); }
+
+void RunSpectrum::reserve(qint64 count)
+{
+    const qint64 size = transformSize(count);
+    if (capacity < size) {
+        bins = allocateUnfilledFftBuffer(size);
+        capacity = size;
+    }
+    // A band is never longer than its run's transform.
+    if (bandCapacity < size) {
+        bandBins = allocateUnfilledFftBuffer(size);
+        bandCapacity = size;
+    }
+}
+
 Complex32f *RunSpectrum::load(qint64 count)
 {
     count_ = count;
-    // Zeros after the run, so that a burst at its first sample does not see its last ones wrap round.
-    size_ = powerOfTwoAtLeast(count + count / 8 + 16);
+    size_ = transformSize(count);
     // Unfilled: every transform writes what it reads, so a page is touched only once it is needed.
     if (capacity < size_) {
         bins = allocateUnfilledFftBuffer(size_);
@@ -62,6 +78,12 @@ qint64 RunSpectrum::binOf(double f) const { return qint64(std::llround(f * doubl
 BandSignal RunSpectrum::band(double low, double high, double oversampling) const
 {
     BandSignal result;
+    band(low, high, oversampling, result);
+    return result;
+}
+
+void RunSpectrum::band(double low, double high, double oversampling, BandSignal &result) const
+{
     const double width = std::max(high - low, 1.0 / double(size_));
     const double skirt = 0.1 * width;
     const qint64 m = std::min(size_, powerOfTwoAtLeast(qint64(std::ceil(oversampling * (width + 2 * skirt) * double(size_)))));
@@ -97,6 +119,8 @@ BandSignal RunSpectrum::band(double low, double high, double oversampling) const
     }
     FftPlan::get(int(m), FftDirection::Backward, true, FftPlanning::Estimate)->execute(in, in);
     const qint64 own = std::min<qint64>(m, qint64(std::ceil(double(count_) / result.step)));
+    // Grown by doubling: each larger buffer is fresh memory to fault in.
+    if (result.samples.capacity() < size_t(own))
+        result.samples.reserve(std::max(size_t(own), 2 * result.samples.capacity()));
     result.samples.assign(in, in + own);
-    return result;
 }

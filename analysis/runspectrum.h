@@ -27,6 +27,12 @@ public:
     // room for count samples, which the caller fills before transformLoaded.
     Complex32f *load(qint64 count);
     void transformLoaded();
+    // Room for runs of up to count samples and their bands, allocated untouched: a page costs
+    // nothing until a run reaches it, and a run longer than the last one finds it in place
+    // rather than in a fresh buffer.
+    void reserve(qint64 count);
+    // The points of the transform of a run of count samples.
+    static qint64 transformSize(qint64 count);
 
     qint64 count() const { return count_; }  // samples of the run
     qint64 size() const { return size_; }    // bins
@@ -37,6 +43,8 @@ public:
     // The band [low, high] (cycles per sample) kept whole, with a raised-cosine skirt of a tenth
     // of its width either side, at about oversampling samples per cycle of its width.
     BandSignal band(double low, double high, double oversampling = 2.0) const;
+    // The same into a band signal whose buffer is reused.
+    void band(double low, double high, double oversampling, BandSignal &into) const;
 
 private:
     qint64 count_ = 0;

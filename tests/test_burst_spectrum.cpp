@@ -3,7 +3,9 @@
 // DFT of the zero-padded run; the occupied bands of several shares, found in one pass, against a
 // direct running sum of those powers; a band signal keeps a tone inside its band whole (wherever
 // the band lies) and drops one beyond its skirt; the modulation's estimate does not depend on
-// what its reused buffers held before.
+// what its reused buffers held before; the clusters' quartiles, selected by radix, are those of
+// a full sort.
+#include "floatselection.h"
 #include "modulationclass.h"
 #include "occupiedband.h"
 #include "runspectrum.h"
@@ -11,8 +13,12 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
+
+Q_DECLARE_METATYPE(std::vector<float>)
 
 namespace {
 
@@ -29,6 +35,21 @@ std::vector<Complex32f> tones(int count, const std::vector<std::pair<double, dou
             z += std::polar(a, 2 * pi * f * n);
         z += std::complex<double>(random.uniform(-noise, noise), random.uniform(-noise, noise));
         v[size_t(n)] = Complex32f{float(z.real()), float(z.imag())};
+    }
+    return v;
+}
+
+// A burst keyed every `period` samples between two tones (the same tone twice: on and off).
+std::vector<Complex32f> keyed(int count, double one, double other, int period, double noise, quint32 seed)
+{
+    std::vector<Complex32f> v = tones(count, {}, noise, seed);
+    double phase = 0;
+    for (int n = 0; n < count; ++n) {
+        const bool first = (n / period) % 2 == 0;
+        phase += 2 * pi * (first ? one : other);
+        const double a = first || one != other ? 1.0 : 0.0;
+        v[size_t(n)].re += float(a * std::cos(phase));
+        v[size_t(n)].im += float(a * std::sin(phase));
     }
     return v;
 }
@@ -98,6 +119,8 @@ private slots:
     void aBandKeepsItsToneAndDropsTheOthers_data();
     void aBandKeepsItsToneAndDropsTheOthers();
     void reusedBuffersChangeNoEstimate();
+    void ranksAreThoseOfAFullSort_data();
+    void ranksAreThoseOfAFullSort();
 };
 
 void TestBurstSpectrum::powersAreThoseOfADirectDft()
@@ -197,6 +220,9 @@ void TestBurstSpectrum::reusedBuffersChangeNoEstimate()
         tones(300, {{0.05, 1.0}, {-0.05, 1.0}}, 0.3, 3),     // two lines, noisy
         tones(1200, {{0.0, 0.0}}, 0.5, 4),                   // noise
         tones(700, {{0.02, 1.0}}, 0.1, 5),                   // a carrier, shorter than the first
+        keyed(3000, 0.03, 0.03, 40, 0.05, 6),                 // on-off keyed
+        keyed(900, 0.06, -0.06, 25, 0.05, 7),                 // two tones, keyed by frequency
+        keyed(2500, 0.02, -0.02, 60, 0.05, 8),                // the same, longer
     };
     ModulationWorkspace work;
     for (const std::vector<Complex32f> &band : bands) {
@@ -208,6 +234,65 @@ void TestBurstSpectrum::reusedBuffersChangeNoEstimate()
             QCOMPARE(reused.element, fresh.element);
     }
     QCOMPARE(int(estimateModulation(bands[0], 0.01, 2.0, work).modulation), int(Modulation::Cw));
+    QCOMPARE(int(estimateModulation(bands[4], 0.01, 2.0, work).modulation), int(Modulation::Ook));
+    QCOMPARE(int(estimateModulation(bands[5], 0.01, 2.0, work).modulation), int(Modulation::Fsk));
+    // A band signal into a buffer that held a longer one is the fresh one.
+    RunSpectrum spectrum;
+    spectrum.transform(bands[6].data(), qint64(bands[6].size()));
+    BandSignal into;
+    spectrum.band(-0.4, 0.4, 4.0, into);
+    spectrum.band(0.01, 0.03, 2.0, into);
+    const BandSignal fresh = spectrum.band(0.01, 0.03, 2.0);
+    QCOMPARE(into.samples.size(), fresh.samples.size());
+    QVERIFY(std::equal(into.samples.begin(), into.samples.end(), fresh.samples.begin(),
+                       [](const Complex32f &a, const Complex32f &b) { return a.re == b.re && a.im == b.im; }));
+    QCOMPARE(into.step, fresh.step);
+    QCOMPARE(into.centre, fresh.centre);
+}
+
+void TestBurstSpectrum::ranksAreThoseOfAFullSort_data()
+{
+    QTest::addColumn<std::vector<float>>("values");
+    TestBursts::Random random(11);
+    auto uniform = [&](int n, double low, double high) {
+        std::vector<float> v(static_cast<size_t>(n));
+        for (float &x : v)
+            x = float(random.uniform(low, high));
+        return v;
+    };
+    std::vector<float> clusters = uniform(4000, 0.0, 0.3);  // noise and a keyed level, as amplitudes are
+    for (size_t i = 0; i < clusters.size(); i += 3)
+        clusters[i] += 5.0f;
+    std::vector<float> spread = uniform(3000, -1.0, 1.0);  // many exponents, both signs
+    for (size_t i = 0; i < spread.size(); ++i)
+        spread[i] = std::ldexp(spread[i], int(i % 60) - 30);
+    QTest::newRow("phase steps") << uniform(5000, -3.2, 3.2);
+    QTest::newRow("two clusters") << clusters;
+    QTest::newRow("many exponents") << spread;
+    QTest::newRow("one value") << std::vector<float>{2.5f};
+    QTest::newRow("two values") << std::vector<float>{3.0f, -1.0f};
+    QTest::newRow("three values") << std::vector<float>{0.5f, 0.25f, 0.75f};
+    QTest::newRow("equal") << std::vector<float>(100, 1.75f);
+    QTest::newRow("one bucket, neighbours") << std::vector<float>{1.0f, std::nextafter(1.0f, 2.0f), 1.0f, 1.1f, 1.05f, 1.0f, 1.2f, 1.15f};
+    QTest::newRow("signed zeros, tiny and infinite") << std::vector<float>{0.0f, -0.0f, 1e-40f, -1e-40f,
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 0.0f, -0.0f, 7.0f, -7.0f};
+}
+
+void TestBurstSpectrum::ranksAreThoseOfAFullSort()
+{
+    QFETCH(std::vector<float>, values);
+    std::vector<float> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = values.size();
+    const std::pair<size_t, size_t> rankPairs[] = {{n / 4, n * 3 / 4}, {0, n - 1}, {n / 2, n / 2}, {n - 1, n - 1}};
+    std::vector<quint32> room(7, 123u);  // left over from before: must not matter
+    for (const auto &[lowRank, highRank] : rankPairs) {
+        float low = -1, high = -1;
+        floatsOfRanks(values.data(), n, lowRank, highRank, low, high, room);
+        QVERIFY2(low == sorted[lowRank] && high == sorted[highRank],
+                 qPrintable(QStringLiteral("ranks %1, %2: %3, %4; sorted %5, %6").arg(lowRank).arg(highRank)
+                                .arg(double(low)).arg(double(high)).arg(double(sorted[lowRank])).arg(double(sorted[highRank]))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBurstSpectrum)
