@@ -270,17 +270,21 @@ bool isFrequencyKeyed(const Complex32f *band, size_t count, ModulationEstimate &
 
 // Binary phase keying: the signal squared holds a line of most of its power, the signal itself
 // one of less than ownLineRatio of that share.
-bool isPhaseKeyed(const std::vector<Complex32f> &band, ModulationWorkspace &work, ModulationEstimate &estimate)
+bool isPhaseKeyed(const Complex32f *band, qint64 count, ModulationWorkspace &work, ModulationEstimate &estimate)
 {
-    std::vector<Complex32f> squared = band;
-    for (Complex32f &z : squared)
-        z = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
+    const auto squared = [&](Complex32f *out) {
+        for (qint64 m = 0; m < count; ++m) {
+            const Complex32f &z = band[m];
+            out[m] = Complex32f{z.re * z.re - z.im * z.im, 2 * z.re * z.im};
+        }
+    };
     double squareLine = 0;
-    const double squareShare = lineShareOf(squared, work, &squareLine);
-    if (squareShare < lineShare || lineShareOf(band, work) >= ownLineRatio * squareShare)
+    const double squareShare = lineShareOf(count, squared, work, &squareLine);
+    if (squareShare < lineShare
+        || lineShareOf(count, [&](Complex32f *out) { std::copy(band, band + count, out); }, work) >= ownLineRatio * squareShare)
         return false;
     estimate.modulation = Modulation::Psk;
-    phaseTiming(band, squareLine, estimate);
+    phaseTiming(band, size_t(count), squareLine, estimate);
     return true;
 }
 
@@ -313,7 +317,7 @@ ModulationEstimate estimateModulation(const Complex32f *band, qint64 count, doub
         // Phase keying paused between repeats, or dipping at each reversal through a narrow band,
         // gaps its envelope too; its square then gathers in one line that the signal's own
         // spectrum lacks (on-off keying's square keeps its envelope, its line as strong).
-        if (isPhaseKeyed(band, work, keyed))
+        if (isPhaseKeyed(band, count, work, keyed))
             return keyed;
         return estimate;
     }
