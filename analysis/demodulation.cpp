@@ -178,3 +178,11 @@ Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRa
     result.modulation = modulation;
     return result;
 }
+
+void shiftPlaces(Demodulation &d, qint64 offset)
+{
+    d.levelsStart += offset;
+    for (std::vector<BitSpan> &row : d.bitSpans)
+        for (BitSpan &span : row)
+            span.start += offset;
+}

@@ -1,5 +1,6 @@
 #include "keyedlevels.h"
 
+#include "carrieredges.h"
 #include "fftplan.h"
 #include "twolevels.h"
 #include "vectorops.h"
@@ -110,10 +111,16 @@ std::vector<float> centred(const std::vector<float> &f, double middle, double di
     return u;
 }
 
-// The middle between the two tones as each holds through runs of at least one and a half median
-// runs (the inner half of each, past the turn from the other tone; glitches of noise merged away
-// first), the median of each tone's values there; fallback when either tone has no such run.
-double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &sliced, double fallback)
+// Each tone as it holds through runs of at least one and a half median runs (the inner half of
+// each, past the turn from the other tone; glitches of noise merged away first): the median of
+// its values there; none found when either tone has no such run.
+struct Plateaus
+{
+    double low = 0.0, high = 0.0;
+    bool found = false;
+};
+
+Plateaus plateausOf(const std::vector<float> &f, const std::vector<LevelRun> &sliced)
 {
     const std::vector<LevelRun> runs = mergeShortRuns(sliced, glitch);
     std::vector<qint64> lengths;
@@ -121,7 +128,7 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
         if (run.level >= 0)
             lengths.push_back(run.samples);
     if (lengths.size() < 4)
-        return fallback;
+        return Plateaus();
     std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
     const qint64 longRun = 3 * lengths[lengths.size() / 2] / 2;
     std::vector<float> plateau[2];
@@ -133,12 +140,12 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
         start += run.samples;
     }
     if (plateau[0].size() < 8 || plateau[1].size() < 8)
-        return fallback;
+        return Plateaus();
     const auto median = [](std::vector<float> &v) {
         std::nth_element(v.begin(), v.begin() + qint64(v.size() / 2), v.end());
         return double(v[v.size() / 2]);
     };
-    return 0.5 * (median(plateau[0]) + median(plateau[1]));
+    return Plateaus{median(plateau[0]), median(plateau[1]), true};
 }
 
 // Twice the carrier's frequency (radians per sample): squaring takes away a phase of 0 or π and
@@ -205,7 +212,9 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
 {
     if (count < 2)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(envelope(samples, count, smoothing), smoothing);
+    const std::vector<float> e = envelope(samples, count, smoothing);
+    std::vector<char> mask = carrierMask(e, smoothing);
+    placeCarrierEdges(e, mask, size_t(std::max(16, 8 * smoothing)));
     // The phase step from each sample to the next (the kernel gives its negative).
     std::vector<float> f(static_cast<size_t>(count));
     vec::phaseStep(samples, f.data(), count, -1.0f);
@@ -227,13 +236,16 @@ KeyedLevels fskLevels(const Complex32f *samples, qint64 count, int smoothing, do
     std::vector<LevelRun> runs = sliceLevels(u, hysteresis, &mask);
     // The extremes lie deeper in the noise on the side with more long runs: the plateaus of the
     // long runs of both tones place the middle where the shortest runs of both last alike.
-    const double middle = plateauMiddle(f, runs, extremes);
+    const Plateaus plateaus = plateausOf(f, runs);
+    const double middle = plateaus.found ? 0.5 * (plateaus.low + plateaus.high) : extremes;
     if (middle != extremes) {
         u = centred(f, middle, tones.high - tones.low);
         runs = sliceLevels(u, hysteresis, &mask);
     }
     KeyedLevels result = keyed(runs, smoothing, tones);
-    result.deviationHz = 0.5 * (tones.high - tones.low) / (2 * Pi) * sampleRate;
+    // The plateaus' tones are free of the turns between them, which draw the clusters' means inwards.
+    const double apart = plateaus.found && plateaus.high > plateaus.low ? plateaus.high - plateaus.low : tones.high - tones.low;
+    result.deviationHz = 0.5 * apart / (2 * Pi) * sampleRate;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "blockfile.h"
 #include "burstbaseband.h"
 #include "burstdemodulator.h"
+#include "demodulatedspan.h"
 #include "scandemodulation.h"
 #include "testbursts.h"
 
@@ -41,17 +42,20 @@ Recording manyBursts(const QString &path)
     return rec;
 }
 
-// The plain way: each burst read, moved to baseband and demodulated in turn, from the element
-// the scan measured.
+// The plain way: each burst's span read, moved to baseband and demodulated in turn, from the
+// element the scan measured, its places counted from the burst's start.
 Demodulation oneByOne(const Recording &rec, const Burst &burst, const DemodSettings &settings)
 {
     QFile file(rec.path);
     file.open(QIODevice::ReadOnly);
-    std::vector<Complex32f> samples(size_t(burst.samples));
-    readSampleRun(file, rec, burst.start, burst.samples, samples.data());
+    const DemodulatedSpan span = demodulatedSpan(burst, rec.sampleRate, rec.sampleCount);
+    std::vector<Complex32f> samples(size_t(span.samples));
+    readSampleRun(file, rec, span.start, span.samples, samples.data());
     toBaseband(samples, burst.offsetHz, burst.bandwidthHz, sampleRate);
-    return demodulate(samples.data(), burst.samples, sampleRate, burst.modulation, settings,
-                      burst.elementUs * sampleRate / 1e6);
+    Demodulation d = demodulate(samples.data(), span.samples, sampleRate, burst.modulation, settings,
+                                burst.elementUs * sampleRate / 1e6);
+    shiftPlaces(d, span.start - burst.start);
+    return d;
 }
 
 bool sameNumber(double a, double b)
