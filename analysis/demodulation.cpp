@@ -12,6 +12,9 @@ constexpr int largestSmoothing = 4096;
 constexpr double hintedSmoothingRatio = 16.0;  // the scan's element over the first smoothing: it may be 4 × off
 constexpr int longestSmoothingRatio = 2;  // on-off keying: the shortest element over the longest smoothing
 constexpr double followElements = 4.0;    // on-off keying: the levels followed over this many elements
+// Frequency keying under a smoothing nearly a symbol long: noise smoothed as long shows a few
+// long runs too, so a row this long at least.
+constexpr size_t looseRowBits = 16;
 
 KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 count, int smoothing, double sampleRate,
                      double follow = 0.0)
@@ -22,6 +25,15 @@ KeyedLevels levelsOf(Modulation modulation, const Complex32f *samples, qint64 co
     case Modulation::Psk: return pskLevels(samples, count, smoothing);
     default: return KeyedLevels();
     }
+}
+
+// The bits of the longest row.
+size_t longestRow(const LineDecoding &decoding)
+{
+    size_t longest = 0;
+    for (const std::string &row : decoding.rows)
+        longest = std::max(longest, row.size());
+    return decoding.coding == LineCoding::None ? 0 : longest;
 }
 
 // The shortest time the decoding rests on: a symbol, half of one, or the shorter width.
@@ -102,6 +114,12 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
     const bool longest = modulation == Modulation::Ook && !rateGiven;
     Decoded chosen, parted;
     bool partedFound = false;  // frequency or phase keying decoded, its rows parted by dips
+    // Frequency keying decoded under a smoothing longer than a quarter of its shortest element,
+    // yet no longer than it: a moving mean no longer than a run keeps the run's length at the
+    // threshold midway. The longest such smoothing (the least noise) is taken when no shorter one
+    // shows the tones apart.
+    Decoded loose;
+    bool looseFound = false;
     double element = 0.0;  // the first decoding's shortest element
     for (int smoothing = first; smoothing <= last && smoothing * smoothingRatio * 2 <= count; smoothing *= 2) {
         if (element > 0 && smoothing * longestSmoothingRatio > element)
@@ -117,8 +135,15 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
                              && (rateGiven || shortestElement(d.decoding) >= (longest && symbols ? longestSmoothingRatio : smoothingRatio) * smoothing);
         if (element > 0 && !decoded)
             break;
-        if (!decoded)
+        if (!decoded) {
+            // Weak tones close together show apart only under a smoothing nearly as long as a run.
+            if (modulation == Modulation::Fsk && longestRow(d.decoding) >= looseRowBits
+                && shortestElement(d.decoding) >= smoothing && !partedByDips(d.levels.runs, d.decoding)) {
+                loose = std::move(d);
+                looseFound = true;
+            }
             continue;
+        }
         if (modulation != Modulation::Ook && partedByDips(d.levels.runs, d.decoding)) {
             if (!partedFound)
                 parted = std::move(d);
@@ -131,10 +156,10 @@ Demodulation demodulateAs(Modulation modulation, const Complex32f *samples, qint
         if (!longest || !symbols)
             break;
     }
-    if (!(element > 0) && !partedFound)
+    if (!(element > 0) && !partedFound && !looseFound)
         return result;
     if (!(element > 0))
-        chosen = std::move(parted);
+        chosen = std::move(partedFound ? parted : loose);
     const KeyedLevels &levels = chosen.levels;
     const LineDecoding &decoding = chosen.decoding;
     result.coding = decoding.coding;

@@ -321,6 +321,10 @@ void TestDemodBursts::generatedBurstsDecodeBitExact_data()
     for (double snr : {-5.0, -7.0})
         QTest::newRow(qPrintable(QStringLiteral("fsk, 2.5 kBd, lone symbols at the ends, %1 dB").arg(snr)))
             << Keying{Modulation::Fsk, Coding::Nrz, 2500, 2000} << QStringLiteral("0") + p << snr << 6000.0 << 0.0 << -300.0;
+    // Tones so close for their noise that only a smoothing nearly a symbol long shows them apart.
+    for (double snr : {-9.0, -10.0})
+        QTest::newRow(qPrintable(QStringLiteral("fsk, 500 Bd, tones 600 Hz apart, %1 dB").arg(snr)))
+            << Keying{Modulation::Fsk, Coding::Nrz, 500, 300} << p << snr << 1500.0 << 0.0 << -300.0;
     // A slow bpsk burst whose reversals dip through zero (-5 dB a sample, about 20 dB in its band):
     // the dips are no pauses.
     QTest::newRow("bpsk, 700 Bd, a dip at each reversal") << Keying{Modulation::Psk, Coding::Nrz, 700, 0} << p << -5.0 << 2000.0 << 0.0 << -300.0;
