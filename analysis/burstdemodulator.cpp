@@ -3,6 +3,7 @@
 #include "blockfile.h"
 #include "burstbaseband.h"
 #include "burstreading.h"
+#include "demodulatedspan.h"
 #include "regularfile.h"
 
 BurstDemodulator::BurstDemodulator(const Recording &recording, const DemodSettings &settings)
@@ -28,8 +29,11 @@ Demodulation BurstDemodulator::demodulate(const Burst &burst)
     const double rate = double(recording_.sampleRate);
     if (burst.samples < 2 || burst.samples > largestDecodedBurst || !(rate > 0))
         return d;
-    samples_.resize(size_t(burst.samples));
-    readSampleRun(file_, recording_, burst.start, burst.samples, samples_.data());
+    const DemodulatedSpan span = demodulatedSpan(burst, recording_.sampleRate, recording_.sampleCount);
+    samples_.resize(size_t(span.samples));
+    readSampleRun(file_, recording_, span.start, span.samples, samples_.data());
     toBaseband(samples_, burst.offsetHz, burst.bandwidthHz, rate);
-    return ::demodulate(samples_.data(), burst.samples, rate, burst.modulation, settings_, burst.elementUs * rate / 1e6);
+    d = ::demodulate(samples_.data(), span.samples, rate, burst.modulation, settings_, burst.elementUs * rate / 1e6);
+    shiftPlaces(d, span.start - burst.start);
+    return d;
 }

@@ -21,6 +21,9 @@ public:
     bool open(QString *reason);
     // Bursts longer than largestDecodedBurst (burstreading.h) are left undecoded, with the class
     // given or measured. A file that shrank since the scan leaves zeros, which decode to nothing.
+    // The samples read are those of demodulatedSpan (demodulatedspan.h); the levels and the bits'
+    // spans are counted from the burst's start all the same (those in a margin before it lie
+    // before 0).
     Demodulation demodulate(const Burst &burst);
 
 private:

@@ -13,6 +13,9 @@ constexpr double hintedSmoothingRatio = 16.0;  // the scan's element over the fi
 constexpr int longestSmoothingRatio = 2;  // on-off keying: the shortest element over the longest smoothing
 constexpr int longestPulseSmoothingRatio = 1;  // the same, pulse widths or positions decoded
 constexpr double followElements = 4.0;    // on-off keying: the levels followed over this many elements
+// Frequency keying under a smoothing nearly a symbol long: noise smoothed as long shows a few
+// long runs too, so a row this long at least.
+constexpr size_t looseRowBits = 16;
 
 KeyedLevels levelsOf(Modulation modulation, SmoothedSignals &burst, int smoothing, double sampleRate, double follow = 0.0)
 {
@@ -22,6 +25,15 @@ KeyedLevels levelsOf(Modulation modulation, SmoothedSignals &burst, int smoothin
     case Modulation::Psk: return pskLevels(burst, smoothing);
     default: return KeyedLevels();
     }
+}
+
+// The bits of the longest row.
+size_t longestRow(const LineDecoding &decoding)
+{
+    size_t longest = 0;
+    for (const std::string &row : decoding.rows)
+        longest = std::max(longest, row.size());
+    return decoding.coding == LineCoding::None ? 0 : longest;
 }
 
 // The shortest time the decoding rests on: a symbol, half of one, or the shorter width.
@@ -106,6 +118,12 @@ Demodulation demodulateAs(Modulation modulation, SmoothedSignals &burst, double 
     const bool longest = modulation == Modulation::Ook && !rateGiven;
     Decoded chosen, parted;
     bool partedFound = false;  // frequency or phase keying decoded, its rows parted by dips
+    // Frequency keying decoded under a smoothing longer than a quarter of its shortest element,
+    // yet no longer than it: a moving mean no longer than a run keeps the run's length at the
+    // threshold midway. The longest such smoothing (the least noise) is taken when no shorter one
+    // shows the tones apart.
+    Decoded loose;
+    bool looseFound = false;
     double element = 0.0;  // the first decoding's shortest element
     for (int smoothing = first; smoothing <= last && smoothing * smoothingRatio * 2 <= count; smoothing *= 2) {
         if (element > 0 && smoothing * longestSmoothingRatio > element)
@@ -121,8 +139,15 @@ Demodulation demodulateAs(Modulation modulation, SmoothedSignals &burst, double 
                              && (rateGiven || shortestElement(d.decoding) >= (!longest ? smoothingRatio : symbols ? longestSmoothingRatio : longestPulseSmoothingRatio) * smoothing);
         if (element > 0 && !decoded)
             break;
-        if (!decoded)
+        if (!decoded) {
+            // Weak tones close together show apart only under a smoothing nearly as long as a run.
+            if (modulation == Modulation::Fsk && longestRow(d.decoding) >= looseRowBits
+                && shortestElement(d.decoding) >= smoothing && !partedByDips(d.levels.runs, d.decoding)) {
+                loose = std::move(d);
+                looseFound = true;
+            }
             continue;
+        }
         if (modulation != Modulation::Ook && partedByDips(d.levels.runs, d.decoding)) {
             if (!partedFound)
                 parted = std::move(d);
@@ -135,10 +160,10 @@ Demodulation demodulateAs(Modulation modulation, SmoothedSignals &burst, double 
         if (!longest || !symbols)
             break;
     }
-    if (!(element > 0) && !partedFound)
+    if (!(element > 0) && !partedFound && !looseFound)
         return result;
     if (!(element > 0))
-        chosen = std::move(parted);
+        chosen = std::move(partedFound ? parted : loose);
     const KeyedLevels &levels = chosen.levels;
     const LineDecoding &decoding = chosen.decoding;
     result.coding = decoding.coding;
@@ -183,4 +208,12 @@ Demodulation demodulate(const Complex32f *samples, qint64 count, double sampleRa
     }
     result.modulation = modulation;
     return result;
+}
+
+void shiftPlaces(Demodulation &d, qint64 offset)
+{
+    d.levelsStart += offset;
+    for (std::vector<BitSpan> &row : d.bitSpans)
+        for (BitSpan &span : row)
+            span.start += offset;
 }

@@ -42,6 +42,9 @@ struct Demodulation
     bool decoded() const { return coding != LineCoding::None && !rows.empty(); }
 };
 
+// The levels' and the bits' places moved by offset samples: counted from another first sample.
+void shiftPlaces(Demodulation &d, qint64 offset);
+
 // samples: the burst with its centre at (or near) 0 Hz; modulation: its class as measured;
 // elementSamples: its shortest pulse or symbol as the scan measured it (smoothings far shorter,
 // which noise splits into runs and only the longer ones decode, are not tried), NaN when none.

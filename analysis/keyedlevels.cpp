@@ -1,5 +1,6 @@
 #include "keyedlevels.h"
 
+#include "carrieredges.h"
 #include "fftplan.h"
 #include "twolevels.h"
 #include "valueatrank.h"
@@ -129,10 +130,16 @@ std::vector<float> centred(const std::vector<float> &f, double middle, double di
     return u;
 }
 
-// The middle between the two tones as each holds through runs of at least one and a half median
-// runs (the inner half of each, past the turn from the other tone; glitches of noise merged away
-// first), the median of each tone's values there; fallback when either tone has no such run.
-double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &sliced, double fallback)
+// Each tone as it holds through runs of at least one and a half median runs (the inner half of
+// each, past the turn from the other tone; glitches of noise merged away first): the median of
+// its values there; none found when either tone has no such run.
+struct Plateaus
+{
+    double low = 0.0, high = 0.0;
+    bool found = false;
+};
+
+Plateaus plateausOf(const std::vector<float> &f, const std::vector<LevelRun> &sliced)
 {
     const std::vector<LevelRun> runs = mergeShortRuns(sliced, glitch);
     std::vector<qint64> lengths;
@@ -140,7 +147,7 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
         if (run.level >= 0)
             lengths.push_back(run.samples);
     if (lengths.size() < 4)
-        return fallback;
+        return Plateaus();
     std::nth_element(lengths.begin(), lengths.begin() + qint64(lengths.size() / 2), lengths.end());
     const qint64 longRun = 3 * lengths[lengths.size() / 2] / 2;
     std::vector<float> plateau[2];
@@ -152,9 +159,9 @@ double plateauMiddle(const std::vector<float> &f, const std::vector<LevelRun> &s
         start += run.samples;
     }
     if (plateau[0].size() < 8 || plateau[1].size() < 8)
-        return fallback;
+        return Plateaus();
     const auto median = [](std::vector<float> &v) { return double(valueAtRank(v, v.size() / 2)); };
-    return 0.5 * (median(plateau[0]) + median(plateau[1]));
+    return Plateaus{median(plateau[0]), median(plateau[1]), true};
 }
 
 // Twice the carrier's frequency (radians per sample): squaring takes away a phase of 0 or π and
@@ -213,7 +220,9 @@ KeyedLevels fskLevels(SmoothedSignals &burst, int smoothing, double sampleRate)
 {
     if (burst.count() < 2)
         return KeyedLevels();
-    const std::vector<char> mask = carrierMask(burst.envelope(smoothing), smoothing);
+    const std::vector<float> e = burst.envelope(smoothing);
+    std::vector<char> mask = carrierMask(e, smoothing);
+    placeCarrierEdges(e, mask, size_t(std::max(16, 8 * smoothing)));
     const std::vector<float> f = burst.frequency(smoothing);
     std::vector<float> kept = masked(f, mask);
     const TwoLevels tones = twoLevels(kept);
@@ -227,13 +236,16 @@ KeyedLevels fskLevels(SmoothedSignals &burst, int smoothing, double sampleRate)
     std::vector<LevelRun> runs = sliceLevels(u, hysteresis, &mask);
     // The extremes lie deeper in the noise on the side with more long runs: the plateaus of the
     // long runs of both tones place the middle where the shortest runs of both last alike.
-    const double middle = plateauMiddle(f, runs, extremes);
+    const Plateaus plateaus = plateausOf(f, runs);
+    const double middle = plateaus.found ? 0.5 * (plateaus.low + plateaus.high) : extremes;
     if (middle != extremes) {
         u = centred(f, middle, tones.high - tones.low);
         runs = sliceLevels(u, hysteresis, &mask);
     }
     KeyedLevels result = keyed(runs, smoothing, tones);
-    result.deviationHz = 0.5 * (tones.high - tones.low) / (2 * Pi) * sampleRate;
+    // The plateaus' tones are free of the turns between them, which draw the clusters' means inwards.
+    const double apart = plateaus.found && plateaus.high > plateaus.low ? plateaus.high - plateaus.low : tones.high - tones.low;
+    result.deviationHz = 0.5 * apart / (2 * Pi) * sampleRate;
     return result;
 }
 

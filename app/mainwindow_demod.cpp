@@ -2,6 +2,7 @@
 
 #include "busyindicator.h"
 #include "dbitstrip.h"
+#include "demodulatedspan.h"
 #include "ddemodpanel.h"
 #include "spandemodulator.h"
 
@@ -110,13 +111,15 @@ void MainWindow::demodulateSpan(qint64 _start, qint64 _samples, const DemodHint 
 void MainWindow::demodulateBurst(const Burst &_burst, qint64 _blockStart, qint64 _blockSize)
 {
     const DemodHint hint = hintOfBurst(_burst, session->inverted(), session->centerFrequency());
+    // The samples the command line demodulates the burst from, margin and all.
+    const DemodulatedSpan span = demodulatedSpan(_burst, session->recording().sampleRate, session->recording().sampleCount);
     const qint64 first = session->firstSample();
-    const bool inBlock = _burst.start >= first && _burst.start + _burst.samples <= first + session->block().size();
-    const bool inAskedBlock = _burst.start >= _blockStart && _burst.start + _burst.samples <= _blockStart + _blockSize;
+    const bool inBlock = span.start >= first && span.start + span.samples <= first + session->block().size();
+    const bool inAskedBlock = span.start >= _blockStart && span.start + span.samples <= _blockStart + _blockSize;
     if (inBlock || !inAskedBlock)
-        demodulateSpan(_burst.start, _burst.samples, hint);
+        demodulateSpan(span.start, span.samples, hint);
     else
-        pendingDemod = std::make_shared<PendingSpan>(PendingSpan{_burst.start, _burst.samples, hint});
+        pendingDemod = std::make_shared<PendingSpan>(PendingSpan{span.start, span.samples, hint});
 }
 
 void MainWindow::demodulatePending()

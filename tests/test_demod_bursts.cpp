@@ -168,7 +168,7 @@ void TestDemodBursts::eachClassDecodesBitExact()
                  QString::fromStdString(c.coding == LineCoding::Nrz && c.modulation == Modulation::Ook ? packet + "1" : packet));
         QVERIFY2(std::abs(d.symbolRate - c.symbolRate) < 0.01 * c.symbolRate, qPrintable(QString::number(d.symbolRate)));
         if (c.modulation == Modulation::Fsk)
-            QVERIFY(std::abs(d.deviationHz - 0.03 * rate) < 0.05 * 0.03 * rate);
+            QVERIFY2(std::abs(d.deviationHz - 0.03 * rate) < 0.05 * 0.03 * rate, qPrintable(QString::number(d.deviationHz)));
         // Every bit lies over the symbol it was sent in, within a quarter of a symbol (a phase
         // reversal's bit over the symbol after the reversal).
         const double perSymbol = rate / c.symbolRate;
@@ -503,6 +503,16 @@ void TestDemodBursts::generatedBurstsDecodeBitExact_data()
     // far into the noise.
     QTest::newRow("gfsk, long runs of one tone") << Keying{Modulation::Gfsk, Coding::Nrz, 70000, 30000}
                                                  << preamble + QStringLiteral("1100000001100000110000000110011") << 20.0 << 80000.0 << 0.0 << -300.0;
+    // A weak 2-fsk burst with noise around it (as a measured burst is read, with a margin): the
+    // noise's envelope hovers near a third of the carrier's and would lengthen the lone symbols
+    // at either end; the carrier's edges lie where its envelope steps up and down.
+    for (double snr : {-5.0, -7.0})
+        QTest::newRow(qPrintable(QStringLiteral("fsk, 2.5 kBd, lone symbols at the ends, %1 dB").arg(snr)))
+            << Keying{Modulation::Fsk, Coding::Nrz, 2500, 2000} << QStringLiteral("0") + p << snr << 6000.0 << 0.0 << -300.0;
+    // Tones so close for their noise that only a smoothing nearly a symbol long shows them apart.
+    for (double snr : {-9.0, -10.0})
+        QTest::newRow(qPrintable(QStringLiteral("fsk, 500 Bd, tones 600 Hz apart, %1 dB").arg(snr)))
+            << Keying{Modulation::Fsk, Coding::Nrz, 500, 300} << p << snr << 1500.0 << 0.0 << -300.0;
     // A slow bpsk burst whose reversals dip through zero (-5 dB a sample, about 20 dB in its band):
     // the dips are no pauses.
     QTest::newRow("bpsk, 700 Bd, a dip at each reversal") << Keying{Modulation::Psk, Coding::Nrz, 700, 0} << p << -5.0 << 2000.0 << 0.0 << -300.0;
@@ -519,7 +529,7 @@ void TestDemodBursts::generatedBurstsDecodeBitExact()
     QFETCH(double, bandwidthHz);
     QFETCH(double, neighbour);
     QFETCH(double, neighbourDb);
-    const bool fsk = keying.modulation == BurstWaveform::Modulation::Gfsk;
+    const bool fsk = keying.modulation == BurstWaveform::Modulation::Gfsk || keying.modulation == BurstWaveform::Modulation::Fsk;
     const std::vector<Complex32f> x = synthesised(keying, bits.toStdString(), 0.002, snrDb, bandwidthHz, 0.002 + neighbour, neighbourDb);
     const Demodulation d = run(x, fsk ? Modulation::Fsk : Modulation::Psk);
     QVERIFY(d.decoded());

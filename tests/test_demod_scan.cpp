@@ -5,6 +5,7 @@
 #include "blockfile.h"
 #include "burstbaseband.h"
 #include "burstdemodulator.h"
+#include "demodulatedspan.h"
 #include "scandemodulation.h"
 #include "testbursts.h"
 
@@ -41,17 +42,20 @@ Recording manyBursts(const QString &path)
     return rec;
 }
 
-// The plain way: each burst read, moved to baseband and demodulated in turn, from the element
-// the scan measured.
+// The plain way: each burst's span read, moved to baseband and demodulated in turn, from the
+// element the scan measured, its places counted from the burst's start.
 Demodulation oneByOne(const Recording &rec, const Burst &burst, const DemodSettings &settings)
 {
     QFile file(rec.path);
     file.open(QIODevice::ReadOnly);
-    std::vector<Complex32f> samples(size_t(burst.samples));
-    readSampleRun(file, rec, burst.start, burst.samples, samples.data());
+    const DemodulatedSpan span = demodulatedSpan(burst, rec.sampleRate, rec.sampleCount);
+    std::vector<Complex32f> samples(size_t(span.samples));
+    readSampleRun(file, rec, span.start, span.samples, samples.data());
     toBaseband(samples, burst.offsetHz, burst.bandwidthHz, sampleRate);
-    return demodulate(samples.data(), burst.samples, sampleRate, burst.modulation, settings,
-                      burst.elementUs * sampleRate / 1e6);
+    Demodulation d = demodulate(samples.data(), span.samples, sampleRate, burst.modulation, settings,
+                                burst.elementUs * sampleRate / 1e6);
+    shiftPlaces(d, span.start - burst.start);
+    return d;
 }
 
 bool sameNumber(double a, double b)
@@ -109,6 +113,7 @@ private slots:
     void matchesOneByOne();
     void cancelStopsIt();
     void unreadableRecordingFails();
+    void aWeakFskBurstCutByTheScanIsReadWhole();
 
 private:
     QTemporaryDir dir;
@@ -203,6 +208,55 @@ void TestDemodScan::unreadableRecordingFails()
     QVERIFY(!ofFolder.open(&reason));
     QVERIFY(!reason.isEmpty());
     QVERIFY(demodulator.open(&reason));
+}
+
+// The scan may place a weak frequency-keyed burst's edges a few symbols inside its carrier: the
+// burst is read with a margin around them, and decodes to the same row as its true span.
+void TestDemodScan::aWeakFskBurstCutByTheScanIsReadWhole()
+{
+    Recording one = rec;
+    one.path = dir.filePath(QStringLiteral("one.cu8"));
+    one.sampleCount = 40000;
+    TestBursts::Shape shape;
+    shape.keying = TestBursts::Keying::Fsk;
+    shape.start = 15000;
+    shape.length = 6000;
+    shape.offsetHz = 50000;
+    shape.symbolRate = 10000;
+    shape.deviationHz = 20000;
+    shape.snrDb = 14;
+    shape.seed = 3;
+    QVector<TestBursts::Sample> samples = TestBursts::noise(one.sampleCount, noisePower, 9);
+    TestBursts::addBurst(samples, shape, sampleRate, noisePower);
+    QFile file(one.path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestBursts::toCu8(samples));
+    file.close();
+
+    Burst whole;
+    whole.start = shape.start;
+    whole.samples = shape.length;
+    whole.offsetHz = shape.offsetHz;
+    whole.bandwidthHz = 2 * (shape.symbolRate + shape.deviationHz);
+    whole.modulation = Modulation::Fsk;
+    whole.elementUs = 1e6 / shape.symbolRate;
+    BurstDemodulator demodulator(one, DemodSettings());
+    QVERIFY(demodulator.open(nullptr));
+    const Demodulation truth = demodulator.demodulate(whole);
+    QCOMPARE(truth.coding, LineCoding::Nrz);
+    QCOMPARE(truth.rows.size(), size_t(1));
+    QCOMPARE(truth.rows.front().size(), size_t(60));
+    // Three symbols off either end, as the scan's edges may be.
+    for (const qint64 cut : {qint64(300), qint64(-300)}) {
+        Burst measured = whole;
+        measured.start += std::max<qint64>(cut, 0);
+        measured.samples -= std::abs(cut);
+        const Demodulation d = demodulator.demodulate(measured);
+        QVERIFY2(d.rows == truth.rows, qPrintable(QString::fromStdString(d.rows.empty() ? std::string() : d.rows.front())));
+        // Its levels counted from the burst's start as given: where the cut start, before it.
+        const qint64 first = measured.start + d.levelsStart, trueFirst = whole.start + truth.levelsStart;
+        QVERIFY2(std::abs(first - trueFirst) <= 3, qPrintable(QStringLiteral("%1 for %2").arg(first).arg(trueFirst)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDemodScan)

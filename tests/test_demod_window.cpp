@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QDockWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,7 +200,10 @@ void TestDemodWindow::detectorTakesTheClassesMode()
     Fixture f;
     QVERIFY(f.open(Keying::Fsk));
     f.pressD();
-    QVERIFY2(f.panel()->deviationText().contains(QStringLiteral("20")), qPrintable(f.panel()->deviationText()));
+    // The tones 20 kHz from their middle, within 1 %.
+    const QString deviation = f.panel()->deviationText();
+    const double hz = QString(deviation).remove(QRegularExpression(QStringLiteral("[^0-9.]"))).toDouble();
+    QVERIFY2(std::abs(hz - 20000) <= 200, qPrintable(deviation));
 }
 
 void TestDemodWindow::withNoResultTheDetectorDrawsAsBefore()
