@@ -169,7 +169,6 @@ BurstScanResult findBursts(const Recording &recording, const BurstSettings &sett
     if (status == Status::Done && finePass) {
         BurstScanPlan finePlan = BurstScanPlan::make(recording, result.samples, fine);
         finePlan.splitBands = false;  // its merge with the coarse regions parts bursts side by side
-        finePlan.lookSparsely();
         if (!finePlan.probe(&reason))
             return failed(reason);
         std::vector<BurstRegion> fineRegions;

@@ -6,7 +6,6 @@
 #include "framesource.h"
 #include "levelquantiles.h"
 #include "blockfile.h"
-#include "candidatespans.h"
 #include "regiontracker.h"
 #include "regularfile.h"
 #include "vectorops.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -30,12 +28,6 @@ constexpr int probeFrames = 4;
 constexpr int noiseLevel = 72;               // where the probe puts the quarter quantile of the powers
 constexpr int relativeLevel = 128;
 constexpr qint64 bandSmoothing = 16;         // frames either side whose band levels' median a frame's may not exceed           // where a frame's band level sits in the levels the floors count
-// Looking sparsely: frames the close look follows behind the sparse one (a candidate found this
-// long after its region's first frame still gets that frame looked at), and the strong cells
-// (3 dB over the threshold) that make a region a candidate.
-constexpr qint64 sparseLag = 96;
-constexpr qint64 candidateStrongCells = 2;
-constexpr int candidateHold = 2;  // times the hold
 
 bool openRecording(const Recording &recording, QFile &file, QString *reason)
 {
@@ -83,16 +75,6 @@ BurstScanPlan BurstScanPlan::make(const Recording &recording, qint64 samples, co
     for (float w : window)
         plan.windowEnergy += double(w) * double(w);
     return plan;
-}
-
-bool BurstScanPlan::lookSparsely()
-{
-    // The close look follows a lag behind within the floors' window and between two of their
-    // updates; every other frame counts for the floors.
-    if (floorHalfWindow <= sparseLag + bandSmoothing || floorStride != 1)
-        return false;
-    sparseStride = 2;
-    return true;
 }
 
 bool BurstScanPlan::probe(QString *reason)
@@ -144,12 +126,6 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     }
     const int bins = plan.frameSize;
     const qint64 window = plan.floorHalfWindow;
-    const qint64 step = plan.sparseStride;
-    // Where the recording's ends cut the floors' window short, every frame is transformed and
-    // counted, so that no floor counts fewer frames than a floor at an end of a full pass does.
-    const qint64 fullHead = 2 * window, fullTail = plan.frames - 1 - 2 * window;
-    auto nearEnd = [&](qint64 frame) { return frame <= fullHead || frame >= fullTail; };
-    auto transformed = [&](qint64 frame) { return frame % step == 0 || nearEnd(frame); };
     // The ring holds the floor's window and the band levels' smoothing beyond it.
     const qint64 ringFrames = 2 * window + 2 * bandSmoothing + 2;
     std::vector<quint8> ring(static_cast<size_t>(ringFrames * bins));
@@ -157,7 +133,7 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     std::vector<qint64> bandFrame(static_cast<size_t>(ringFrames), -1);  // the frame whose band is kept
     std::vector<int> bandRing(static_cast<size_t>(ringFrames));
     auto ringFrame = [&](qint64 frame) { return ring.data() + (frame % ringFrames) * bins; };
-    auto counted = [&](qint64 frame) { return frame % plan.floorStride == 0 && transformed(frame); };
+    auto counted = [&](qint64 frame) { return frame % plan.floorStride == 0; };
     // Levels relative to a band level, as the floors count them and the thresholds are set.
     std::vector<quint8> relative(static_cast<size_t>(bins));
     auto relativeTo = [&relative, bins](const quint8 *__restrict cells, int band) {
@@ -180,19 +156,6 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
         }
         return relative.data();
     };
-    // The mean band level of the transformed frames around a frame.
-    auto bandMean = [&](qint64 frame) {
-        const qint64 from = std::max<qint64>(0, frame - bandSmoothing);
-        const qint64 to = std::min(plan.frames - 1, frame + bandSmoothing);
-        int sum = 0, count = 0;
-        for (qint64 f = from, at = from % ringFrames; f <= to; ++f, at = at + 1 == ringFrames ? 0 : at + 1) {
-            if (step == 1 || transformed(f)) {
-                sum += frameBand[size_t(at)];
-                ++count;
-            }
-        }
-        return int(std::lround(double(sum) / double(count)));
-    };
     // A frame's band level: its own where that lies below the mean of the frames' around it (a
     // strong pulse that leaves the converter less room for the noise), else that mean (a pulse
     // whose own spread lifts the whole band does not lower its own cells by more than its share
@@ -200,7 +163,13 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     auto bandOf = [&](qint64 frame) {
         const size_t slot = size_t(frame % ringFrames);
         if (bandFrame[slot] != frame) {
-            bandRing[slot] = std::min(frameBand[slot], bandMean(frame));
+            const qint64 from = std::max<qint64>(0, frame - bandSmoothing);
+            const qint64 to = std::min(plan.frames - 1, frame + bandSmoothing);
+            int sum = 0;
+            for (qint64 f = from, at = from % ringFrames; f <= to; ++f, at = at + 1 == ringFrames ? 0 : at + 1)
+                sum += frameBand[size_t(at)];
+            const int mean = int(std::lround(double(sum) / double(to - from + 1)));
+            bandRing[slot] = std::min(frameBand[slot], mean);
             bandFrame[slot] = frame;
         }
         return bandRing[slot];
@@ -233,70 +202,6 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
                 keep(region, t == &carriers);
         }
     };
-    auto scaleOf = [](int band, int &scaledBand, float &noiseScale) {
-        // The band level changes seldom, its power costs.
-        if (band != scaledBand) {
-            scaledBand = band;
-            noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
-        }
-        return noiseScale;
-    };
-    auto judge = [&](RegionTracker &regions, RegionTracker &carrierRegions, const BinFloors &against, qint64 frame,
-                     const quint8 *cells, float noiseScale) {
-        regions.addFrame(frame, cells, against.threshold(), against.strong(), against.noise(), noiseScale, against.carrier());
-        if (against.hasCarrier())
-            carrierRegions.addFrame(frame, cells, against.carrierThreshold(), against.carrierStrong(), against.noise(),
-                                    noiseScale);
-    };
-
-    // Looking sparsely, the frames transformed find candidates, and every frame near one is
-    // transformed a lag behind, judged against the floors the sparse frames gave there (the same
-    // statistic: two independent frames' powers averaged) and tracked into the regions kept.
-    const bool sparse = step > 1;
-    const qint64 lag = sparseLag;
-    const qint64 margin = plan.holdFrames + 2 * step;  // a region's frames the sparse look may not have seen
-    // Their hold is longer: a weak burst's pieces, seen in half the frames, stay one candidate
-    // from its first frame on.
-    RegionTracker candidates(bins, candidateHold * plan.holdFrames, plan.gapBins);
-    RegionTracker carrierCandidates(bins, candidateHold * plan.holdFrames, plan.gapBins);
-    CandidateSpans spans(firstFrame, lag + margin + step);
-    BinFloors floorsBefore = floors;  // the floors before the last update, for the frames the lag leaves behind it
-    qint64 floorsFrom = 0;            // the frame of the last update
-    std::optional<FrameSource> denseSource;
-    std::optional<FrameLevels> denseLevels;
-    if (sparse) {
-        denseSource.emplace(file, plan.recording, plan.samples, plan.frameSize);
-        denseLevels.emplace(plan.frameSize);
-        denseLevels->setBase(plan.rawBase);
-    }
-    std::vector<quint8> denseCells(sparse ? size_t(bins) : 0);
-    qint64 lastDense = -2;
-    int denseBand = 128, denseScaled = -1;
-    float denseScale = 1.0f;
-    auto markCandidates = [&] {
-        for (const RegionTracker *t : {&candidates, &carrierCandidates}) {
-            t->visitOpen([&](const BurstRegion &region) {
-                if (region.strongCells >= candidateStrongCells)
-                    spans.mark(region.firstFrame - margin, region.lastFrame + margin);
-            });
-        }
-    };
-    auto lookClosely = [&](qint64 frame) {
-        if (!spans.take(frame)) {
-            if (lastDense == frame - 1)
-                closeBefore(frame, true);  // a span's end: nothing was seen near it
-            return;
-        }
-        if (lastDense != frame - 1 && frame > 0)
-            denseLevels->prime(denseSource->frame(frame - 1));
-        denseLevels->levels(denseSource->frame(frame), denseCells.data());
-        denseBand = bandLevel(denseCells.data(), bins, denseBand);
-        const int band = std::min(denseBand, bandMean(frame));
-        judge(tracker, carriers, frame >= floorsFrom ? floors : floorsBefore, frame, relativeTo(denseCells.data(), band),
-              scaleOf(band, denseScaled, denseScale));
-        closeBefore(frame + 1, false);
-        lastDense = frame;
-    };
 
     // The floors are updated at frames that are multiples of the update period, whatever the
     // piece: it starts where the last full update before its first frame was, so that every
@@ -306,21 +211,15 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
     qint64 added = std::max<qint64>(0, begin - window);  // next frame into the window
     qint64 removed = added;                              // next frame out of it
     qint64 read = std::max<qint64>(0, added - bandSmoothing);  // next frame to read
-    while (!transformed(read))
-        ++read;
     if (read > 0)
-        levels.prime(source, transformed(read - 1) ? read - 1 : read - step);
+        levels.prime(source, read - 1);
     int nearBand = 128;   // the last frame's band level, where the next one is looked for first
-    int scaledBand = -1;  // the band level noiseScale is for
+    int scaledBand = -1;  // the band level noiseScale is for: it changes seldom, its power costs
     float noiseScale = 1.0f;
-    // Looking sparsely, candidates are looked for beyond the piece's ends too, as far as they
-    // reach into it (and no earlier than the floors are known).
-    const qint64 lookFrom = sparse ? std::max(begin, firstFrame - lag) : firstFrame;
-    const qint64 lookEnd = sparse ? std::min(plan.frames, endFrame + margin) : endFrame;
-    for (qint64 frame = begin; frame < lookEnd; ++frame) {
+    for (qint64 frame = begin; frame < endFrame; ++frame) {
         const qint64 hi = std::min(plan.frames - 1, frame + window);
         const qint64 lo = std::max<qint64>(0, frame - window);
-        for (; read <= std::min(plan.frames - 1, hi + bandSmoothing); read += transformed(read + 1) ? 1 : step) {
+        for (; read <= std::min(plan.frames - 1, hi + bandSmoothing); ++read) {
             quint8 *cells = ringFrame(read);
             levels.levels(source, read, cells);
             nearBand = frameBand[size_t(read % ringFrames)] = bandLevel(cells, bins, nearBand);
@@ -334,42 +233,26 @@ BurstPieceResult scanBurstPiece(const BurstScanPlan &plan, qint64 firstFrame, qi
                 quantiles.removeOldest();
         }
         if (frame % floorUpdateFrames == 0) {
-            if (sparse) {
-                floorsBefore = floors;
-                floorsFrom = frame;
-            }
             quantiles.update();
             floors.update(quantiles, frame % period == 0);
         }
-        if (frame < lookFrom)
+        if (frame < firstFrame)
             continue;
-        if (transformed(frame)) {
-            const int band = bandOf(frame);
-            const quint8 *cells = relativeTo(ringFrame(frame), band);
-            if (sparse) {
-                judge(candidates, carrierCandidates, floors, frame, cells, scaleOf(band, scaledBand, noiseScale));
-                markCandidates();
-                if (nearEnd(frame))
-                    spans.mark(frame, frame);
-                closed.clear();
-                candidates.closeBefore(frame + 1, closed);
-                carrierCandidates.closeBefore(frame + 1, closed);
-            } else {
-                judge(tracker, carriers, floors, frame, cells, scaleOf(band, scaledBand, noiseScale));
-                closeBefore(frame + 1, false);
-            }
+        const int band = bandOf(frame);
+        if (band != scaledBand) {
+            scaledBand = band;
+            noiseScale = float(FrameLevels::powerOfRawLevel(band + 1024.0) / FrameLevels::powerOfRawLevel(1024.0));
         }
-        if (sparse && frame - lag >= firstFrame && frame - lag < endFrame)
-            lookClosely(frame - lag);
-        if (frame >= firstFrame && frame < endFrame && (frame - firstFrame) % 256 == 255) {
+        const quint8 *cells = relativeTo(ringFrame(frame), band);
+        tracker.addFrame(frame, cells, floors.threshold(), floors.strong(), floors.noise(), noiseScale, floors.carrier());
+        if (floors.hasCarrier())
+            carriers.addFrame(frame, cells, floors.carrierThreshold(), floors.carrierStrong(), floors.noise(), noiseScale);
+        closeBefore(frame + 1, false);
+        if ((frame - firstFrame) % 256 == 255) {
             framesDone.fetch_add(256, std::memory_order_relaxed);
             if (stop.load(std::memory_order_relaxed))
                 return result;
         }
-    }
-    if (sparse) {
-        for (qint64 frame = std::max(spans.next(), firstFrame); frame < endFrame; ++frame)
-            lookClosely(frame);
     }
     framesDone.fetch_add((endFrame - firstFrame) % 256, std::memory_order_relaxed);
     closeBefore(endFrame, true);

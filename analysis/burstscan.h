@@ -23,9 +23,6 @@ struct BurstScanPlan
     qint64 frames = 0;           // frames covering the samples, the last one padded with zeros
     int floorHalfWindow = 0;     // frames either side of a frame in its floor's window
     int floorStride = 1;         // every floorStride-th frame counts for the floors
-    // 1: every frame is transformed and judged. 2: every other frame is, for the floors and for
-    // candidates; the frames between only near a candidate, judged against those floors.
-    int sparseStride = 1;
     int holdFrames = 0;
     int gapBins = 3;             // a run or a region bridges this many quiet bins (a null of its own spectrum)
     double thresholdDb = 9.0;    // above a bin's mean noise power
@@ -38,10 +35,6 @@ struct BurstScanPlan
     // Whether a region may be a burst: as long as the minimum, two cells 3 dB above the
     // threshold, cells in three frames or more.
     bool convincing(const BurstRegion &region) const;
-
-    // Looks at every other frame, and at every frame only near candidates (see sparseStride);
-    // false, the plan unchanged, where the floors' window is too short to follow them.
-    bool lookSparsely();
 
     // frames of samples at the settings; rawBase from probe().
     static BurstScanPlan make(const Recording &recording, qint64 samples, const BurstSettings &settings);

@@ -34,14 +34,6 @@ public:
     void closeBefore(qint64 frame, std::vector<BurstRegion> &closed);
     void closeAll(std::vector<BurstRegion> &closed);
 
-    // Calls visit(region) for every region still open, as it stands.
-    template <typename Visit>
-    void visitOpen(Visit visit) const
-    {
-        for (const Open &o : open)
-            visit(o.region);
-    }
-
 private:
     struct Run
     {

@@ -39,9 +39,7 @@ private slots:
     void thresholdsKeepTheirFalseAlarmRate_data();
     void thresholdsKeepTheirFalseAlarmRate();
     void aCarrierBinIsFoundAgainstItsNeighbours();
-    void piecesGiveWhatOnePassGives_data();
     void piecesGiveWhatOnePassGives();
-    void aSparseLookFindsWhatEveryFrameFinds();
     void aFramesRegionsAreItsRunsOfActiveCells();
 };
 
@@ -378,15 +376,16 @@ void TestBurstsFloor::aCarrierBinIsFoundAgainstItsNeighbours()
     QCOMPARE(floors.noise()[carrier], floors.noise()[carrier + 1]);
 }
 
-namespace {
-
-// Three seconds of noise at 1 MS/s with bursts of every class everywhere, written as cs16.
-Recording busyRecording(const QString &path, qint64 total)
+// A recording with bursts everywhere, one at each joint: scanned in 1, 2, 3 and 5 pieces and
+// stitched, the regions are those of one pass.
+void TestBurstsFloor::piecesGiveWhatOnePassGives()
 {
+    QTemporaryDir dir;
     Recording recording;
-    recording.path = path;
+    recording.path = dir.filePath(QStringLiteral("pieces.cs16"));
     recording.resolution = ResolutionS16;
     recording.sampleRate = 1000000;
+    const qint64 total = 3000000;
     QVector<TestBursts::Sample> samples = TestBursts::noise(total, 100, 21);
     TestBursts::Random random(22);
     for (qint64 at = 20000; at < total - 40000; at += 37000 + random.below(20000)) {
@@ -401,58 +400,24 @@ Recording busyRecording(const QString &path, qint64 total)
         shape.seed = quint64(at);
         TestBursts::addBurst(samples, shape, 1e6, 100);
     }
-    if (!writeFile(recording.path, TestBursts::toCs16(samples, 10)))
-        qFatal("cannot write %s", qPrintable(path));
-    return recording;
-}
-
-std::vector<BurstRegion> scanInPieces(const BurstScanPlan &plan, int pieces)
-{
-    std::atomic<bool> stop{false};
-    std::vector<std::vector<BurstRegion>> regions;
-    for (int p = 0; p < pieces; ++p) {
-        std::atomic<qint64> done{0};
-        BurstPieceResult piece = scanBurstPiece(plan, plan.frames * p / pieces, plan.frames * (p + 1) / pieces, done, stop);
-        regions.push_back(piece.regions);
-    }
-    // Regions that start in one frame come in the order they closed, which the joints may change.
-    std::vector<BurstRegion> stitched = stitchPieces(plan, regions);
-    std::sort(stitched.begin(), stitched.end(), [](const BurstRegion &a, const BurstRegion &b) {
-        return std::make_pair(a.firstFrame, a.lowBin) < std::make_pair(b.firstFrame, b.lowBin);
-    });
-    return stitched;
-}
-
-} // namespace
-
-// A recording with bursts everywhere, one at each joint: scanned in 1, 2, 3 and 5 pieces and
-// stitched, the regions are those of one pass; so they are when every other frame is looked at
-// and the rest only near candidates, whose spans cross the joints.
-void TestBurstsFloor::piecesGiveWhatOnePassGives_data()
-{
-    QTest::addColumn<int>("frameSize");
-    QTest::addColumn<bool>("sparse");
-    QTest::newRow("every frame") << 0 << false;
-    QTest::newRow("every other frame, and near candidates") << 1024 << true;
-}
-
-void TestBurstsFloor::piecesGiveWhatOnePassGives()
-{
-    QFETCH(int, frameSize);
-    QFETCH(bool, sparse);
-    QTemporaryDir dir;
-    const qint64 total = 3000000;
-    const Recording recording = busyRecording(dir.filePath(QStringLiteral("pieces.cs16")), total);
-    BurstSettings settings;
-    settings.frameSize = frameSize;
-    BurstScanPlan plan = BurstScanPlan::make(recording, total, settings);
-    QCOMPARE(plan.lookSparsely(), sparse);
+    QVERIFY(writeFile(recording.path, TestBursts::toCs16(samples, 10)));
+    BurstScanPlan plan = BurstScanPlan::make(recording, total, BurstSettings());
     QString reason;
     QVERIFY(plan.probe(&reason));
-    const std::vector<BurstRegion> one = scanInPieces(plan, 1);
+    std::atomic<bool> stop{false};
+    auto scan = [&](int pieces) {
+        std::vector<std::vector<BurstRegion>> regions;
+        for (int p = 0; p < pieces; ++p) {
+            std::atomic<qint64> done{0};
+            BurstPieceResult piece = scanBurstPiece(plan, plan.frames * p / pieces, plan.frames * (p + 1) / pieces, done, stop);
+            regions.push_back(piece.regions);
+        }
+        return stitchPieces(plan, regions);
+    };
+    const std::vector<BurstRegion> one = scan(1);
     QVERIFY(one.size() > 40);
     for (int pieces : {2, 3, 5}) {
-        const std::vector<BurstRegion> many = scanInPieces(plan, pieces);
+        const std::vector<BurstRegion> many = scan(pieces);
         QCOMPARE(many.size(), one.size());
         for (size_t i = 0; i < one.size(); ++i) {
             QCOMPARE(many[i].firstFrame, one[i].firstFrame);
@@ -462,98 +427,6 @@ void TestBurstsFloor::piecesGiveWhatOnePassGives()
             QCOMPARE(many[i].cells, one[i].cells);
         }
     }
-}
-
-// Looking at every other frame for the floors and candidates, and at every frame only near them,
-// finds the regions a look at every frame finds: short narrow carriers (two fine frames long,
-// which every other frame alone sees once), weak slow keying that rises above the candidates'
-// mark only late, and bursts of every class, each with its first and last frame.
-void TestBurstsFloor::aSparseLookFindsWhatEveryFrameFinds()
-{
-    QTemporaryDir dir;
-    const qint64 total = 3000000;
-    Recording recording;
-    recording.path = dir.filePath(QStringLiteral("sparse.cs16"));
-    recording.resolution = ResolutionS16;
-    recording.sampleRate = 1000000;
-    QVector<TestBursts::Sample> samples = TestBursts::noise(total, 100, 31);
-    TestBursts::Random random(32);
-    std::vector<qint64> carriers;
-    for (qint64 at = 30000; at < total - 60000; at += 45000 + random.below(20000)) {
-        TestBursts::Shape shape;
-        shape.start = at;
-        shape.offsetHz = random.uniform(-400000, 400000);
-        shape.seed = quint64(at);
-        switch (random.below(3)) {
-        case 0:  // a carrier of 2 ms, 17 dB in 1 kHz
-            shape.keying = TestBursts::Keying::Cw;
-            shape.length = 2000;
-            shape.snrDb = 17;
-            carriers.push_back(at);
-            break;
-        case 1:  // slow two-tone keying, weak
-            shape.keying = TestBursts::Keying::Fsk;
-            shape.length = 20000 + random.below(20000);
-            shape.symbolRate = 600;
-            shape.deviationHz = 1500;
-            shape.snrDb = 12;
-            break;
-        default:
-            shape.keying = TestBursts::Keying(random.below(3));
-            shape.length = 2000 + random.below(30000);
-            shape.symbolRate = random.uniform(1000, 20000);
-            shape.deviationHz = shape.symbolRate;
-            shape.snrDb = random.uniform(10, 25);
-            break;
-        }
-        TestBursts::addBurst(samples, shape, 1e6, 100);
-    }
-    QVERIFY(writeFile(recording.path, TestBursts::toCs16(samples, 10)));
-    BurstSettings settings;
-    settings.frameSize = 1024;
-    BurstScanPlan every = BurstScanPlan::make(recording, total, settings);
-    QString reason;
-    QVERIFY(every.probe(&reason));
-    BurstScanPlan sparse = every;
-    QVERIFY(sparse.lookSparsely());
-    const std::vector<BurstRegion> all = scanInPieces(every, 1);
-    const std::vector<BurstRegion> some = scanInPieces(sparse, 1);
-    QVERIFY(carriers.size() >= 10);
-    QVERIFY(all.size() > 40);
-    // The floors count half the frames, so a region's weakest cells may differ: a weak cell at
-    // an edge may cross or not, and one within the hold may join it, or bins of a skirt.
-    // A short carrier's region must have the same frames, but for one at an edge.
-    auto holds = [](const BurstRegion &a, const BurstRegion &b, qint64 frames) {
-        const int bins = std::max(8, (a.highBin - a.lowBin + 1) / 2);
-        return std::abs(b.firstFrame - a.firstFrame) <= frames && std::abs(b.lastFrame - a.lastFrame) <= frames
-            && std::abs(b.lowBin - a.lowBin) <= bins && std::abs(b.highBin - a.highBin) <= bins;
-    };
-    auto ofCarrier = [&](const BurstRegion &r) {
-        return std::any_of(carriers.begin(), carriers.end(),
-                           [&](qint64 start) { return r.firstFrame <= start / 1024 + 2 && r.lastFrame >= start / 1024; });
-    };
-    // A carrier of two frames that falls mostly into one not transformed may go unseen (the coarse
-    // pass finds it at this strength); the others keep their three frames.
-    int carriersFound = 0, carriersAll = 0, others = 0, othersFound = 0;
-    for (const BurstRegion &r : all) {
-        const bool carrier = ofCarrier(r);
-        const qint64 frames = carrier ? 1 : every.holdFrames;
-        const bool found = std::any_of(some.begin(), some.end(), [&](const BurstRegion &s) { return holds(r, s, frames); });
-        if (carrier) {
-            ++carriersAll;
-            carriersFound += found;
-        } else {
-            ++others;
-            othersFound += found;
-            if (!found && r.strongCells >= 4)
-                QFAIL(qPrintable(QStringLiteral("frames %1..%2, bins %3..%4 not found")
-                                     .arg(r.firstFrame).arg(r.lastFrame).arg(r.lowBin).arg(r.highBin)));
-        }
-    }
-    QCOMPARE(carriersAll, int(carriers.size()));
-    QVERIFY2(4 * carriersFound >= 3 * carriersAll, qPrintable(QStringLiteral("%1 of %2").arg(carriersFound).arg(carriersAll)));
-    QVERIFY2(othersFound >= others - 2, qPrintable(QStringLiteral("%1 of %2").arg(othersFound).arg(others)));
-    QVERIFY(some.size() <= all.size() + 2);
 }
 
 // One frame's regions are its runs: active cells (level at or over the threshold) with at most
