@@ -238,13 +238,7 @@ std::vector<BurstRegion> wholeWhereClipping(const std::vector<BurstRegion> &regi
                 first = false;
                 continue;
             }
-            whole.firstFrame = std::min(whole.firstFrame, r.firstFrame);
-            whole.lastFrame = std::max(whole.lastFrame, r.lastFrame);
-            whole.lowBin = std::min(whole.lowBin, r.lowBin);
-            whole.highBin = std::max(whole.highBin, r.highBin);
-            whole.noiseSum += r.noiseSum;
-            whole.cells += r.cells;
-            whole.strongCells += r.strongCells;
+            whole.cover(r);
             whole.activeFrames = std::max(whole.activeFrames, r.activeFrames);
             whole.atPieceStart = whole.atPieceStart || r.atPieceStart;
             whole.atPieceEnd = whole.atPieceEnd || r.atPieceEnd;

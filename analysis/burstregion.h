@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 // A burst as the time-frequency grid shows it, before its edges are refined and it is measured:
 // the frames from its first active cell to its last, the bins between its lowest and highest
 // active cell, and the noise the floor estimate gave for those cells.
@@ -22,6 +24,18 @@ struct BurstRegion
     qint64 partOf = -1;           // a part of a region parted by bands: that region's key (bandsplitting.h)
 
     qint64 frames() const { return lastFrame - firstFrame + 1; }
+    // Spans other's frames and bins too and counts its cells (activeFrames and flags left to the caller:
+    // how they combine depends on whether the two are pieces in time or bands side by side).
+    void cover(const BurstRegion &other)
+    {
+        firstFrame = std::min(firstFrame, other.firstFrame);
+        lastFrame = std::max(lastFrame, other.lastFrame);
+        lowBin = std::min(lowBin, other.lowBin);
+        highBin = std::max(highBin, other.highBin);
+        noiseSum += other.noiseSum;
+        cells += other.cells;
+        strongCells += other.strongCells;
+    }
     // The mean noise power of a cell of the region's bins (|X|² of a windowed frame).
     double noisePerCell() const { return cells > 0 ? noiseSum / double(cells) : 0.0; }
 };

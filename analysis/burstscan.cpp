@@ -270,13 +270,7 @@ bool bandsTouch(const BurstRegion &a, const BurstRegion &b, int gapBins)
 
 void absorb(BurstRegion &into, const BurstRegion &other)
 {
-    into.firstFrame = std::min(into.firstFrame, other.firstFrame);
-    into.lastFrame = std::max(into.lastFrame, other.lastFrame);
-    into.lowBin = std::min(into.lowBin, other.lowBin);
-    into.highBin = std::max(into.highBin, other.highBin);
-    into.noiseSum += other.noiseSum;
-    into.cells += other.cells;
-    into.strongCells += other.strongCells;
+    into.cover(other);
     into.activeFrames += other.activeFrames;
 }
 

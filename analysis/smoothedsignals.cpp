@@ -29,28 +29,26 @@ std::vector<float> SmoothedSignals::rawFrequency() const
     return f;
 }
 
-std::vector<float> SmoothedSignals::envelope(int smoothing)
+std::vector<float> SmoothedSignals::smoothed(std::vector<double> &sums, std::vector<float> (SmoothedSignals::*raw)() const,
+                                             int smoothing)
 {
     if (smoothing <= 1 || count_ == 0)
-        return rawEnvelope();
-    if (envelopeSums_.empty()) {
-        const std::vector<float> e = rawEnvelope();
-        envelopeSums_ = runningSums(e.data(), count_);
+        return (this->*raw)();
+    if (sums.empty()) {
+        const std::vector<float> values = (this->*raw)();
+        sums = runningSums(values.data(), count_);
     }
-    std::vector<float> smoothed(static_cast<size_t>(count_));
-    meansFromSums(envelopeSums_, smoothing, smoothed.data());
-    return smoothed;
+    std::vector<float> out(static_cast<size_t>(count_));
+    meansFromSums(sums, smoothing, out.data());
+    return out;
+}
+
+std::vector<float> SmoothedSignals::envelope(int smoothing)
+{
+    return smoothed(envelopeSums_, &SmoothedSignals::rawEnvelope, smoothing);
 }
 
 std::vector<float> SmoothedSignals::frequency(int smoothing)
 {
-    if (smoothing <= 1 || count_ == 0)
-        return rawFrequency();
-    if (frequencySums_.empty()) {
-        const std::vector<float> f = rawFrequency();
-        frequencySums_ = runningSums(f.data(), count_);
-    }
-    std::vector<float> smoothed(static_cast<size_t>(count_));
-    meansFromSums(frequencySums_, smoothing, smoothed.data());
-    return smoothed;
+    return smoothed(frequencySums_, &SmoothedSignals::rawFrequency, smoothing);
 }

@@ -26,6 +26,8 @@ public:
 private:
     std::vector<float> rawEnvelope() const;
     std::vector<float> rawFrequency() const;
+    // Values of raw smoothed, their running sums made once into sums.
+    std::vector<float> smoothed(std::vector<double> &sums, std::vector<float> (SmoothedSignals::*raw)() const, int smoothing);
 
     const Complex32f *samples_;
     qint64 count_;
