@@ -129,6 +129,12 @@ BurstScanResult failed(const QString &reason)
 
 BurstScanResult findBursts(const Recording &recording, const BurstSettings &settings, JobProgress *progress)
 {
+    // Made first, so it ends last, after every measurer has given its buffers back: what comes
+    // after a scan (demodulation, the window) does not carry them.
+    struct ReleaseBuffersAtEnd
+    {
+        ~ReleaseBuffersAtEnd() { releaseMeasurementBuffers(); }
+    } releaseAtEnd;
     const QFileInfo info(recording.path);
     if (!info.isFile())
         return failed(info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file"));

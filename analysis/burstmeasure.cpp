@@ -88,6 +88,13 @@ void giveBack(std::unique_ptr<BurstMeasurer::Buffers> set)
 
 } // namespace
 
+void releaseMeasurementBuffers()
+{
+    BufferPool &pool = bufferPool();
+    const std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.sets.clear();
+}
+
 BurstMeasurer::BurstMeasurer(const BurstScanPlan &_plan, const BurstSettings &_settings)
     : plan(_plan), settings(_settings), buffers(takeBuffers()), spectrum(buffers->spectrum),
       narrowBand(buffers->narrowBand), wideBand(buffers->wideBand), edgesWork(buffers->edgesWork),

@@ -83,3 +83,6 @@ private:
         qint64 first = 0, count = 0;
     } transformed;  // the run spectrum holds
 };
+
+// Frees the buffers measurers left for the next ones: a scan keeps them from pass to pass, not after.
+void releaseMeasurementBuffers();
