@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -85,4 +86,19 @@ void floatsOfRanks(const float *values, size_t count, size_t lowRank, size_t hig
         std::copy(candidates.begin(), candidates.begin() + qint64(lowCount), candidates.begin() + qint64(lowCount));
     low = valueOf(keyOfRank(candidates.data(), lowCount, lowWithin));
     high = valueOf(keyOfRank(candidates.data() + lowCount, highCount, highWithin));
+}
+
+float valueAtRank(std::vector<float> &values, size_t rank)
+{
+    // Under a few thousand values a selection by comparisons costs less than the radix's counts.
+    constexpr size_t fewest = 4096;
+    const bool numbers = std::none_of(values.begin(), values.end(), [](float v) { return std::isnan(v); });
+    if (values.size() < fewest || !numbers) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(rank), values.end());
+        return values[rank];
+    }
+    std::vector<quint32> candidates;
+    float low = 0, high = 0;
+    floatsOfRanks(values.data(), values.size(), rank, rank, low, high, candidates);
+    return low;
 }

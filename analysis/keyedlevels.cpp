@@ -3,7 +3,7 @@
 #include "carrieredges.h"
 #include "fftplan.h"
 #include "twolevels.h"
-#include "valueatrank.h"
+#include "floatselection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "modulationclass.h"
 #include "smoothedsignals.h"
 #include "twolevels.h"
-#include "valueatrank.h"
+#include "floatselection.h"
 #include "packetrecording.h"
 
 #include <QtTest>
